@@ -1,0 +1,4 @@
+// The address book's menu binder.
+#include "addressbook/addressbook.h"
+
+void AddressBook() {}
