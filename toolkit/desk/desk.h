@@ -1,10 +1,19 @@
-// Desk accessories: the notepad and the calculator, reached through the
-// menu command names "WordProc" and "Calculator".
+// The window system's desk accessories, bound by the program as menu
+// commands: the notepad ("WordProc") and the desk calculator ("Calculator").
+//
+// The notepad is a free-text editing window with a menu of its own (New,
+// Open, Save, Save As, Close; Cut, Copy, Paste, Select All; Find, Find
+// Next). It asks before unsaved text is lost. The calculator is a
+// twelve-digit desk calculator with a memory, worked from the keyboard and
+// the mouse. Both are written on the toolkit's public API only.
 #pragma once
 
 #include "toolkit/types.h"
 
-// Opens a new notepad window, a free-text editor with its own menu.
+// Opens a new, empty notepad window and returns it (none when the window
+// cannot be made). Each call opens another notepad.
 WindowPtr TEDIT_New();
-// Opens the calculator, or brings it to the front.
+
+// Opens the desk calculator, or brings it to the front when it is open.
+// Returns its window.
 WindowPtr DESKTOP_Calculator();
