@@ -1,0 +1,2 @@
+// Temporary: the engine lands next.
+namespace isam { int Placeholder() { return 0; } }
