@@ -200,3 +200,52 @@ constexpr int SLCT_NONE = -32000;
 
 // Cursor shapes (WX_SetCursor).
 enum : int { CURSOR_NORMAL = 0, CURSOR_BUSY = 5 };
+
+// ---- Toolkit-own attribute numbers ------------------------------------------
+// Numbers the program's lists do not use; the toolkit keeps its own state there.
+
+enum : int {
+  WA_DEFAULT_ITEM = 105,    // window: the item Enter presses (0: the first enabled button)
+  WA_MODAL = 106,           // window: read-only, 1 while a modal loop runs on it
+  IA_DEFAULT_BUTTON = 126,  // item: 1 marks a button as the window's default
+  IA_SCROLL_TOP = 130,      // item: first row shown (select box, text box, multi-line edit)
+  IA_SCROLL_LEFT = 131,     // item: first column shown (edit box, text box)
+  IA_ROW_COUNT = 132,       // select box: read-only number of rows
+  IA_KIND = 133,            // item: read-only "CTRL" kind (901 to 915)
+};
+
+// ---- Scroll-bar actions (the action argument of a ScrollActionProc and of
+// SCRLBR_Update) ------------------------------------------------------------
+
+enum : int {
+  SCRL_THUMB_DONE = 0,     // the thumb was dragged and released: the value is already set
+  SCRL_ARROW_UP = 20,      // the up (or left) arrow: one step back
+  SCRL_ARROW_DOWN = 21,    // the down (or right) arrow: one step on
+  SCRL_PAGE_UP = 22,       // the page area before the thumb
+  SCRL_PAGE_DOWN = 23,     // the page area after the thumb
+  SCRL_THUMB_TRACK = 129,  // the thumb is being dragged: the value is not final yet
+};
+
+// ---- Geometry ---------------------------------------------------------------
+
+// A rectangle; right and bottom are exclusive. Attributes that end in
+// _PIXELS and the plain IA_RECT / WA_CONTENT_RECT use pixels (8 x 16 per
+// character cell), the _CELLS ones character cells.
+struct WX_Rect {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t right = 0;
+  int16_t bottom = 0;
+};
+static_assert(sizeof(WX_Rect) == 8, "WX_Rect is the 8-byte rectangle of the attributes");
+
+constexpr int WX_CELL_W = 8;   // pixels per column
+constexpr int WX_CELL_H = 16;  // pixels per row
+
+// A region (window attribute WA_CONTENT_REGION): its bounding rectangle and
+// a handle to the toolkit's list of rectangles cut out of it (0: none).
+struct WX_Region {
+  WX_Rect bounds;
+  int32_t holes = 0;
+};
+static_assert(sizeof(WX_Region) == 12, "WX_Region is the 12-byte region of attribute 58");

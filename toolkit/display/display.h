@@ -1,0 +1,116 @@
+// The display backend: the one adapter that talks to a terminal (or keeps
+// the screen in memory for tests).
+//
+// The window manager composes every visible thing into a Canvas of cells;
+// Present hands the whole canvas to the backend, which writes only the cells
+// that differ from what it showed last. Input comes back as EVNT_Records
+// (keys with PC character and scan codes, mouse presses, releases, drags and
+// wheel turns in screen cells) plus resize notices.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/types.h"
+
+namespace wx {
+
+// Colours: the 16 of the PC palette.
+enum Color : uint8_t {
+  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGray,
+  kDarkGray, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta,
+  kYellow, kWhite,
+};
+
+enum CellAttr : uint8_t {
+  kAttrNone = 0,
+  kAttrBold = 1,
+  kAttrReverse = 2,
+  kAttrUnderline = 4,
+  kAttrDim = 8,
+};
+
+struct Cell {
+  char32_t ch = U' ';
+  uint8_t fg = kLightGray;
+  uint8_t bg = kBlack;
+  uint8_t attr = kAttrNone;
+  bool operator==(const Cell& o) const {
+    return ch == o.ch && fg == o.fg && bg == o.bg && attr == o.attr;
+  }
+  bool operator!=(const Cell& o) const { return !(*this == o); }
+};
+
+class Canvas {
+ public:
+  Canvas() = default;
+  Canvas(int w, int h) { Resize(w, h); }
+  void Resize(int w, int h);
+  int width() const { return w_; }
+  int height() const { return h_; }
+  Cell* at(int x, int y) {
+    return (x < 0 || y < 0 || x >= w_ || y >= h_) ? nullptr : &cells_[size_t(y) * w_ + x];
+  }
+  const Cell* at(int x, int y) const {
+    return (x < 0 || y < 0 || x >= w_ || y >= h_) ? nullptr : &cells_[size_t(y) * w_ + x];
+  }
+  void Fill(const Cell& c);
+  // Clip rectangle for Put/Text (cells outside are left alone).
+  void SetClip(int left, int top, int right, int bottom);
+  void ResetClip() { SetClip(0, 0, w_, h_); }
+  void Put(int x, int y, char32_t ch, uint8_t fg, uint8_t bg, uint8_t attr = 0);
+  // Writes UTF-8 text from (x, y), at most `max` cells; returns cells written.
+  int Text(int x, int y, const std::string& utf8, uint8_t fg, uint8_t bg,
+           uint8_t attr = 0, int max = 1 << 30);
+  void FillRect(int left, int top, int right, int bottom, char32_t ch, uint8_t fg, uint8_t bg,
+                uint8_t attr = 0);
+  // The canvas as text, rows joined by '\n'.
+  std::string ToText() const;
+  std::string RowText(int y) const;
+
+ private:
+  int w_ = 0, h_ = 0;
+  int cl_ = 0, ct_ = 0, cr_ = 0, cb_ = 0;
+  std::vector<Cell> cells_;
+};
+
+// Raw input from a backend.
+struct Input {
+  enum Kind { kNone, kEvent, kResize } kind = kNone;
+  EVNT_Record event{};
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Takes over the terminal. Returns false with a reason when it cannot.
+  virtual bool Open(std::string* why) = 0;
+  // Gives the terminal back; harmless when not open.
+  virtual void Close() = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Shows the canvas, writing only the cells that changed.
+  virtual void Present(const Canvas& canvas) = 0;
+  // Places the text caret (x < 0 hides it).
+  virtual void SetCaret(int x, int y) = 0;
+  // Waits up to timeout_ms for one input (0: do not wait).
+  virtual bool Poll(Input* in, int timeout_ms) = 0;
+  virtual void Beep() = 0;
+  virtual void SetPointerShape(int shape) = 0;
+  // Whether box-drawing and block characters can be shown (UTF-8 locale).
+  virtual bool Unicode() const = 0;
+  // Number of colours (0 or 2: monochrome).
+  virtual int Colors() const = 0;
+  // Milliseconds on the display's clock (virtual for the headless one).
+  virtual int64_t NowMs() = 0;
+  // Sleeps (the headless display advances its clock instead).
+  virtual void SleepMs(int ms) = 0;
+  virtual bool Headless() const { return false; }
+};
+
+std::unique_ptr<Display> MakeTerminalDisplay();
+std::unique_ptr<Display> MakeHeadlessDisplay(int cols, int rows);
+
+}  // namespace wx
