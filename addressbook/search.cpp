@@ -1,0 +1,198 @@
+// The address-book search window, dialog 2100.
+//
+// The user types a last and a first name and looks the entry up (Search),
+// lists candidates (the list window), steps through the book in name order
+// (Previous, Next) or opens the entry form to add, edit or delete an entry.
+// Close only hides the window; the next "AddressBook" shows the same window
+// again with empty name fields.
+#include <cstring>
+#include <initializer_list>
+
+#include "addressbook/addressbook.h"
+#include "addressbook/dialog_procs.h"
+#include "addressbook/record_helpers.h"
+#include "app/open_windows.h"
+#include "data/changes.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+enum : int {
+  ITEM_SEARCH = 2,
+  ITEM_CLOSE = 3,
+  ITEM_LAST = 4,
+  ITEM_FIRST = 5,
+  ITEM_ADD = 6,
+  ITEM_EDIT = 7,
+  ITEM_DELETE = 8,
+  ITEM_PREVIOUS = 11,
+  ITEM_NEXT = 13,
+};
+
+constexpr int NAME_LENGTH = 35;
+
+// bufbuf <- the last_idx key of the two name fields.
+void build_name_key(WindowPtr w) {
+  REC_NameKey(bufbuf, FLD_Text(w, ITEM_LAST), FLD_Text(w, ITEM_FIRST));
+}
+
+void show_entry(WindowPtr w) {
+  FLD_Set(w, ITEM_LAST, uc0[0].last);
+  FLD_Set(w, ITEM_FIRST, uc0[0].first);
+}
+
+// Splits a picked list line "last,first" into the two name fields: at the
+// first comma among its first 35 characters, else at 35.
+void split_picked_line(WindowPtr w, const char* line) {
+  const std::size_t length = std::strlen(line);
+  std::size_t split = NAME_LENGTH;
+  for (std::size_t i = 0; i < NAME_LENGTH && i < length; ++i)
+    if (line[i] == ',') {
+      split = i;
+      break;
+    }
+  char last[NAME_LENGTH + 1];
+  std::memset(last, ' ', NAME_LENGTH);
+  last[NAME_LENGTH] = '\0';
+  std::memcpy(last, line, split < length ? split : length);
+  char first[NAME_LENGTH + 1] = {};
+  if (split + 1 < length) std::strncpy(first, line + split + 1, NAME_LENGTH);
+  FLD_Set(w, ITEM_LAST, last);
+  FLD_Set(w, ITEM_FIRST, first);
+}
+
+void do_search(WindowPtr w) {
+  build_name_key(w);
+  error = DT_EQREC(DB_LAST_IDX, bufbuf);
+  if (error == 0) {
+    ALRT_Alert("Record Found... No need to search");
+    return;
+  }
+  ok = 0;
+  AddrList();
+  if (ok == 0 && target2 != nullptr && target2[0] != '\0') split_picked_line(w, target2);
+}
+
+void do_edit_or_delete(WindowPtr w, int mode) {
+  build_name_key(w);
+  error = DT_EQREC(DB_LAST_IDX, bufbuf);
+  if (error != 0) {
+    ALRT_Alert("Last Name Not Found");
+    return;
+  }
+  REC_BirthdayKey(bufbuf2, uc0[0].birthdate, uc0[0].last);
+  if (DT_EQREC(DB_DATE1_IDX, bufbuf2) != 0) ALRT_Alert("Schedule Not Found");
+  choiceme = mode;
+  AddrAdd();
+}
+
+void do_step(WindowPtr w, bool previous) {
+  if (DATENT(DB_ADDRESS) <= 0) {
+    ALRT_Alert("No Data Yet ...");
+    return;
+  }
+  build_name_key(w);
+  if (DT_EQREC(DB_LAST_IDX, bufbuf) != 0) {
+    if (!UT_OKBox(" Not Found ", " Name not found ... Show First Record ? ", 2)) return;
+    if (DT_FSSET(DB_LAST_IDX, bufbuf, 1) == 0 || DT_FSREC(DB_LAST_IDX) == 0) show_entry(w);
+    return;
+  }
+  const char* end_message = previous ? "First Record Read" : "Last Record Read";
+  int rc = previous ? DT_PVREC(DB_LAST_IDX) : DT_NXREC(DB_LAST_IDX);
+  if (rc == 100) rc = DT_FSREC(DB_LAST_IDX);
+  if (rc == 0)
+    show_entry(w);
+  else
+    ALRT_Alert("%s", end_message);
+}
+
+// Close button: hide, keep contents and place, give the front to the window
+// behind.
+void do_close(WindowPtr w) {
+  WND_SetI(w, WA_VISIBLE, 0);
+  addrsearvisible = 1;
+  WindowPtr behind = WND_Next(w);
+  WND_Detach(w);
+  if (behind != nullptr) WND_Select(behind);
+  addraddon = 0;
+}
+
+}  // namespace
+
+void Address() {
+  if (dpsear == nullptr) addraddon = 0;
+  if (TooManyWindowsOpen(FAMILY_ADDRESS)) return;
+
+  if (addraddon == 0 && addrsearvisible == 0) {
+    WX_SetCursor(CURSOR_BUSY);
+    dpsear = DLOG_New(2100);
+    WX_SetCursor(CURSOR_NORMAL);
+    if (dpsear == nullptr) {
+      ALRT_Alert("Error 2100 ... Cannot find addrsear.rsc file or file is corrupted");
+      return;
+    }
+    addraddon = 1;
+    WND_SetI(dpsear, WA_RESIZABLE, 0);
+    WND_SetI(dpsear, WA_ICONIZABLE, 0);
+    for (int item : {ITEM_LAST, ITEM_FIRST}) {
+      DLG_SetIItem(dpsear, item, IA_SINGLE_LINE, 1);
+      DLG_SetIItem(dpsear, item, IA_FOLLOW_CARET_H, 1);
+      FLD_Limit(dpsear, item, NAME_LENGTH);
+    }
+    WIN_InstallRecordProcs(dpsear, MyProc, MY_CloseProc);
+    return;
+  }
+
+  if (addraddon == 1) ALRT_Alert("AddressBook Already On!!!");
+  if (addrsearvisible == 1) {
+    FLD_Set(dpsear, ITEM_LAST, "");
+    FLD_Set(dpsear, ITEM_FIRST, "");
+    WND_SetI(dpsear, WA_VISIBLE, 1);
+    addrsearvisible = 0;
+    addraddon = 1;
+    WND_Select(dpsear);
+  }
+}
+
+int MyProc(WindowPtr window, int item, EVNT_Record* event) {
+  switch (item) {
+    case ITEM_SEARCH: do_search(window); break;
+    case ITEM_EDIT: do_edit_or_delete(window, 2); break;
+    case ITEM_DELETE: do_edit_or_delete(window, 3); break;
+    case ITEM_ADD:
+      choiceme = 1;
+      AddrAdd();
+      break;
+    case ITEM_PREVIOUS: do_step(window, true); break;
+    case ITEM_NEXT: do_step(window, false); break;
+    case ITEM_CLOSE:
+      FLD_ResetValue(window, item);
+      do_close(window);
+      return 0;
+    default: return 0;
+  }
+  FLD_ResetValue(window, item);
+  return 0;
+}
+
+int MY_CloseProc(WindowPtr window) {
+  // The window going away is forgotten, so that nothing later uses it: the
+  // next "AddressBook" creates a new search window, the next request of the
+  // form a new form.
+  if (window != nullptr && window == dpadd) {
+    addrform = 0;
+    addraddvisible11 = 0;
+    dpadd = nullptr;
+  } else if (window != nullptr && window == dpsear) {
+    addraddon = 0;
+    addrsearvisible = 0;
+    dpsear = nullptr;
+  } else if (addrform == 1) {
+    addrform = 0;
+  } else if (addraddon == 1) {
+    addraddon = 0;
+  }
+  return 1;
+}
