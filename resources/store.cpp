@@ -159,7 +159,15 @@ int EnterLazy(const char* type, int number, const char* name, std::string file) 
   return Enter(type, number, name, std::move(e));
 }
 
-ReaderState& Reader() { return TheStore().reader; }
+bool NameOf(const char* type, int number, std::string* name, bool* hasName) {
+  Entry* e = Find(List(type), number);
+  if (!e) return false;
+  *name = e->name;
+  *hasName = e->hasName;
+  return true;
+}
+
+ReaderState& SharedReaderState() { return TheStore().reader; }
 
 }  // namespace rsrc
 

@@ -17,11 +17,14 @@ int EnterOwned(const char* type, int number, const char* name,
 // Enters a resource whose data is read from `file` when first asked for.
 int EnterLazy(const char* type, int number, const char* name, std::string file);
 
+// The name of a resource; false when there is no such resource.
+bool NameOf(const char* type, int number, std::string* name, bool* hasName);
+
 // The reader's state that lives as long as the store (reset with it).
 struct ReaderState {
   bool haveEvnt = false;  // an "EVNT" has been read
   int lastEvnt = 0;       // its number
 };
-ReaderState& Reader();
+ReaderState& SharedReaderState();
 
 }  // namespace rsrc
