@@ -1,5 +1,7 @@
-#include <cstdio>
-int main() {
-  std::puts("Personal Orvalis: the window system is not built yet.");
-  return 0;
+// Personal Orvalis: started in the directory that holds its data files.
+#include "app/shell.h"
+
+int main(int argc, char** argv) {
+  MAIN_Start(argc, argv);
+  MAIN_Loop();
 }

@@ -14,6 +14,11 @@
 // cannot be made). Each call opens another notepad.
 WindowPtr TEDIT_New();
 
+// Closes every notepad, asking first about each one whose text is not
+// saved (Save, Don't Save, Cancel). Returns 1 when all are closed, 0 when the
+// user chose Cancel (the notepads from that one on stay open).
+int TEDIT_CloseAll();
+
 // Opens the desk calculator, or brings it to the front when it is open.
 // Returns its window.
 WindowPtr DESKTOP_Calculator();

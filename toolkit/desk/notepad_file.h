@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-// The largest file the notepad opens.
-inline constexpr size_t NOTE_MAX_FILE = 1 << 20;
+// The largest file the notepad opens: what its text box holds.
+inline constexpr size_t NOTE_MAX_FILE = 32767;
 
 // Reads the text file at `path` into *text. On failure returns false, leaves
 // *text alone and puts a one-line reason in *why ("is not a text file",

@@ -1,0 +1,62 @@
+// The about box: the product's name and version, shown until Enter, then a
+// countdown of five seconds during which no input is handled.
+#include <cstdio>
+
+#include "app/shell.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+// Box size in character cells and the countdown item.
+constexpr int kWidth = 51;
+constexpr int kHeight = 21;
+constexpr int kCountItem = 6;
+// Item tag: the row in cells, the item centred across the window.
+constexpr int kRowCentred = 205;
+
+// Only Enter (or line feed) closes the box: it reports item 1; every other
+// key and every click is dropped.
+int InfoFilter(WindowPtr window, EVNT_Record* event, int* item) {
+  if (event->what == EV_KEY_DOWN || event->what == EV_AUTO_KEY) {
+    int ch = EVNT_KeyChar(event->message);
+    if (ch == KEY_ENTER || ch == KEY_LINEFEED) {
+      *item = 1;
+      return 1;
+    }
+    event->what = EV_NULL;
+  } else if (event->what == EV_MOUSE_DOWN || event->what == EV_MOUSE_UP) {
+    event->what = EV_NULL;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ShowInfo() {
+  WindowPtr dp = DLG_New(
+      WA_TITLE, " Personal Orvalis ",
+      WA_SIZE_CELLS, kWidth, kHeight,
+      WA_RESIZABLE, 0,
+      WA_ICONIZABLE, 0,
+      WA_FILTER_PROC, InfoFilter,
+      CTRL_ICON, "2", IA_POS_CELLS, 3, 2, IA_ENABLED, 0,
+      CTRL_ICON, "3", IA_POS_CELLS, 44, 2, IA_ENABLED, 0,
+      CTRL_STATIC_TEXT, "Personal Orvalis", kRowCentred, 2, IA_ENABLED, 0,
+      CTRL_STATIC_TEXT, "Version 1.1", kRowCentred, 4, IA_ENABLED, 0,
+      CTRL_STATIC_TEXT, "", kRowCentred, 5, IA_ENABLED, 0,
+      CTRL_STATIC_TEXT, " 05 ", kRowCentred, 16, IA_ENABLED, 0,
+      0);
+  if (dp) {
+    DLG_SimpleModal(dp);
+    static const char* const kCount[] = {" 04 ", " 03 ", " 02 ", " 01 ", " 00 "};
+    for (const char* text : kCount) {
+      EVNT_Delay(60);
+      DLG_SetItem(dp, kCountItem, IA_TEXT, 4, text);
+      WX_Refresh();
+    }
+    DLG_Dispose(dp);
+  }
+  // start_of_day(): the start-of-day reminder follows the box (clock
+  // module); its result becomes ShowInfo's.
+  return 0;
+}

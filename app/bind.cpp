@@ -1,0 +1,50 @@
+// The menu binding: the resource scripts, every command name the program
+// has, the start-up windows and the menu bar.
+#include "app/shell.h"
+#include "resources/store.h"
+#include "toolkit/toolkit.h"
+
+#ifdef ORVALIS_HAVE_ADDRESSBOOK
+#include "addressbook/addressbook.h"
+#endif
+
+// The menu bar: "MENU" resource 3 of co11.txt.
+static constexpr int kMenuBar = 3;
+
+void MAIN_Bind() {
+  MotifStyle();
+  WX_SetCursor(CURSOR_BUSY);
+
+  // A script that cannot be opened is passed over: its resources are then
+  // absent and each window that needs one reports it when it is opened.
+  RSRC_OpenResourceFile("co11.txt");
+  RSRC_OpenResourceFile("co11.rsc");
+
+  MENU_BindItemProc(TEDIT_New, "WordProc", 0);
+  MENU_BindItemProc(ShowInfo, "ShowInfo", 0);
+  MENU_BindItemProc(DESKTOP_Calculator, "Calculator", 0);
+  MENU_BindItemProc(ProgramExit, "ProgramExit", 0);
+
+  // DESKTOP_Calendar(): the month calendar window, opened here before the
+  // module binders (calendar module).
+
+  // The module binders, in this order; each binds its module's command.
+#ifdef ORVALIS_HAVE_ADDRESSBOOK
+  AddressBook();
+#endif
+  // Scheduler();      "Scheduler"    (schedule)
+  // PrintOneOn();     "PrintOneOn"   (reports)
+  // HelpClie000();    "HelpClie000"  (help documents)
+  // HelpComm000();    "HelpComm000"
+  // HelpAdd000();     "HelpAdd000"
+  // HelpSche000();    "HelpSche000"
+  // HelpCal000();     "HelpCal000"
+  // TimeZoneOn();     "TimeZoneOn"   (time zones)
+  // Comments();       "Comments"     (comments)
+  // Clients();        "Clients"      (clients)
+
+  MENU_SetBar(kMenuBar);
+  MENU_DrawBar();
+
+  // CLOCK_New(): the clock window, which binds "CLOCK_Select" (clock module).
+}

@@ -1,0 +1,36 @@
+// The application shell: start-up, the event loop, the menu binding, the
+// about box and the end of a session.
+//
+// Start-up checks and opens the data store on the text screen, copies the
+// data files into temp1, starts the window system, binds the menu commands
+// and shows the about box; the event loop then runs for the rest of the
+// session, which ends only through the command "ProgramExit".
+#pragma once
+
+// Start-up up to the event loop: the data check, the backup, the window
+// system, MAIN_Bind and ShowInfo. Does not return when the data store cannot
+// be opened (startme ends the program).
+void MAIN_Start(int argc, char** argv);
+
+// The event loop: one event at a time to the window system's dispatcher, for
+// ever. The program ends inside ProgramExit.
+[[noreturn]] void MAIN_Loop();
+
+// Loads the resource scripts, binds every menu command that exists, opens
+// the start-up windows and installs the menu bar (menu 3).
+void MAIN_Bind();
+
+// The about box: product name and version, shown until Enter, then a
+// five-second countdown. Returns what the start-of-day reminder returns
+// (0 while there is none).
+int ShowInfo();
+
+// The command "ProgramExit": asks for confirmation, closes the data store and
+// leaves the window system with exit status 0. Returns only on Cancel.
+void ProgramExit();
+
+// The texts of the text screen and the end box.
+inline constexpr const char* MAIN_CHECKING = "\nChecking Data !!!";
+inline constexpr const char* MAIN_BACKUP = "\nBackup in Progress !!!";
+inline constexpr const char* MAIN_END_TITLE = " End Session ";
+inline constexpr const char* MAIN_END_TEXT = "This will end your Kestrune session";

@@ -1,0 +1,64 @@
+// Start-up, the event loop and the end of a session.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/backup.h"
+#include "app/shell.h"
+#include "data/db.h"
+#include "data/record_layer.h"
+#include "toolkit/toolkit.h"
+
+void MAIN_Start(int argc, char** argv) {
+  std::fputs(MAIN_CHECKING, stdout);
+  std::fflush(stdout);
+  startme();
+
+  std::fputs(MAIN_BACKUP, stdout);
+  std::fflush(stdout);
+  BACKUP_Run(std::filesystem::path("."), stdout);
+
+  if (!WX_Init(argc, argv)) {
+    // No terminal to show windows on: WX_Init has said why. Nothing has
+    // changed in the data files, so they are closed cleanly.
+    closeme();
+    DT_SETTY(0);
+    std::exit(1);
+  }
+  EVNT_Init();
+  MENU_Init();
+  WX_InitCursor();
+  TE_Init();
+  LST_Init();
+  DLG_Init();
+
+  WX_SetCursor(CURSOR_BUSY);
+  MAIN_Bind();
+  WX_SetCursor(CURSOR_BUSY);
+
+  ShowInfo();
+}
+
+void MAIN_Loop() {
+  EVNT_Record ev;
+  for (;;) {
+    // Returns a null event when nothing is pending, after waiting up to one
+    // tick for input, so an idle session costs almost no CPU.
+    EVNT_GetNext(EVNT_MASK_ALL, &ev);
+    EVNT_System(&ev);
+  }
+}
+
+void ProgramExit() {
+  if (!UT_OKBox(MAIN_END_TITLE, MAIN_END_TEXT, 2)) return;
+  // Unsaved notepad text is offered for saving first; Cancel there keeps
+  // the session going with nothing closed.
+  if (!TEDIT_CloseAll()) return;
+  closeme();
+  WX_SetCursor(CURSOR_BUSY);
+  EVNT_Delay(60);
+  DT_SETTY(0);
+  WX_SetCursor(CURSOR_BUSY);
+  EVNT_Delay(60);
+  WX_Terminate(0);
+}
