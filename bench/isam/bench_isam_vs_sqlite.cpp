@@ -1,0 +1,336 @@
+// The keyed-file engine against SQLite (and LMDB where installed) on one
+// address-book workload, in one run:
+//   (a) add each record as one change      (e) rewrite 10% changing their key
+//   (b) exact lookups in random order      (f) delete half
+//   (c) one full scan in key order         (g) add the deleted half again
+//   (d) 1,000 prefix set scans of about 100 records
+// in two variants: syncing off (SQLite synchronous=OFF) and the engine's
+// durable default (SQLite synchronous=FULL), both SQLite in WAL mode. Then the
+// engine alone at growing sizes, to show the cost per operation growing as
+// log n. Every peer runs in a child process of its own, so the peak RSS
+// printed is its own.
+//
+// Usage: bench_isam_vs_sqlite [--n N] [--scale N1,N2,...] [--quick]
+//                             [--variant nosync|sync] [--no-scale]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/isam/peer.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void fail(Result* r, const char* what, uint32_t idx) {
+  r->ok = false;
+  std::snprintf(r->error, sizeof r->error, "%s failed at record %u", what, idx);
+}
+
+// The workload proper, run inside the child.
+void run_workload(Peer& peer, const Workload& w, Result* r) {
+  const uint32_t n = w.n();
+  Rec rec, got;
+  Key key;
+  r->ok = true;
+
+  auto t = Clock::now();
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t idx = w.order(0, i);
+    w.record(idx, false, &rec);
+    if (!peer.add(rec)) return fail(r, "add (a)", idx);
+  }
+  r->seconds[0] = since(t);
+  r->ops[0] = n;
+
+  t = Clock::now();
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t idx = w.order(1, i);
+    w.key(idx, false, &key);
+    if (!peer.lookup(key, &got) || std::memcmp(got.bytes, key.bytes, 35) != 0)
+      return fail(r, "lookup (b)", idx);
+  }
+  r->seconds[1] = since(t);
+  r->ops[1] = n;
+
+  t = Clock::now();
+  uint64_t seen = peer.scan_all();
+  r->seconds[2] = since(t);
+  r->ops[2] = seen;
+  if (seen != n) return fail(r, "full scan (c) count", uint32_t(seen));
+
+  const uint32_t scans = 1000;
+  uint64_t members = 0;
+  char prefix[kPrefixLen];
+  t = Clock::now();
+  for (uint32_t j = 0; j < scans; ++j) {
+    w.prefix(uint32_t((uint64_t(j) * 7919U) % w.groups()), prefix);
+    members += peer.scan_prefix(prefix);
+  }
+  r->seconds[3] = since(t);
+  r->ops[3] = scans;
+  if (members == 0) return fail(r, "prefix scan (d)", 0);
+
+  t = Clock::now();
+  uint64_t count = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t idx = w.order(2, i);
+    if (!w.renamed(idx)) continue;
+    w.key(idx, false, &key);
+    w.record(idx, true, &rec);
+    if (!peer.rewrite(key, rec)) return fail(r, "rewrite (e)", idx);
+    ++count;
+  }
+  r->seconds[4] = since(t);
+  r->ops[4] = count;
+
+  t = Clock::now();
+  count = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t idx = w.order(3, i);
+    if (!w.deleted(idx)) continue;
+    w.key(idx, w.renamed(idx), &key);
+    if (!peer.remove(key)) return fail(r, "delete (f)", idx);
+    ++count;
+  }
+  r->seconds[5] = since(t);
+  r->ops[5] = count;
+
+  t = Clock::now();
+  count = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t idx = w.order(4, i);
+    if (!w.deleted(idx)) continue;
+    w.record(idx, w.renamed(idx), &rec);
+    if (!peer.add(rec)) return fail(r, "add again (g)", idx);
+    ++count;
+  }
+  r->seconds[6] = since(t);
+  r->ops[6] = count;
+
+  // Not timed: the store ends with every record, each under its last key.
+  if (peer.scan_all() != n) return fail(r, "final scan count", 0);
+  for (uint32_t i = 0; i < n; i += 97) {
+    w.key(i, w.renamed(i), &key);
+    if (!peer.lookup(key, &got)) return fail(r, "final lookup", i);
+  }
+}
+
+std::unique_ptr<Peer> make_peer(const char* which) {
+  if (std::strcmp(which, "engine") == 0) return make_engine_peer();
+  if (std::strcmp(which, "sqlite") == 0) return make_sqlite_peer();
+  if (std::strcmp(which, "lmdb") == 0) return make_lmdb_peer();
+  return nullptr;
+}
+
+void remove_tree(const std::string& dir) {
+  std::string cmd = "rm -rf '" + dir + "'";
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+}
+
+}  // namespace
+
+Result run_peer(const char* which, uint32_t n, bool sync, const std::string& base) {
+  Result result;
+  std::string dir = base + "/" + which + (sync ? "-sync-" : "-nosync-") + std::to_string(n);
+  if (mkdir(dir.c_str(), 0700) != 0) {
+    std::snprintf(result.error, sizeof result.error, "cannot create %s", dir.c_str());
+    return result;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Result r;
+    std::unique_ptr<Peer> peer = make_peer(which);
+    std::string error;
+    if (peer == nullptr) {
+      std::snprintf(r.error, sizeof r.error, "%s is not built in", which);
+    } else if (!peer->open(dir, sync, &error)) {
+      std::snprintf(r.error, sizeof r.error, "open: %s", error.c_str());
+    } else {
+      Workload w(n);
+      run_workload(*peer, w, &r);
+      if (!peer->close() && r.ok) {
+        r.ok = false;
+        std::snprintf(r.error, sizeof r.error, "close failed");
+      }
+      r.file_bytes = dir_bytes(dir);
+    }
+    ssize_t wrote = write(fds[1], &r, sizeof r);
+    _exit(wrote == ssize_t(sizeof r) ? 0 : 1);
+  }
+  close(fds[1]);
+  Result r;
+  size_t have = 0;
+  while (have < sizeof r) {
+    ssize_t got = read(fds[0], reinterpret_cast<char*>(&r) + have, sizeof r - have);
+    if (got <= 0) break;
+    have += size_t(got);
+  }
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  remove_tree(dir);
+  if (have != sizeof r) {
+    std::snprintf(result.error, sizeof result.error, "%s child died (status %d)", which, status);
+    return result;
+  }
+  r.peak_rss_kb = usage.ru_maxrss;
+  return r;
+}
+
+}  // namespace bench
+
+namespace {
+
+using bench::Result;
+
+void report_failure(const char* which, const char* variant, const Result& r) {
+  std::printf("isam-vs-sqlite %s: %s FAILED: %s\n", variant, which, r.error);
+}
+
+bool compare(const char* variant, bool sync, uint32_t n, const std::string& base) {
+  std::printf("# %s: engine %s against SQLite synchronous=%s (WAL), n = %u\n", variant,
+              sync ? "durable default" : "with syncing off", sync ? "FULL" : "OFF", n);
+  std::fflush(stdout);
+  Result engine = bench::run_peer("engine", n, sync, base);
+  Result sqlite = bench::run_peer("sqlite", n, sync, base);
+  std::unique_ptr<bench::Peer> probe = bench::make_lmdb_peer();
+  bool have_lmdb = probe != nullptr;
+  probe.reset();
+  Result lmdb;
+  if (have_lmdb) lmdb = bench::run_peer("lmdb", n, sync, base);
+  if (!engine.ok) report_failure("engine", variant, engine);
+  if (!sqlite.ok) report_failure("sqlite", variant, sqlite);
+  if (!engine.ok || !sqlite.ok) return false;
+  for (int s = 0; s < bench::kSteps; ++s) {
+    double e = engine.ops_per_s(s), q = sqlite.ops_per_s(s);
+    std::printf("isam-vs-sqlite %s %s: engine %.0f sqlite %.0f ratio %.2f\n", variant,
+                bench::kStepName[s], e, q, q > 0 ? e / q : 0.0);
+  }
+  std::printf("isam-vs-sqlite %s files: engine %llu bytes sqlite %llu bytes\n", variant,
+              (unsigned long long)engine.file_bytes, (unsigned long long)sqlite.file_bytes);
+  std::printf("isam-vs-sqlite %s peak-rss: engine %ld kB sqlite %ld kB\n", variant,
+              engine.peak_rss_kb, sqlite.peak_rss_kb);
+  if (have_lmdb) {
+    if (!lmdb.ok) {
+      report_failure("lmdb", variant, lmdb);
+    } else {
+      for (int s = 0; s < bench::kSteps; ++s) {
+        double e = engine.ops_per_s(s), l = lmdb.ops_per_s(s);
+        std::printf("lmdb %s %s: lmdb %.0f engine %.0f ratio %.2f\n", variant,
+                    bench::kStepName[s], l, e, l > 0 ? e / l : 0.0);
+      }
+      std::printf("lmdb %s files: %llu bytes peak-rss: %ld kB\n", variant,
+                  (unsigned long long)lmdb.file_bytes, lmdb.peak_rss_kb);
+    }
+  } else {
+    std::printf("# lmdb: not built in (install liblmdb-dev to compare)\n");
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+bool scale(const std::vector<uint32_t>& sizes, const std::string& base) {
+  std::printf("# engine alone, syncing off: cost per operation against log2 n\n");
+  std::vector<Result> results;
+  for (uint32_t n : sizes) {
+    std::fflush(stdout);
+    Result r = bench::run_peer("engine", n, false, base);
+    if (!r.ok) {
+      report_failure("engine", "scale", r);
+      return false;
+    }
+    results.push_back(r);
+  }
+  for (int s = 0; s < bench::kSteps; ++s) {
+    std::printf("isam-scale %s:", bench::kStepName[s]);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const Result& r = results[i];
+      double ns = r.ops[s] ? r.seconds[s] * 1e9 / double(r.ops[s]) : 0.0;
+      std::printf("  n=%u %.0f ns/op (%.1f ns per log2 n)", sizes[i], ns,
+                  ns / std::log2(double(sizes[i])));
+    }
+    std::printf("\n");
+  }
+  for (size_t i = 0; i < sizes.size(); ++i)
+    std::printf("isam-scale n=%u: files %llu bytes peak-rss %ld kB\n", sizes[i],
+                (unsigned long long)results[i].file_bytes, results[i].peak_rss_kb);
+  return true;
+}
+
+std::vector<uint32_t> parse_sizes(const char* text) {
+  std::vector<uint32_t> sizes;
+  for (const char* p = text; *p;) {
+    char* end = nullptr;
+    unsigned long v = std::strtoul(p, &end, 10);
+    if (end == p) break;
+    if (v > 0) sizes.push_back(uint32_t(v));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t n = 100000;
+  std::vector<uint32_t> sizes = {10000, 100000, 1000000};
+  bool do_nosync = true, do_sync = true, do_scale = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--n" && i + 1 < argc) {
+      n = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--scale" && i + 1 < argc) {
+      sizes = parse_sizes(argv[++i]);
+    } else if (arg == "--quick") {
+      n = 10000;
+      sizes = {1000, 10000};
+    } else if (arg == "--variant" && i + 1 < argc) {
+      std::string v = argv[++i];
+      do_nosync = v == "nosync";
+      do_sync = v == "sync";
+    } else if (arg == "--no-scale") {
+      do_scale = false;
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--n N] [--scale N1,N2,...] [--quick] [--variant nosync|sync] "
+                   "[--no-scale]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (n < 1000) n = 1000;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalis-bench-XXXXXX";
+  if (mkdtemp(base.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  for (int s = 0; s < bench::kSteps; ++s)
+    std::printf("# step %s: %s\n", bench::kStepName[s], bench::kStepText[s]);
+  bool ok = true;
+  if (do_nosync) ok = compare("nosync", false, n, base) && ok;
+  if (do_sync) ok = compare("sync", true, n, base) && ok;
+  if (do_scale && !sizes.empty()) ok = scale(sizes, base) && ok;
+  rmdir(base.c_str());
+  return ok ? 0 : 1;
+}
