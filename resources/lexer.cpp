@@ -49,6 +49,7 @@ Token Lexer::Next() {
   for (;;) {
     int c = Peek();
     if (c < 0) {
+      start_ = pos_;
       Token t = Make(Tok::End, line_);
       t.text = "<<EOF>>";
       return t;
@@ -59,6 +60,7 @@ Token Lexer::Next() {
       continue;
     }
     if (c == '\n') {
+      start_ = pos_;
       ++pos_;
       ++line_;
       prefix.clear();
@@ -75,6 +77,7 @@ Token Lexer::Next() {
       continue;
     }
 
+    if (prefix.empty()) start_ = pos_;
     int line = line_;
     if (IsLetter(c)) {
       Token t = Make(Tok::Ident, line);

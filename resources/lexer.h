@@ -42,6 +42,7 @@ struct Token {
   std::string text;
   int value = 0;  // Number, Signed: the value as a 16-bit int
   int line = 1;   // the line the token starts on
+  size_t start = 0;  // offset of its first character (passed-over ones included)
 
   bool Is(Tok k) const { return kind == k; }
   bool IsPunct(char c) const { return kind == Tok::Punct && text.size() == 1 && text[0] == c; }
@@ -54,6 +55,12 @@ class Lexer {
   Lexer(const char* text, size_t size) : s_(text), n_(text ? size : 0) {}
 
   Token Next();
+  // Reads again from the start of `t` (a token this lexer gave), for a token
+  // read ahead before a mode changed.
+  void Rewind(const Token& t) {
+    pos_ = t.start;
+    line_ = t.line;
+  }
   int line() const { return line_; }
 
   bool signedNumbers = false;     // "-5" is one token
@@ -71,6 +78,7 @@ class Lexer {
     Token t;
     t.kind = kind;
     t.line = line;
+    t.start = start_;
     return t;
   }
 
@@ -78,6 +86,7 @@ class Lexer {
   size_t n_;
   size_t pos_ = 0;
   int line_ = 1;
+  size_t start_ = 0;  // where the token being read began
 };
 
 // The bytes of a hexadecimal or binary token: two hex or eight binary digits

@@ -217,7 +217,11 @@ class Reader {
       ALRT_Alert("line %d: MENU %d has more items than fit; the last ones are dropped.",
                  line, number);
     Enter("MENU", number, &name, std::move(menu));
+    // From here on a backslash introduces a character; the token read ahead
+    // is read again under that rule.
     lex_.backslashEscapes = true;
+    lex_.Rewind(t_);
+    Advance();
   }
 
   // STRN number "text"  |  STRN number "name" "text"
