@@ -1,0 +1,389 @@
+// The entry form: adds, edits and deletes with their birthday entries, the
+// date rule, incomplete forms, refused keys, and the form shown again for a
+// new request. The records are checked in the files.
+#include <cstring>
+
+#include "addressbook/addressbook.h"
+#include "addressbook/record_helpers.h"
+#include "app/open_windows.h"
+#include "data/changes.h"
+#include "data/record_layer.h"
+#include "tests/addressbook/fixture.h"
+#include "toolkit/testing.h"
+#include "toolkit/toolkit.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+struct FormEntry {
+  std::string last, first, street1, city, state, zip, telephone, birthdate, comment;
+};
+
+class FormTest : public AddressBookTest {
+ protected:
+  void OpenAdd() {
+    OpenSearch();
+    Press(dpsear, SEAR_ADD);
+    ASSERT_NE(dpadd, nullptr);
+  }
+  void Fill(const FormEntry& e) {
+    Type(dpadd, FORM_LAST, e.last);
+    Type(dpadd, FORM_FIRST, e.first);
+    Type(dpadd, FORM_STREET1, e.street1);
+    Type(dpadd, FORM_CITY, e.city);
+    Type(dpadd, FORM_STATE, e.state);
+    Type(dpadd, FORM_ZIP, e.zip);
+    Type(dpadd, FORM_TELEPHONE, e.telephone);
+    Type(dpadd, FORM_BIRTHDATE, e.birthdate);
+    Type(dpadd, FORM_COMMENT, e.comment);
+  }
+  void AddThroughForm(const std::string& last, const std::string& first,
+                      const std::string& birthdate) {
+    if (dpsear == nullptr) OpenSearch();
+    Press(dpsear, SEAR_ADD);
+    Fill({last, first, "", "", "", "", "", birthdate, ""});
+    Press(dpadd, FORM_ACTION);
+  }
+  std::string Caption(int item) {
+    int length = 0;
+    char* text = nullptr;
+    DLG_GetItem(dpadd, item, IA_CAPTION, &length, &text);
+    return text ? text : "";
+  }
+};
+}  // namespace
+
+TEST_F(FormTest, AddStoresTheEntryAndItsBirthdayEntry) {
+  OpenAdd();
+  EXPECT_EQ(Caption(FORM_ACTION), "\nAdd");
+  EXPECT_EQ(Caption(FORM_CANCEL), "\nCancel");
+  Fill({"Smith", "John", "1 Main St", "Springfield", "IL", "62701", "(217) 555-0100",
+        "12/25/60", "Met at the fair"});
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(addrform, 0);
+  EXPECT_EQ(WND_GetI(dpadd, WA_VISIBLE), 0);
+  EXPECT_EQ(WND_Front(), dpsear);
+
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Smith", "John", &e));
+  EXPECT_STREQ(e.street1, "1 Main St");
+  EXPECT_STREQ(e.city, "Springfield");
+  EXPECT_STREQ(e.state, "IL");
+  EXPECT_STREQ(e.zip, "62701");
+  EXPECT_STREQ(e.telephone, "(217) 555-0100");
+  EXPECT_STREQ(e.birthdate, "12-25-60");
+  EXPECT_STREQ(e.comment, "Met at the fair");
+
+  auto b = BirthdayEntries("Smith");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_STREQ(b[0].date1, "12-25-60");
+  EXPECT_STREQ(b[0].ampm, "am");
+  EXPECT_STREQ(b[0].time1, "0000");
+  EXPECT_STREQ(b[0].mode, "Social");
+  EXPECT_STREQ(b[0].detail, "");
+  EXPECT_STREQ(b[0].other, "1");
+  EXPECT_STREQ(b[0].done, "2");
+  EXPECT_STREQ(b[0].when, "12-25-60");
+  EXPECT_STREQ(b[0].desc, "Birthday !!!");
+}
+
+// The birthdate rule: what is stored for each typed birthdate.
+struct DateCase {
+  const char* typed;
+  const char* stored;     // the entry's birthdate
+  const char* scheduled;  // the birthday entry's date1 and when
+  const char* desc;
+  Strings shown;
+};
+class FormDates : public FormTest, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(FormDates, BirthdateDecidesTheBirthdayEntry) {
+  const DateCase& c = GetParam();
+  AddThroughForm("Jones", "Ann", c.typed);
+  EXPECT_EQ(Shown(), c.shown);
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Jones", "Ann", &e));
+  EXPECT_STREQ(e.birthdate, c.stored);
+  auto b = BirthdayEntries("Jones");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_STREQ(b[0].date1, c.scheduled);
+  EXPECT_STREQ(b[0].when, c.scheduled);
+  EXPECT_STREQ(b[0].desc, c.desc);
+}
+
+const char* kNone = "No Birthday Info Yet ...";
+INSTANTIATE_TEST_SUITE_P(
+    Dates, FormDates,
+    ::testing::Values(DateCase{"12/25/60", "12-25-60", "12-25-60", "Birthday !!!", {}},
+                      DateCase{"02-29-91", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
+                      DateCase{"02-29-92", "02-29-92", "02-29-92", "Birthday !!!", {}},
+                      DateCase{"02-29-00", "02-29-00", "02-29-00", "Birthday !!!", {}},
+                      DateCase{"13-01-92", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
+                      DateCase{"01-00-92", "01-00-92", "01-00-92", "Birthday !!!", {}},
+                      DateCase{"1-1-92", "mm-dd-yy", "01-01-92", kNone, {}},
+                      DateCase{"", "mm-dd-yy", "01-01-92", kNone, {}}));
+
+TEST_F(FormTest, IncompleteNameStoresNothingAndKeepsTheForm) {
+  OpenAdd();
+  Fill({"Smith", "", "1 Main St", "", "", "", "", "", ""});
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{"Data Incomplete to continue !!!\n"});
+  EXPECT_EQ(addrform, 1);
+  EXPECT_EQ(WND_GetI(dpadd, WA_VISIBLE), 1);
+  EXPECT_EQ(Text(dpadd, FORM_STREET1), "1 Main St");
+  EXPECT_EQ(Names(), Strings{});
+  EXPECT_TRUE(Schedule().empty());
+}
+
+TEST_F(FormTest, FieldsAreHeldToTheirLengths) {
+  OpenAdd();
+  const int beeps = WXT_BeepCount();
+  Type(dpadd, FORM_TELEPHONE, "123456789012345");
+  EXPECT_EQ(Text(dpadd, FORM_TELEPHONE), "12345678901234");
+  Type(dpadd, FORM_STATE, "ILL");
+  EXPECT_EQ(Text(dpadd, FORM_STATE), "IL");
+  Type(dpadd, FORM_COMMENT, std::string(165, 'c'));
+  EXPECT_EQ(Text(dpadd, FORM_COMMENT), std::string(160, 'c'));
+  EXPECT_EQ(WXT_BeepCount() - beeps, 1 + 1 + 5);
+}
+
+TEST_F(FormTest, EnterMovesToTheNextField) {
+  OpenAdd();
+  Type(dpadd, FORM_LAST, "Smith\nJohn\n");
+  EXPECT_EQ(Text(dpadd, FORM_FIRST), "John");
+  EXPECT_EQ(WND_GetI(dpadd, WA_CURRENT_ITEM), FORM_STREET1);
+  EXPECT_EQ(Names(), Strings{});
+}
+
+TEST_F(FormTest, DuplicateNameIsRefusedAndTheScheduleUntouched) {
+  AddEntry("Smith", "John", "03-04-75");
+  AddThroughForm("Smith", "John", "05-06-77");
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=2"});
+  auto b = BirthdayEntries("Smith");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_STREQ(b[0].date1, "03-04-75");
+}
+
+TEST_F(FormTest, CollidingBirthdayEntryIsReportedAfterTheEntryIsStored) {
+  AddThroughForm("Smith", "John", "");
+  AddThroughForm("Smith", "Jane", "");
+  Strings shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("\nUnable to add record error=2 file number=", 0), 0u) << shown[0];
+  EXPECT_EQ(Names(), (Strings{"Smith,Jane", "Smith,John"}));
+  EXPECT_EQ(BirthdayEntries("Smith").size(), 1u);
+}
+
+TEST_F(FormTest, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
+  AddEntry("Smith", "John", "03-04-75");
+  AddEntry("Taylor", "Tim", "07-08-80");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  EXPECT_EQ(Shown(), Strings{});
+  ASSERT_NE(dpadd, nullptr);
+  EXPECT_EQ(Caption(FORM_ACTION), "\nEdit");
+  EXPECT_EQ(Text(dpadd, FORM_LAST), "Smith");
+  EXPECT_EQ(Text(dpadd, FORM_BIRTHDATE), "03-04-75");
+  Type(dpadd, FORM_CITY, "Boston");
+  Type(dpadd, FORM_BIRTHDATE, "");  // birthday cleared
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Smith", "John", &e));
+  EXPECT_STREQ(e.city, "Boston");
+  EXPECT_STREQ(e.birthdate, "mm-dd-yy");
+  auto b = BirthdayEntries("Smith");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_STREQ(b[0].date1, "01-01-92");
+  EXPECT_STREQ(b[0].desc, kNone);
+  ASSERT_EQ(BirthdayEntries("Taylor").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Taylor")[0].date1, "07-08-80");
+}
+
+TEST_F(FormTest, DeleteRemovesTheEntryAndItsBirthdayEntry) {
+  AddEntry("Smith", "John", "03-04-75");
+  AddEntry("Taylor", "Tim", "07-08-80");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_DELETE);
+  EXPECT_EQ(Caption(FORM_ACTION), "\nDelete");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Names(), Strings{"Taylor,Tim"});
+  EXPECT_TRUE(BirthdayEntries("Smith").empty());
+  EXPECT_EQ(BirthdayEntries("Taylor").size(), 1u);
+}
+
+TEST_F(FormTest, EditWhileAddIsShownTakesOverTheForm) {
+  AddEntry("Smith", "John", "03-04-75");
+  OpenAdd();
+  WindowPtr form = dpadd;
+  Type(dpadd, FORM_LAST, "Half typed");
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  EXPECT_EQ(Shown(), Strings{"AddressBook Form Already On!!!"});
+  EXPECT_EQ(dpadd, form);
+  EXPECT_EQ(Caption(FORM_ACTION), "\nEdit");
+  EXPECT_EQ(Text(dpadd, FORM_LAST), "Smith");
+  EXPECT_EQ(Text(dpadd, FORM_FIRST), "John");
+  EXPECT_EQ(WND_Front(), dpadd);
+}
+
+TEST_F(FormTest, CancelHidesTheFormAndTheNextRequestShowsItEmptied) {
+  OpenAdd();
+  WindowPtr form = dpadd;
+  Type(dpadd, FORM_LAST, "Smith");
+  Press(dpadd, FORM_CANCEL);
+  EXPECT_EQ(addrform, 0);
+  EXPECT_EQ(WND_GetI(form, WA_VISIBLE), 0);
+  EXPECT_EQ(WND_Front(), dpsear);
+  Press(dpsear, SEAR_ADD);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(dpadd, form);
+  EXPECT_EQ(WND_Front(), form);
+  EXPECT_EQ(Text(dpadd, FORM_LAST), "");
+  EXPECT_EQ(Names(), Strings{});
+}
+
+// The save changes the entry the form was opened for even when other reads
+// have moved both files' current records since.
+TEST_F(FormTest, EditChangesOnlyTheEntryItWasOpenedFor) {
+  AddEntry("Adams", "Jo", "01-02-50");
+  AddEntry("Baker", "Al", "03-04-60");
+  AddEntry("Carter", "Cy", "05-06-70");
+  OpenSearch();
+  SearchWindow("Baker", "Al", SEAR_EDIT);
+  Press(dpsear, SEAR_NEXT);      // the search window moves on to Carter
+  Schedule();                    // and something reads the whole schedule file
+  Type(dpadd, FORM_CITY, "Denver");
+  Type(dpadd, FORM_BIRTHDATE, "09-10-61");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Baker", "Al", &e));
+  EXPECT_STREQ(e.city, "Denver");
+  ASSERT_TRUE(ReadEntry("Carter", "Cy", &e));
+  EXPECT_STREQ(e.city, "");
+  EXPECT_STREQ(e.birthdate, "05-06-70");
+  EXPECT_EQ(Names(), (Strings{"Adams,Jo", "Baker,Al", "Carter,Cy"}));
+  ASSERT_EQ(BirthdayEntries("Baker").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Baker")[0].date1, "09-10-61");
+  ASSERT_EQ(BirthdayEntries("Carter").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Carter")[0].date1, "05-06-70");
+  ASSERT_EQ(BirthdayEntries("Adams").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Adams")[0].date1, "01-02-50");
+}
+
+TEST_F(FormTest, DeleteAfterOtherReadsDeletesOnlyItsOwnRecords) {
+  AddEntry("Adams", "Jo", "01-02-50");
+  AddEntry("Baker", "Al", "03-04-60");
+  OpenSearch();
+  SearchWindow("Adams", "Jo", SEAR_DELETE);
+  Press(dpsear, SEAR_NEXT);  // now Baker is current in both windows' eyes
+  Schedule();
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Names(), Strings{"Baker,Al"});
+  EXPECT_TRUE(BirthdayEntries("Adams").empty());
+  EXPECT_EQ(BirthdayEntries("Baker").size(), 1u);
+}
+
+// An entry whose birthday entry is missing: the save never touches another
+// schedule record. Edit gives the entry its birthday entry back; Delete
+// removes the entry alone.
+TEST_F(FormTest, EditWithoutABirthdayEntryAddsItAndTouchesNoOtherRecord) {
+  AddEntry("Adams", "Jo", "01-02-50");
+  AddEntry("Baker", "Al", "03-04-60");
+  char key[KEYBUF_SIZE];
+  REC_BirthdayKey(key, "03-04-60", "Baker");
+  ASSERT_EQ(DT_EQREC(DB_DATE1_IDX, key), 0);
+  ASSERT_EQ(DT_DLREC(DB_SCHEDULE), 0);
+  REC_BirthdayKey(key, "01-02-50", "Adams");
+  ASSERT_EQ(DT_EQREC(DB_DATE1_IDX, key), 0);  // Adams's is the schedule's current record
+
+  OpenSearch();
+  SearchWindow("Baker", "Al", SEAR_EDIT);
+  EXPECT_EQ(Shown(), Strings{"Schedule Not Found"});
+  Type(dpadd, FORM_BIRTHDATE, "11-12-62");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  ASSERT_EQ(BirthdayEntries("Adams").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Adams")[0].date1, "01-02-50");
+  ASSERT_EQ(BirthdayEntries("Baker").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Baker")[0].date1, "11-12-62");
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Baker", "Al", &e));
+  EXPECT_STREQ(e.birthdate, "11-12-62");
+}
+
+TEST_F(FormTest, DeleteWithoutABirthdayEntryDeletesOnlyTheEntry) {
+  AddEntry("Adams", "Jo", "01-02-50");
+  AddEntry("Baker", "Al", "03-04-60");
+  char key[KEYBUF_SIZE];
+  REC_BirthdayKey(key, "03-04-60", "Baker");
+  ASSERT_EQ(DT_EQREC(DB_DATE1_IDX, key), 0);
+  ASSERT_EQ(DT_DLREC(DB_SCHEDULE), 0);
+  REC_BirthdayKey(key, "01-02-50", "Adams");
+  ASSERT_EQ(DT_EQREC(DB_DATE1_IDX, key), 0);
+
+  OpenSearch();
+  SearchWindow("Baker", "Al", SEAR_DELETE);
+  EXPECT_EQ(Shown(), Strings{"Schedule Not Found"});
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Names(), Strings{"Adams,Jo"});
+  EXPECT_EQ(BirthdayEntries("Adams").size(), 1u);
+  EXPECT_EQ(Schedule().size(), 1u);
+}
+
+// Windows closed through their frames are never used again.
+TEST_F(FormTest, FormClosedThroughItsFrameIsMadeAnewNextTime) {
+  OpenAdd();
+  WindowPtr old_form = dpadd;
+  ASSERT_EQ(WND_Dispose(dpadd), 1);
+  EXPECT_EQ(addrform, 0);
+  EXPECT_EQ(addraddon, 1) << "the search window stays on";
+  Press(dpsear, SEAR_ADD);
+  EXPECT_EQ(Shown(), Strings{});
+  ASSERT_NE(dpadd, nullptr);
+  EXPECT_EQ(WND_Exists(dpadd), 1);
+  EXPECT_EQ(addrform, 1);
+  (void)old_form;
+  Fill({"Smith", "John", "", "", "", "", "", "", ""});
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Names(), Strings{"Smith,John"});
+}
+
+TEST_F(FormTest, SearchWindowClosedThroughItsFrameWhileTheFormIsShown) {
+  OpenAdd();
+  ASSERT_EQ(WND_Dispose(dpsear), 1);
+  EXPECT_EQ(addrform, 1) << "the form is still on";
+  EXPECT_EQ(addraddon, 0);
+  // The form's hide step has no search window to go back to.
+  Press(dpadd, FORM_CANCEL);
+  EXPECT_EQ(WND_GetI(dpadd, WA_VISIBLE), 0);
+  // The command makes a new search window, without "Already On".
+  OpenSearch();
+  EXPECT_EQ(Shown(), Strings{});
+  ASSERT_NE(dpsear, nullptr);
+  EXPECT_EQ(WND_Exists(dpsear), 1);
+  Press(dpsear, SEAR_ADD);
+  Fill({"Smith", "John", "", "", "", "", "", "", ""});
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(WND_Front(), dpsear);
+  EXPECT_EQ(Names(), Strings{"Smith,John"});
+}
+
+class WithoutFormDialog : public FormTest {
+ public:
+  WithoutFormDialog() { missing_dialog_ = 2120; }
+};
+
+TEST_F(WithoutFormDialog, MissingFormIsReportedEachTime) {
+  OpenSearch();
+  Press(dpsear, SEAR_ADD);
+  EXPECT_EQ(Shown(), Strings{"Error 2120 ... Cannot find addradd.rsc file or file is corrupted"});
+  EXPECT_EQ(addrform, 0);
+  Press(dpsear, SEAR_ADD);
+  EXPECT_EQ(Shown(), Strings{"Error 2120 ... Cannot find addradd.rsc file or file is corrupted"});
+}
