@@ -104,6 +104,7 @@ void set_up_new_form(WindowPtr w) {
     FLD_Limit(w, f.item, f.max_length);
   }
   WIN_InstallRecordProcs(w, MyProcAdd, MY_CloseProc);
+  WND_SetI(w, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
 }
 
 // Hides the form and gives the front to the search window when it is on,
@@ -235,6 +236,7 @@ void AddrAdd() {
     if (const char* caption = mode_caption()) DLG_SetItem(dpadd, ITEM_ACTION, IA_CAPTION, 11, caption);
     fill_from_entry(dpadd);
     WIN_ShowAgain(dpadd);
+    WND_SetI(dpadd, WA_CURRENT_ITEM, ITEM_LAST);
     addrform = 1;
   }
 }

@@ -142,6 +142,7 @@ void Address() {
       FLD_Limit(dpsear, item, NAME_LENGTH);
     }
     WIN_InstallRecordProcs(dpsear, MyProc, MY_CloseProc);
+    WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
     return;
   }
 
@@ -153,6 +154,7 @@ void Address() {
     addrsearvisible = 0;
     addraddon = 1;
     WND_Select(dpsear);
+    WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);
   }
 }
 
