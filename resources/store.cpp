@@ -167,6 +167,13 @@ bool NameOf(const char* type, int number, std::string* name, bool* hasName) {
   return true;
 }
 
+std::vector<int> Numbers(const char* type) {
+  std::vector<int> out;
+  if (std::vector<Entry>* list = List(type))
+    for (const Entry& e : *list) out.push_back(e.number);
+  return out;
+}
+
 ReaderState& SharedReaderState() { return TheStore().reader; }
 
 }  // namespace rsrc

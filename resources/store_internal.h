@@ -20,6 +20,9 @@ int EnterLazy(const char* type, int number, const char* name, std::string file);
 // The name of a resource; false when there is no such resource.
 bool NameOf(const char* type, int number, std::string* name, bool* hasName);
 
+// The numbers in use in a type, ascending.
+std::vector<int> Numbers(const char* type);
+
 // The reader's state that lives as long as the store (reset with it).
 struct ReaderState {
   bool haveEvnt = false;  // an "EVNT" has been read
