@@ -23,7 +23,7 @@ build: bootstrap
 # WNDXPATH (directories separated by ';').
 run: build
 	@mkdir -p run
-	cd run && WNDXPATH="$(RESOURCES)$${WNDXPATH:+;$$WNDXPATH}" ../$(BUILD)/app/orvalis
+	cd run && WNDXPATH="$(RESOURCES)$${WNDXPATH:+;$$WNDXPATH}" $(abspath $(BUILD))/app/orvalis
 
 # Sanitized build (AddressSanitizer and UBSan), every test through ctest,
 # then a short bounded run of each fuzz target.
@@ -48,8 +48,12 @@ crash-test: bootstrap
 	cmake --build $(TEST_BUILD) -j$(JOBS)
 	cd $(TEST_BUILD) && ORVALIS_CRASH_TRIALS=200 ctest --output-on-failure -R Crash --timeout 3000
 
-install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+# Installs bin/orvalis and, in share/orvalis, the resource scripts and help
+# documents, whose directory is compiled into the program: the installed
+# program finds them from any data directory.
+install: bootstrap
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_BUILD_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 	cmake --install $(BUILD)
 
