@@ -1,0 +1,61 @@
+// The one interface through which the engine touches files.
+//
+// Every call returns 0 or an errno value. The POSIX implementation is the
+// default; tests install their own FileSystem (failing the Nth write, short
+// writes, a full disk, dropping unsynced writes, files in memory) with
+// SetFileSystem before the files are opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace isam {
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes at off; *got receives the count (short only at end
+  // of file).
+  virtual int ReadAt(uint64_t off, void* buf, size_t n, size_t* got) = 0;
+  // Writes all n bytes at off, or fails (a write that makes no progress is
+  // reported as ENOSPC).
+  virtual int WriteAt(uint64_t off, const void* buf, size_t n) = 0;
+  // Makes every write so far durable (fdatasync).
+  virtual int Sync() = 0;
+  virtual int Size(uint64_t* size) = 0;
+  virtual int Truncate(uint64_t size) = 0;
+  // Takes an exclusive advisory lock on the whole file without waiting;
+  // EAGAIN (or EACCES) when another process holds it. Released by Close.
+  virtual int Lock() = 0;
+  virtual int Close() = 0;
+};
+
+enum class OpenMode {
+  kReadWrite,  // an existing file; ENOENT when missing
+  kReadOnly,   // an existing file, for checks
+  kCreateNew,  // a new file, mode 0600; EEXIST when it exists (never overwrites)
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Makes the directory entry of a created, removed or renamed file durable.
+  virtual int SyncDir(const std::string& path_in_dir) = 0;
+  // 0 when the path exists, ENOENT when not, another errno when unknown.
+  virtual int Exists(const std::string& path) = 0;
+};
+
+// The POSIX file system (pread, pwrite, fdatasync, fcntl locks).
+FileSystem* PosixFileSystem();
+
+// The file system used by every open and create from now on; nullptr
+// restores the POSIX one. Returns the previous one.
+FileSystem* SetFileSystem(FileSystem* fs);
+FileSystem* CurrentFileSystem();
+
+}  // namespace isam

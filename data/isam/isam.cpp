@@ -1,0 +1,601 @@
+// The engine: file numbers, data files (header, record area, deleted chain,
+// growth, update mark) and the changes that span a data file and its keys.
+#include "data/isam/isam.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "data/isam/format.h"
+#include "data/isam/sync.h"
+
+namespace isam {
+
+struct Engine::DataFile {
+  std::unique_ptr<File> file;
+  FileDesc desc;
+  Header hdr;
+  uint32_t header_area = 0;
+  std::vector<uint8_t> definition;
+  std::unique_ptr<KeyFile> keys;
+  bool marked = false;
+};
+
+namespace {
+
+bool Marked(const uint8_t* rec) { return rec[0] == kDeletedMark || rec[0] == kResourceMark; }
+
+int ValidateDesc(const FileDesc& d) {
+  if (d.record_length < 1 || d.record_length > 65535 || d.growth < 0 || d.growth > 65535)
+    return kBadArgument;
+  if (d.key_lengths.size() > static_cast<size_t>(kMaxKeysPerFile)) return kBadArgument;
+  for (int len : d.key_lengths)
+    if (len < 1 || len > kMaxKeyLength) return kBadArgument;
+  if (!d.key_lengths.empty() && d.key_path.empty()) return kBadArgument;
+  if (d.definition.size() + kResourceHeader > kMaxResourceLength) return kBadArgument;
+  return kOk;
+}
+
+}  // namespace
+
+Engine::Engine() = default;
+Engine::~Engine() { Abandon(); }
+
+int Engine::Fail(int number, int status) {
+  failed_ = number;
+  return status;
+}
+
+int Engine::Start(int node_buffers, int numbers, int node_size) {
+  if (started_) return kNotStarted;
+  if (numbers > 50) return kTooManyNumbers;
+  if (numbers >= 48) return kNumberLimit;
+  if (numbers < 1 || node_size != static_cast<int>(kNodeSize)) return kBadArgument;
+  node_buffers_ = node_buffers;
+  slots_.assign(static_cast<size_t>(numbers), Slot{});
+  files_.clear();
+  files_.resize(static_cast<size_t>(numbers));
+  started_ = true;
+  return kOk;
+}
+
+// ---- Creating ---------------------------------------------------------------
+
+int Engine::Create(const FileDesc& d, int number) {
+  int st = ValidateDesc(d);
+  if (st) return Fail(number, st);
+  FileSystem* fs = CurrentFileSystem();
+  std::unique_ptr<File> f;
+  int err = fs->Open(d.data_path, OpenMode::kCreateNew, &f);
+  if (err == EEXIST) return Fail(number, kExists);
+  if (err) return Fail(number, kCannotCreate);
+  if (!d.key_lengths.empty()) {
+    st = KeyFile::Create(fs, d.key_path, d.key_lengths);
+    if (st) {
+      f->Close();
+      fs->Remove(d.data_path);
+      return Fail(number + 1, st == kExists ? kExists : kCannotCreate);
+    }
+  }
+  uint32_t area = HeaderArea(static_cast<uint32_t>(d.record_length));
+  std::vector<uint8_t> image(area, 0);
+  if (!d.definition.empty()) {
+    uint32_t len = static_cast<uint32_t>(kResourceHeader + d.definition.size());
+    size_t at = image.size();
+    image.resize(at + len);
+    image[at] = kResourceMark;
+    image[at + 1] = kResourceMark;
+    Put32(&image[at + 2], len);
+    std::memcpy(&image[at + kResourceHeader], d.definition.data(), d.definition.size());
+  }
+  Header h;
+  h.physical_end = static_cast<uint32_t>(image.size() - 1);
+  h.logical_end = h.physical_end;
+  h.record_length = static_cast<uint16_t>(d.record_length);
+  h.growth = static_cast<uint16_t>(d.growth);
+  h.mode = static_cast<uint16_t>(d.mode & ~kModeCreateClear);
+  h.file_type = kTypeData;
+  EncodeHeader(h, image.data());
+  err = f->WriteAt(0, image.data(), image.size());
+  if (!err) err = MaybeSync(f.get(), SyncPoint::kCreate);
+  int cerr = f->Close();
+  if (!err) err = cerr;
+  if (err) {
+    fs->Remove(d.data_path);
+    if (!d.key_lengths.empty()) fs->Remove(d.key_path);
+    return Fail(number, kCannotCreate);
+  }
+  if (Syncing()) fs->SyncDir(d.data_path);  // the new names survive a power cut
+  return kOk;
+}
+
+// ---- Opening and closing ----------------------------------------------------
+
+int Engine::Open(const FileDesc& d, int number, bool lock, int* assigned) {
+  if (!started_) return Fail(number, kNotStarted);
+  int st = ValidateDesc(d);
+  if (st) return Fail(number, st);
+  int need = 1 + static_cast<int>(d.key_lengths.size());
+  if (number < 0) {
+    number = FindFree(need);
+    if (number < 0) return Fail(-1, kBadNumber);
+  } else if (!FreeRun(number, need)) {
+    return Fail(number, kBadNumber);
+  }
+
+  auto df = std::make_unique<DataFile>();
+  df->desc = d;
+  FileSystem* fs = CurrentFileSystem();
+  int err = fs->Open(d.data_path, OpenMode::kReadWrite, &df->file);
+  if (err == ENOENT) return Fail(number, kNoFile);
+  if (err) return Fail(number, kOpenFailed);
+  auto fail = [&](int no, int status) {
+    if (df->keys) df->keys->Close(false);
+    df->file->Close();
+    return Fail(no, status);
+  };
+  if (lock && df->file->Lock()) return fail(number, kLocked);
+
+  uint64_t size = 0;
+  if (df->file->Size(&size)) return fail(number, kReadFailed);
+  uint8_t raw[kHeaderSize];
+  size_t got = 0;
+  if (df->file->ReadAt(0, raw, kHeaderSize, &got)) return fail(number, kReadFailed);
+  if (got < kHeaderSize) return fail(number, kTruncated);
+  Header& h = df->hdr;
+  h = DecodeHeader(raw);
+  if (h.version != kFormatVersion) return fail(number, kBadVersion);
+  if (h.file_type != kTypeData || h.node_size != 0 || h.record_length != d.record_length)
+    return fail(number, kHeaderMismatch);
+  if (h.mark != 0) return fail(number, kNotClosed);
+  uint32_t reclen = h.record_length;
+  uint32_t area = HeaderArea(reclen);
+  df->header_area = area;
+  if (h.logical_end < area - 1 || h.physical_end < h.logical_end) return fail(number, kBadHeader);
+  if (size < h.logical_end + 1ull) return fail(number, kTruncated);
+  uint64_t slots = (h.logical_end + 1ull - area) / reclen;
+  if (h.count > slots || h.count > h.serial) return fail(number, kBadHeader);
+  if (h.deleted_head != 0 && CheckRecordPos(df.get(), h.deleted_head)) return fail(number, kBadHeader);
+
+  // The stored definition: the resource block right after the header area.
+  if (h.logical_end + 1ull - area >= kResourceHeader) {
+    uint8_t b[kResourceHeader];
+    if (df->file->ReadAt(area, b, sizeof b, &got) || got < sizeof b) return fail(number, kReadFailed);
+    if (b[0] == kResourceMark && b[1] == kResourceMark) {
+      uint32_t len = Get32(b + 2);
+      if (len < kResourceHeader || len > kMaxResourceLength ||
+          area + static_cast<uint64_t>(len) - 1 > h.logical_end)
+        return fail(number, kBadHeader);
+      df->definition.resize(len - kResourceHeader);
+      if (df->file->ReadAt(area + kResourceHeader, df->definition.data(), df->definition.size(), &got) ||
+          got < df->definition.size())
+        return fail(number, kReadFailed);
+    }
+  }
+
+  if (!d.key_lengths.empty()) {
+    df->keys = std::make_unique<KeyFile>();
+    st = df->keys->Open(fs, d.key_path, d.key_lengths, node_buffers_ < 4096 ? 4096 : node_buffers_,
+                        false);
+    if (st) {
+      df->keys.reset();
+      return fail(number + 1, st);
+    }
+  }
+
+  // The header keeps the mode in use, except for a permanent file.
+  if (!(d.mode & kModePermanent) && h.mode != d.mode) {
+    Header nh = h;
+    nh.mode = d.mode;
+    st = WriteDataHeader(df.get(), nh);
+    if (!st && MaybeSync(df->file.get(), SyncPoint::kRecord)) st = kSyncFailed;
+    if (st) return fail(number, st);
+    h = nh;
+  }
+
+  slots_[static_cast<size_t>(number)] = Slot{Kind::kData, number, 0};
+  for (int k = 0; k + 1 < need; ++k)
+    slots_[static_cast<size_t>(number + 1 + k)] = Slot{Kind::kKey, number, k};
+  files_[static_cast<size_t>(number)] = std::move(df);
+  *assigned = number;
+  return kOk;
+}
+
+int Engine::CloseFile(int datno, bool clean) {
+  DataFile* df = Data(datno);
+  if (!df) return Fail(datno, kWrongKind);
+  int st = kOk, at = datno;
+  if (df->keys) {
+    int kst = df->keys->Close(clean);
+    if (!kst && clean && df->keys->poisoned()) kst = kKeyFileFailed;
+    if (kst) {
+      st = kst;
+      at = datno + 1;
+    }
+  }
+  if (clean && df->marked) {
+    Header h = df->hdr;
+    h.mark = 0;
+    int err = MaybeSync(df->file.get(), SyncPoint::kClose);
+    int dst = err ? kSyncFailed : WriteDataHeader(df, h);
+    if (!dst && MaybeSync(df->file.get(), SyncPoint::kClose)) dst = kSyncFailed;
+    if (dst && !st) {
+      st = dst;
+      at = datno;
+    }
+  }
+  if (df->file->Close() && !st) {
+    st = kCloseFailed;
+    at = datno;
+  }
+  int nkeys = KeyCount(datno);
+  for (int i = datno; i <= datno + nkeys; ++i) slots_[static_cast<size_t>(i)] = Slot{};
+  files_[static_cast<size_t>(datno)].reset();
+  return st ? Fail(at, st) : kOk;
+}
+
+int Engine::Close(int datno) { return CloseFile(datno, true); }
+
+int Engine::CloseAll() {
+  int first = kOk, at = 0;
+  for (int i = 0; i < numbers(); ++i) {
+    if (slots_[static_cast<size_t>(i)].kind != Kind::kData) continue;
+    int st = CloseFile(i, true);
+    if (st && !first) {
+      first = st;
+      at = failed_;
+    }
+  }
+  started_ = false;
+  slots_.clear();
+  files_.clear();
+  return first ? Fail(at, first) : kOk;
+}
+
+void Engine::Abandon() {
+  for (auto& df : files_) {
+    if (!df) continue;
+    if (df->keys) df->keys->Close(false);
+    df->file->Close();
+  }
+  files_.clear();
+  slots_.clear();
+  started_ = false;
+}
+
+// ---- Numbers ----------------------------------------------------------------
+
+bool Engine::FreeRun(int at, int count) const {
+  if (at < 0 || count < 1 || at + count > numbers()) return false;
+  for (int i = at; i < at + count; ++i)
+    if (slots_[static_cast<size_t>(i)].kind != Kind::kNone) return false;
+  return true;
+}
+
+int Engine::FindFree(int count) const {
+  for (int at = 0; at < numbers(); ++at)
+    if (FreeRun(at, count)) return at;
+  return -1;
+}
+
+Engine::Kind Engine::KindOf(int number) const {
+  if (number < 0 || number >= numbers()) return Kind::kNone;
+  return slots_[static_cast<size_t>(number)].kind;
+}
+
+int Engine::DataOf(int keyno) const { return slots_[static_cast<size_t>(keyno)].datno; }
+int Engine::KeyIndex(int keyno) const { return slots_[static_cast<size_t>(keyno)].key_index; }
+
+int Engine::KeyLength(int keyno) const {
+  return Data(DataOf(keyno))->desc.key_lengths[static_cast<size_t>(KeyIndex(keyno))];
+}
+
+int Engine::KeyCount(int datno) const {
+  DataFile* df = Data(datno);
+  return df ? static_cast<int>(df->desc.key_lengths.size()) : 0;
+}
+
+int Engine::RecordLength(int datno) const {
+  DataFile* df = Data(datno);
+  return df ? df->desc.record_length : 0;
+}
+
+const std::vector<uint8_t>& Engine::Definition(int datno) const {
+  static const std::vector<uint8_t> kNone;
+  DataFile* df = Data(datno);
+  return df ? df->definition : kNone;
+}
+
+Engine::DataFile* Engine::Data(int datno) const {
+  if (KindOf(datno) != Kind::kData) return nullptr;
+  return files_[static_cast<size_t>(datno)].get();
+}
+
+uint32_t Engine::Count(int datno) const {
+  DataFile* df = Data(datno);
+  return df ? df->hdr.count : 0;
+}
+
+// ---- Data file primitives ---------------------------------------------------
+
+int Engine::CheckRecordPos(const DataFile* df, uint32_t pos) const {
+  uint64_t end = static_cast<uint64_t>(pos) + df->hdr.record_length - 1;
+  if (pos < df->header_area || end > df->hdr.logical_end) return kBadPosition;
+  return kOk;
+}
+
+int Engine::WriteDataHeader(DataFile* df, const Header& h) {
+  Header copy = h;
+  uint8_t raw[kHeaderSize];
+  EncodeHeader(copy, raw);
+  int err = df->file->WriteAt(0, raw, kHeaderSize);
+  return err ? WriteStatus(err) : kOk;
+}
+
+int Engine::MarkData(DataFile* df) {
+  if (df->marked) return kOk;
+  Header h = df->hdr;
+  h.mark = 0xFF;
+  int st = WriteDataHeader(df, h);
+  if (!st && MaybeSync(df->file.get(), SyncPoint::kDataMark)) st = kSyncFailed;
+  if (st) return st;
+  df->hdr.mark = 0xFF;
+  df->marked = true;
+  return kOk;
+}
+
+// Moves the logical end to `new_logical`, growing the physical end by the
+// growth step (the new space filled with 0xFF) when it is passed.
+int Engine::ExtendTo(DataFile* df, Header* h, uint32_t new_logical) {
+  if (new_logical > h->physical_end) {
+    uint64_t phys = h->physical_end;
+    uint64_t step = h->growth ? h->growth : new_logical - h->physical_end;
+    while (phys < new_logical) phys += step;
+    if (phys > 0xFFFFFFFEull) return kFileTooLarge;
+    std::vector<uint8_t> fill(static_cast<size_t>(phys - h->physical_end < 65536 ? phys - h->physical_end : 65536),
+                              kDeletedMark);
+    for (uint64_t at = h->physical_end + 1ull; at <= phys; at += fill.size()) {
+      size_t n = static_cast<size_t>(phys + 1 - at < fill.size() ? phys + 1 - at : fill.size());
+      int err = df->file->WriteAt(at, fill.data(), n);
+      if (err) return WriteStatus(err);
+    }
+    h->physical_end = static_cast<uint32_t>(phys);
+  }
+  h->logical_end = new_logical;
+  return kOk;
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+int Engine::Read(int datno, uint32_t position, uint8_t* record) {
+  DataFile* df = Data(datno);
+  if (!df) return Fail(datno, kWrongKind);
+  if (CheckRecordPos(df, position)) return Fail(datno, kBadPosition);
+  size_t got = 0;
+  size_t len = df->hdr.record_length;
+  std::vector<uint8_t> buf(len);
+  if (df->file->ReadAt(position, buf.data(), len, &got)) return Fail(datno, kReadFailed);
+  if (got < len) return Fail(datno, kTruncated);
+  if (Marked(buf.data())) return Fail(datno, kBadPosition);
+  std::memcpy(record, buf.data(), len);
+  return kOk;
+}
+
+int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position) {
+  if (KindOf(keyno) != Kind::kKey) return Fail(keyno, kWrongKind);
+  DataFile* df = Data(DataOf(keyno));
+  int st = df->keys->Seek(KeyIndex(keyno), mode, key, found, position);
+  return st ? Fail(keyno, st) : kOk;
+}
+
+int Engine::Scan(int datno, const std::function<bool(uint32_t, int, const uint8_t*, uint32_t)>& visit) {
+  DataFile* df = Data(datno);
+  if (!df) return Fail(datno, kWrongKind);
+  const uint32_t reclen = df->hdr.record_length;
+  const uint64_t end = df->hdr.logical_end + 1ull;
+  std::vector<uint8_t> buf;
+  uint64_t p = df->header_area;
+  while (p < end) {
+    uint8_t head[kResourceHeader];
+    size_t got = 0;
+    size_t hn = static_cast<size_t>(end - p < kResourceHeader ? end - p : kResourceHeader);
+    if (df->file->ReadAt(p, head, hn, &got) || got < hn) return Fail(datno, kReadFailed);
+    uint64_t len = reclen;
+    int kind = head[0] == kDeletedMark ? 1 : 0;
+    if (hn >= 2 && head[0] == kResourceMark && head[1] == kResourceMark) {
+      if (hn < kResourceHeader) return Fail(datno, kBadHeader);
+      len = Get32(head + 2);
+      kind = 2;
+      if (len < kResourceHeader || len > kMaxResourceLength) return Fail(datno, kBadHeader);
+    }
+    if (p + len > end) return Fail(datno, kBadHeader);
+    buf.resize(static_cast<size_t>(len));
+    if (df->file->ReadAt(p, buf.data(), buf.size(), &got) || got < buf.size())
+      return Fail(datno, kReadFailed);
+    if (!visit(static_cast<uint32_t>(p), kind, buf.data(), static_cast<uint32_t>(len))) break;
+    p += len;
+  }
+  return kOk;
+}
+
+// ---- Changing -----------------------------------------------------------------
+
+int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, uint32_t* position) {
+  DataFile* df = Data(datno);
+  if (!df) return Fail(datno, kWrongKind);
+  if (Marked(record)) return Fail(datno, kAddMarked);
+  const int nkeys = KeyCount(datno);
+  const uint32_t reclen = df->hdr.record_length;
+  // Every key is asked first, so that a refusal changes nothing.
+  for (int k = 0; k < nkeys; ++k) {
+    uint32_t pos;
+    int st = df->keys->Seek(k, SeekMode::kEqual, keys[k], nullptr, &pos);
+    if (st == kOk) return Fail(datno + 1 + k, kDuplicate);
+    if (st != kNotFound) return Fail(datno + 1 + k, st);
+  }
+  int st = MarkData(df);
+  if (st) return Fail(datno, st);
+  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+
+  const Header old = df->hdr;
+  Header h = old;
+  h.serial++;
+  h.count++;
+  uint32_t pos;
+  bool reused = false;
+  uint8_t old5[5];
+  if (h.deleted_head != 0) {
+    pos = h.deleted_head;
+    if (CheckRecordPos(df, pos)) return Fail(datno, kBadChain);
+    size_t got = 0;
+    if (df->file->ReadAt(pos, old5, sizeof old5, &got) || got < sizeof old5)
+      return Fail(datno, kReadFailed);
+    uint32_t next = Get32(old5 + 1);
+    if (old5[0] != kDeletedMark || next == pos || (next != 0 && CheckRecordPos(df, next)))
+      return Fail(datno, kBadChain);
+    h.deleted_head = next;
+    reused = true;
+  } else {
+    uint64_t nl = static_cast<uint64_t>(h.logical_end) + reclen;
+    if (nl > 0xFFFFFFFEull) return Fail(datno, kFileTooLarge);
+    pos = h.logical_end + 1;
+    st = ExtendTo(df, &h, static_cast<uint32_t>(nl));
+    if (st) return Fail(datno, st);
+  }
+  // Puts the data file back as it was before this add (best effort).
+  auto undo = [&]() {
+    WriteDataHeader(df, old);
+    if (reused) {
+      df->file->WriteAt(pos, old5, sizeof old5);
+    } else {
+      std::vector<uint8_t> ff(reclen, kDeletedMark);
+      df->file->WriteAt(pos, ff.data(), ff.size());
+    }
+    MaybeSync(df->file.get(), SyncPoint::kRecord);
+    df->hdr = old;
+  };
+  int err = df->file->WriteAt(pos, record, reclen);
+  if (err) {
+    undo();
+    return Fail(datno, WriteStatus(err));
+  }
+  st = WriteDataHeader(df, h);
+  if (!st && MaybeSync(df->file.get(), SyncPoint::kRecord)) st = kSyncFailed;
+  if (st) {
+    undo();
+    return Fail(datno, st);
+  }
+  df->hdr = h;
+  for (int k = 0; k < nkeys; ++k) {
+    st = df->keys->Insert(k, keys[k], pos);
+    if (st) {
+      for (int j = 0; j < k; ++j) df->keys->Erase(j, keys[j], pos);
+      undo();
+      return Fail(datno + 1 + k, st);
+    }
+  }
+  *position = pos;
+  return kOk;
+}
+
+int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
+                    const uint8_t* const* old_keys, const uint8_t* const* new_keys) {
+  DataFile* df = Data(datno);
+  if (!df) return Fail(datno, kWrongKind);
+  if (Marked(record)) return Fail(datno, kRewriteMarked);
+  const int nkeys = KeyCount(datno);
+  const uint32_t reclen = df->hdr.record_length;
+  std::vector<uint8_t> before(reclen);
+  int st = Read(datno, position, before.data());
+  if (st) return st;
+  std::vector<bool> changed(static_cast<size_t>(nkeys));
+  for (int k = 0; k < nkeys; ++k) {
+    changed[static_cast<size_t>(k)] =
+        std::memcmp(old_keys[k], new_keys[k], static_cast<size_t>(df->desc.key_lengths[static_cast<size_t>(k)])) != 0;
+    if (!changed[static_cast<size_t>(k)]) continue;
+    uint32_t pos;
+    st = df->keys->Seek(k, SeekMode::kEqual, new_keys[k], nullptr, &pos);
+    if (st == kOk) return Fail(datno + 1 + k, kDuplicate);
+    if (st != kNotFound) return Fail(datno + 1 + k, st);
+  }
+  st = MarkData(df);
+  if (st) return Fail(datno, st);
+  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  auto undo = [&]() {
+    df->file->WriteAt(position, before.data(), reclen);
+    MaybeSync(df->file.get(), SyncPoint::kRecord);
+  };
+  int err = df->file->WriteAt(position, record, reclen);
+  if (err) {
+    undo();
+    return Fail(datno, WriteStatus(err));
+  }
+  if (MaybeSync(df->file.get(), SyncPoint::kRecord)) {
+    undo();
+    return Fail(datno, kSyncFailed);
+  }
+  for (int k = 0; k < nkeys; ++k) {
+    if (!changed[static_cast<size_t>(k)]) continue;
+    st = df->keys->Erase(k, old_keys[k], position);
+    if (st == kNotFound) st = kOk;  // the entry was already missing: enter the new one
+    if (!st) st = df->keys->Insert(k, new_keys[k], position);
+    if (st) {
+      for (int j = 0; j < k; ++j) {
+        if (!changed[static_cast<size_t>(j)]) continue;
+        df->keys->Erase(j, new_keys[j], position);
+        df->keys->Insert(j, old_keys[j], position);
+      }
+      undo();
+      return Fail(datno + 1 + k, st);
+    }
+  }
+  return kOk;
+}
+
+int Engine::Delete(int datno, uint32_t position, const uint8_t* const* keys) {
+  DataFile* df = Data(datno);
+  if (!df) return Fail(datno, kWrongKind);
+  const int nkeys = KeyCount(datno);
+  if (CheckRecordPos(df, position)) return Fail(datno, kBadPosition);
+  if (position == df->hdr.deleted_head) return Fail(datno, kChainHead);
+  uint8_t old5[5];
+  size_t got = 0;
+  if (df->file->ReadAt(position, old5, sizeof old5, &got) || got < sizeof old5)
+    return Fail(datno, kReadFailed);
+  if (Marked(old5) || df->hdr.count == 0) return Fail(datno, kBadPosition);
+  int st = MarkData(df);
+  if (st) return Fail(datno, st);
+  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  const Header old = df->hdr;
+  Header h = old;
+  h.count--;
+  uint8_t mark[5];
+  mark[0] = kDeletedMark;
+  Put32(mark + 1, old.deleted_head);
+  h.deleted_head = position;
+  auto undo = [&]() {
+    WriteDataHeader(df, old);
+    df->file->WriteAt(position, old5, sizeof old5);
+    MaybeSync(df->file.get(), SyncPoint::kRecord);
+    df->hdr = old;
+  };
+  int err = df->file->WriteAt(position, mark, sizeof mark);
+  st = err ? WriteStatus(err) : WriteDataHeader(df, h);
+  if (!st && MaybeSync(df->file.get(), SyncPoint::kRecord)) st = kSyncFailed;
+  if (st) {
+    undo();
+    return Fail(datno, st);
+  }
+  df->hdr = h;
+  for (int k = 0; k < nkeys; ++k) {
+    st = df->keys->Erase(k, keys[k], position);
+    if (st == kNotFound) st = kOk;  // already missing
+    if (st) {
+      for (int j = 0; j < k; ++j) df->keys->Insert(j, keys[j], position);
+      undo();
+      return Fail(datno + 1 + k, st);
+    }
+  }
+  return kOk;
+}
+
+}  // namespace isam

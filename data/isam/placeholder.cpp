@@ -1,2 +1,0 @@
-// Temporary: the engine lands next.
-namespace isam { int Placeholder() { return 0; } }

@@ -1,0 +1,17 @@
+// Internal: the engine's syncs go through MaybeSync so that the switches of
+// isam.h (syncing off, one sync point skipped) apply everywhere.
+#pragma once
+
+#include "data/isam/file_io.h"
+#include "data/isam/isam.h"
+
+namespace isam {
+
+// Syncs `file` unless syncing is off or `point` is the skipped one;
+// returns 0 or an errno value.
+int MaybeSync(File* file, SyncPoint point);
+
+// Maps an errno value of a write to a status (full disk or write failure).
+int WriteStatus(int err);
+
+}  // namespace isam

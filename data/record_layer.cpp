@@ -1,0 +1,509 @@
+// The record layer: schema resolution and file opening (DT_IFILS), buffer
+// binding (DT_ALIGN), the reads with their current-record and active-set
+// rules, the changes with padding and the three buffers, DATENT, DTdatein.
+#include "data/record_layer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "data/definition.h"
+#include "data/isam/isam.h"
+#include "data/records.h"
+#include "data/schema.h"
+#include "data/store_internal.h"
+
+int isam_fil = 0;
+int isam_err = 0;
+
+namespace {
+
+constexpr int kNoFileDefinitions = 2070;
+constexpr int kFirstFieldMissing = 2065;
+constexpr int kLastFieldMissing = 2066;
+constexpr int kFieldsReversed = 2067;
+constexpr int kSegmentOutside = 2068;
+constexpr int kKeyLengthBad = 2069;
+
+struct Field {
+  int offset;
+  int width;
+};
+
+// What the record layer keeps per data file number.
+struct FileState {
+  const DT_FileDef* def = nullptr;
+  int reclen = 0;
+  std::vector<std::vector<DT_SegDef>> keys;  // segments of each key
+  std::vector<int> key_lengths;
+  // Binding (DT_ALIGN).
+  uint8_t* buf0 = nullptr;
+  std::vector<Field> fields;
+  // Current record.
+  enum Current { kNone, kLive, kDeleted } current = kNone;
+  uint32_t position = 0;
+  std::vector<uint8_t> image;  // padded form of the current (or deleted) record
+};
+
+struct Layer {
+  isam::Engine engine;
+  std::vector<FileState> files;  // indexed by data file number
+  int set_key = -1;
+  int set_len = 0;
+  std::vector<uint8_t> set_value;
+  std::mutex add_lock;
+  bool breaks_taken = false;
+  struct sigaction old_int {}, old_quit {};
+};
+
+Layer* g_layer = nullptr;
+
+Layer* Get() {
+  if (!g_layer) g_layer = new (std::nothrow) Layer();
+  return g_layer;
+}
+
+int Failure(int number, int status) {
+  isam_fil = number;
+  isam_err = status;
+  return status;
+}
+
+int EngineFailure(int status) { return Failure(Get()->engine.failed_number(), status); }
+
+void ClearState(Layer* L) {
+  L->files.clear();
+  L->set_key = -1;
+  L->set_len = 0;
+  L->set_value.clear();
+}
+
+// Looks a field up by exact name, first match; -1 when missing.
+int FindField(const DT_Schema& s, const char* name) {
+  for (int i = 0; i < s.nfields; ++i)
+    if (s.fields[i].fsymb && std::strcmp(s.fields[i].fsymb, name) == 0) return i;
+  return -1;
+}
+
+std::string BaseName(const char* name) {
+  std::string n = name ? name : "";
+  size_t dot = n.find('.');
+  return dot == std::string::npos ? n : n.substr(0, dot);
+}
+
+void KeyValue(const FileState& fs, size_t k, const uint8_t* rec, uint8_t* out) {
+  for (const DT_SegDef& s : fs.keys[k]) {
+    std::memcpy(out, rec + s.soffset, static_cast<size_t>(s.slength));
+    out += s.slength;
+  }
+}
+
+// All key values of a record, one buffer each.
+struct KeyValues {
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<const uint8_t*> ptrs;
+  KeyValues(const FileState& fs, const uint8_t* rec) {
+    bytes.resize(fs.keys.size());
+    for (size_t k = 0; k < fs.keys.size(); ++k) {
+      bytes[k].resize(static_cast<size_t>(fs.key_lengths[k]));
+      KeyValue(fs, k, rec, bytes[k].data());
+      ptrs.push_back(bytes[k].data());
+    }
+  }
+};
+
+void Pad(const FileState& fs, uint8_t* rec) {
+  for (const Field& f : fs.fields) {
+    char* p = reinterpret_cast<char*>(rec + f.offset);
+    size_t n = strnlen(p, static_cast<size_t>(f.width - 1));
+    std::memset(p + n, ' ', static_cast<size_t>(f.width - 1) - n);
+    p[f.width - 1] = '\0';
+  }
+}
+
+void Unpad(const FileState& fs, uint8_t* rec) {
+  for (const Field& f : fs.fields) {
+    uint8_t* p = rec + f.offset;
+    p[f.width - 1] = 0;  // never trust the disk to end a field
+    for (int j = f.width - 2; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) p[j] = 0;
+  }
+}
+
+// The data file state behind a data-file number, bound to its buffers.
+FileState* BoundData(int file) {
+  Layer* L = Get();
+  if (!L || L->engine.KindOf(file) != isam::Engine::Kind::kData) return nullptr;
+  if (static_cast<size_t>(file) >= L->files.size()) return nullptr;
+  FileState* fs = &L->files[static_cast<size_t>(file)];
+  return fs->buf0 ? fs : nullptr;
+}
+
+// The data file state behind a key number.
+FileState* BoundKey(int key, int* datno) {
+  Layer* L = Get();
+  if (!L || L->engine.KindOf(key) != isam::Engine::Kind::kKey) return nullptr;
+  *datno = L->engine.DataOf(key);
+  return BoundData(*datno);
+}
+
+// Reads the record at the key entry that `mode` finds and makes it current.
+// `found` receives the key value.
+int ReadBy(int key, isam::SeekMode mode, const uint8_t* search, std::vector<uint8_t>* found,
+           const std::vector<uint8_t>* prefix = nullptr, int prefix_len = 0) {
+  Layer* L = Get();
+  int datno;
+  FileState* fs = BoundKey(key, &datno);
+  if (!fs) return Failure(key, DT_WRONG_KIND);
+  size_t klen = static_cast<size_t>(L->engine.KeyLength(key));
+  std::vector<uint8_t> value(klen);
+  uint32_t pos = 0;
+  int st = L->engine.Seek(key, mode, search, value.data(), &pos);
+  if (st) return EngineFailure(st);
+  if (prefix && std::memcmp(value.data(), prefix->data(), static_cast<size_t>(prefix_len)) != 0)
+    return Failure(key, DT_NOT_FOUND);
+  std::vector<uint8_t> rec(static_cast<size_t>(fs->reclen));
+  st = L->engine.Read(datno, pos, rec.data());
+  if (st) return EngineFailure(st);
+  uint8_t* b1 = fs->buf0 + fs->reclen;
+  std::memcpy(b1, rec.data(), rec.size());
+  std::memcpy(fs->buf0, rec.data(), rec.size());
+  Unpad(*fs, fs->buf0);
+  fs->current = FileState::kLive;
+  fs->position = pos;
+  fs->image = std::move(rec);
+  if (found) *found = std::move(value);
+  return DT_OK;
+}
+
+int StepCurrent(int key, isam::SeekMode mode) {
+  int datno;
+  FileState* fs = BoundKey(key, &datno);
+  if (!fs) return Failure(key, DT_WRONG_KIND);
+  if (fs->current == FileState::kNone) return Failure(key, DT_NO_CURRENT);
+  size_t k = static_cast<size_t>(Get()->engine.KeyIndex(key));
+  std::vector<uint8_t> value(static_cast<size_t>(fs->key_lengths[k]));
+  KeyValue(*fs, k, fs->image.data(), value.data());
+  return ReadBy(key, mode, value.data(), nullptr);
+}
+
+int StepSet(int key, bool forward) {
+  Layer* L = Get();
+  if (!L || L->set_key < 0 || key != L->set_key) return Failure(key, DT_NOT_SET_KEY);
+  std::vector<uint8_t> found;
+  int st = ReadBy(key, forward ? isam::SeekMode::kGreater : isam::SeekMode::kLess,
+                  L->set_value.data(), &found, &L->set_value, L->set_len);
+  if (st) return st;
+  L->set_value = std::move(found);
+  return DT_OK;
+}
+
+// Checks the schema and works out record lengths and key segments.
+int ResolveSchema(Layer* L, const DT_Schema& s, std::vector<FileState>* out) {
+  out->clear();
+  for (int i = 0; i < s.nfiles; ++i) {
+    const DT_FileDef& def = s.files[i];
+    FileState fs;
+    fs.def = &def;
+    fs.reclen = def.dreclen;
+    if (i > 0 && !(def.dfilmod & DT_MODE_VARIABLE)) {
+      int first = FindField(s, def.rfstfld ? def.rfstfld : "");
+      if (first < 0) {
+        std::printf("<%s>", def.rfstfld ? def.rfstfld : "");
+        return kFirstFieldMissing;
+      }
+      int last = FindField(s, def.rlstfld ? def.rlstfld : "");
+      if (last < 0) {
+        std::printf("<%s>", def.rlstfld ? def.rlstfld : "");
+        return kLastFieldMissing;
+      }
+      if (last < first) return kFieldsReversed;
+      if (fs.reclen == 0)
+        for (int f = first; f <= last; ++f) fs.reclen += s.fields[f].flen;
+    }
+    if (fs.reclen <= 0) return kKeyLengthBad;
+    for (int k = 0; k < def.dnumidx; ++k) {
+      const DT_KeyDef& key = def.ix[k];
+      std::vector<DT_SegDef> segs(key.segs, key.segs + key.inumseg);
+      int sum = 0;
+      for (const DT_SegDef& seg : segs) {
+        if (seg.soffset < 0 || seg.slength <= 0 || seg.soffset + seg.slength > fs.reclen) {
+          std::printf("%s is not between %s and %s\n", key.ridxnam ? key.ridxnam : "",
+                      def.rfstfld ? def.rfstfld : "", def.rlstfld ? def.rlstfld : "");
+          return kSegmentOutside;
+        }
+        sum += seg.slength;
+      }
+      int len = key.ikeylen ? key.ikeylen : sum;
+      if (len != sum || len > isam::kMaxKeyLength) return kKeyLengthBad;
+      fs.keys.push_back(std::move(segs));
+      fs.key_lengths.push_back(len);
+    }
+    out->push_back(std::move(fs));
+  }
+  (void)L;
+  return DT_OK;
+}
+
+}  // namespace
+
+isam::Engine& DataStore_Engine() { return Get()->engine; }
+
+void DT_Abandon() {
+  if (!g_layer) return;
+  g_layer->engine.Abandon();
+  ClearState(g_layer);
+}
+
+int DT_SETTY(int on) {
+  Layer* L = Get();
+  if (!L) {
+    std::printf("DT_GLOBL: Could not alloc global variables\n");
+    std::fflush(stdout);
+    return 1;
+  }
+  if (on) {
+    if (!L->breaks_taken) {
+      struct sigaction ign {};
+      ign.sa_handler = SIG_IGN;
+      sigemptyset(&ign.sa_mask);
+      sigaction(SIGINT, &ign, &L->old_int);
+      sigaction(SIGQUIT, &ign, &L->old_quit);
+      L->breaks_taken = true;
+    }
+  } else if (L->breaks_taken) {
+    sigaction(SIGINT, &L->old_int, nullptr);
+    sigaction(SIGQUIT, &L->old_quit, nullptr);
+    L->breaks_taken = false;
+  }
+  return DT_OK;
+}
+
+int DT_IFILS(int bufs, int extra, int sect) {
+  Layer* L = Get();
+  if (!L) return Failure(0, isam::kNoMemory);
+  const DT_Schema& s = DT_CurrentSchema();
+  if (s.nfiles <= 0 || !s.files) return Failure(0, kNoFileDefinitions);
+  std::vector<FileState> resolved;
+  int st = ResolveSchema(L, s, &resolved);
+  if (st) return Failure(0, st);
+
+  int needed = 0, fixed_top = 0;
+  for (int i = 0; i < s.nfiles; ++i) {
+    needed += 1 + s.files[i].dnumidx;
+    if (s.files[i].dfilno >= 0)
+      fixed_top = std::max(fixed_top, s.files[i].dfilno + s.files[i].dnumidx + 1);
+  }
+  int count = std::max(needed, fixed_top) + extra + 1;
+  st = L->engine.Start(bufs, count, sect * 128);
+  if (st) return Failure(0, st);
+  L->files.assign(static_cast<size_t>(count), FileState{});
+
+  for (FileState& fs : resolved) {
+    const DT_FileDef& def = *fs.def;
+    std::string base = BaseName(def.pfilnam);
+    isam::FileDesc d;
+    d.data_path = base + ".dat";
+    d.key_path = base + ".idx";
+    d.record_length = fs.reclen;
+    d.growth = def.dxtdsiz;
+    d.mode = static_cast<uint16_t>(def.dfilmod);
+    d.key_lengths = fs.key_lengths;
+    if (!(def.dfilmod & DT_MODE_NO_DEFINITION)) d.definition = DT_BuildDefinition(def, fs.reclen);
+    int number = def.dfilno >= 0 ? def.dfilno : L->engine.FindFree(1 + def.dnumidx);
+    int assigned = -1;
+    st = L->engine.Open(d, number, true, &assigned);
+    if (st == isam::kNoFile) {
+      st = L->engine.Create(d, number);
+      if (st) return EngineFailure(st);
+      st = L->engine.Open(d, number, true, &assigned);
+    }
+    if (st) return EngineFailure(st);
+    L->files[static_cast<size_t>(assigned)] = std::move(fs);
+  }
+  return DT_OK;
+}
+
+int DT_ALIGN(int) {
+  Layer* L = Get();
+  if (!L) return Failure(0, DT_ALIGN_NO_MEMORY);
+  const DT_Schema& s = DT_CurrentSchema();
+  for (FileState& fs : L->files) {
+    fs.buf0 = nullptr;
+    fs.fields.clear();
+  }
+  isam::Engine& e = L->engine;
+  for (int n = 1; n < e.numbers() && e.KindOf(n) != isam::Engine::Kind::kNone; ++n) {
+    if (e.KindOf(n) != isam::Engine::Kind::kData) continue;
+    FileState& fs = L->files[static_cast<size_t>(n)];
+    const std::vector<uint8_t>& stored = e.Definition(n);
+    if (stored.empty() && fs.def && (fs.def->dfilmod & DT_MODE_NO_DEFINITION)) continue;
+    // A record file without its definition cannot be bound: its first field
+    // matches nothing.
+    std::string first, last;
+    if (!DT_ParseDefinition(stored, &first, &last)) return Failure(n, DT_ALIGN_NO_FIELD);
+    int fi = FindField(s, first.c_str());
+    int li = FindField(s, last.c_str());
+    if (fi < 0 || li < 0 || li < fi) return Failure(n, DT_ALIGN_NO_FIELD);
+    int len = 0;
+    bool contiguous = true;
+    std::vector<Field> fields;
+    for (int f = fi; f <= li; ++f) {
+      if (s.fields[f].fadr != s.fields[fi].fadr + len) contiguous = false;
+      fields.push_back({len, s.fields[f].flen});
+      len += s.fields[f].flen;
+    }
+    int want = fs.reclen;
+    if (len != want || !contiguous) {
+      std::printf("\nDT_ALIGN: File %d rcd len=%d Calc Len=%d", n, want, len);
+      std::fflush(stdout);
+      return Failure(n, DT_ALIGN_LENGTH);
+    }
+    fs.buf0 = reinterpret_cast<uint8_t*>(s.fields[fi].fadr);
+    fs.fields = std::move(fields);
+  }
+  for (FileState& fs : L->files) {
+    if (fs.buf0) std::memset(fs.buf0, 0, static_cast<size_t>(3 * fs.reclen));
+    fs.current = FileState::kNone;
+  }
+  return DT_OK;
+}
+
+int CLISAM() {
+  Layer* L = Get();
+  if (!L || !L->engine.started()) return DT_OK;
+  int st = L->engine.CloseAll();
+  ClearState(L);
+  if (st) return EngineFailure(st);
+  return DT_OK;
+}
+
+// ---- Reads ------------------------------------------------------------------
+
+int DT_FSSET(int key, const char* target, int len) {
+  Layer* L = Get();
+  if (!L) return Failure(key, DT_WRONG_KIND);
+  L->set_key = -1;
+  L->set_value.clear();
+  int datno;
+  if (!BoundKey(key, &datno)) return Failure(key, DT_WRONG_KIND);
+  int klen = L->engine.KeyLength(key);
+  if (len > klen) len = klen;
+  if (len < 0) len = 0;
+  if (len > 0 && !target) return Failure(key, isam::kBadArgument);
+  std::vector<uint8_t> search(static_cast<size_t>(klen), 0);
+  if (len > 0) std::memcpy(search.data(), target, static_cast<size_t>(len));
+  std::vector<uint8_t> found;
+  int st = ReadBy(key, isam::SeekMode::kGreaterEq, search.data(), &found, &search, len);
+  if (st) return st;
+  L->set_key = key;
+  L->set_len = len;
+  L->set_value = std::move(found);
+  return DT_OK;
+}
+
+int DT_NXSET(int key) { return StepSet(key, true); }
+int DT_PVSET(int key) { return StepSet(key, false); }
+
+int DT_FSREC(int key) { return ReadBy(key, isam::SeekMode::kFirst, nullptr, nullptr); }
+int DT_NXREC(int key) { return StepCurrent(key, isam::SeekMode::kGreater); }
+int DT_PVREC(int key) { return StepCurrent(key, isam::SeekMode::kLess); }
+
+int DT_EQREC(int key, const char* target) {
+  int datno;
+  if (!BoundKey(key, &datno)) return Failure(key, DT_WRONG_KIND);
+  if (!target) return Failure(key, isam::kBadArgument);
+  return ReadBy(key, isam::SeekMode::kEqual, reinterpret_cast<const uint8_t*>(target), nullptr);
+}
+
+// ---- Changes ----------------------------------------------------------------
+
+namespace {
+bool StartsWithMark(const uint8_t* rec) { return rec[0] == 0xFF || rec[0] == 0xFE; }
+
+// Copies buffer 0 to buffer 2 and pads buffer 0 in place.
+void PrepareWrite(FileState* fs) {
+  std::memcpy(fs->buf0 + 2 * fs->reclen, fs->buf0, static_cast<size_t>(fs->reclen));
+  Pad(*fs, fs->buf0);
+}
+}  // namespace
+
+int DT_ADREC(int file) {
+  Layer* L = Get();
+  FileState* fs = BoundData(file);
+  if (!fs) return Failure(file, DT_WRONG_KIND);
+  std::lock_guard<std::mutex> lock(L->add_lock);
+  if (StartsWithMark(fs->buf0)) return Failure(file, DT_ADD_MARKED);
+  PrepareWrite(fs);
+  KeyValues keys(*fs, fs->buf0);
+  uint32_t pos = 0;
+  int st = L->engine.Add(file, fs->buf0, keys.ptrs.data(), &pos);
+  if (st) return EngineFailure(st);
+  fs->current = FileState::kLive;
+  fs->position = pos;
+  fs->image.assign(fs->buf0, fs->buf0 + fs->reclen);
+  return DT_OK;
+}
+
+int DT_RWREC(int file) {
+  Layer* L = Get();
+  FileState* fs = BoundData(file);
+  if (!fs) return Failure(file, DT_WRONG_KIND);
+  if (fs->current != FileState::kLive) return Failure(file, DT_NO_CURRENT);
+  if (StartsWithMark(fs->buf0)) return Failure(file, DT_REWRITE_MARKED);
+  PrepareWrite(fs);
+  KeyValues old_keys(*fs, fs->image.data());
+  KeyValues new_keys(*fs, fs->buf0);
+  int st = L->engine.Rewrite(file, fs->position, fs->buf0, old_keys.ptrs.data(), new_keys.ptrs.data());
+  if (st) return EngineFailure(st);
+  fs->image.assign(fs->buf0, fs->buf0 + fs->reclen);
+  return DT_OK;
+}
+
+int DT_DLREC(int file) {
+  Layer* L = Get();
+  FileState* fs = BoundData(file);
+  if (!fs) return Failure(file, DT_WRONG_KIND);
+  if (fs->current != FileState::kLive) return Failure(file, DT_NO_CURRENT);
+  KeyValues keys(*fs, fs->image.data());
+  int st = L->engine.Delete(file, fs->position, keys.ptrs.data());
+  if (st) return EngineFailure(st);
+  fs->current = FileState::kDeleted;
+  return DT_OK;
+}
+
+int32_t DATENT(int file) {
+  Layer* L = Get();
+  if (!L || L->engine.KindOf(file) != isam::Engine::Kind::kData) {
+    Failure(file, DT_WRONG_KIND);
+    return 0;
+  }
+  return static_cast<int32_t>(L->engine.Count(file));
+}
+
+// ---- Dates ------------------------------------------------------------------
+
+int32_t DTdatein(int year, int month, int day) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  bool leap = year % 4 == 0 && (year % 400 == 0 || year % 100 != 0);
+  int length = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day > length) return 0;
+  // Days since 1 March of year 0 of the proleptic Gregorian calendar, plus
+  // one, so that every accepted date counts from 1 up. Days of 0 or less are
+  // accepted and count back from the month's start.
+  int64_t y = year - (month <= 2 ? 1 : 0);
+  int64_t m = month <= 2 ? month + 9 : month - 3;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * m + 2) / 5;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t n = era * 146097 + doe + day + 1;
+  if (n > INT32_MAX) n = INT32_MAX;
+  if (n < INT32_MIN) n = INT32_MIN;
+  if (n == 0) n = -1;  // 0 means "refused"
+  return static_cast<int32_t>(n);
+}
