@@ -112,7 +112,8 @@ void set_up_new_form(WindowPtr w) {
 void hide_form(WindowPtr w) {
   addrform = 0;
   WindowPtr behind = WND_Next(w);
-  WindowPtr then_select = (dpsear != nullptr && addraddon == 1) ? dpsear : behind;
+  WindowPtr then_select =
+      (dpsear != nullptr && addraddon == 1 && WND_Exists(dpsear)) ? dpsear : behind;
   WIN_Hide(w, then_select);
 }
 
@@ -212,6 +213,11 @@ void save(WindowPtr w) {
 }  // namespace
 
 void AddrAdd() {
+  if (dpadd != nullptr && !WND_Exists(dpadd)) {  // destroyed behind our back
+    dpadd = nullptr;
+    addrform = 0;
+    addraddvisible11 = 0;
+  }
   if (addrform == 0 && addraddvisible11 == 0) {
     WX_SetCursor(CURSOR_BUSY);
     dpadd = DLOG_New(2120);

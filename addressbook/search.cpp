@@ -122,6 +122,10 @@ void do_close(WindowPtr w) {
 }  // namespace
 
 void Address() {
+  if (dpsear != nullptr && !WND_Exists(dpsear)) {  // destroyed behind our back
+    dpsear = nullptr;
+    addrsearvisible = 0;
+  }
   if (dpsear == nullptr) addraddon = 0;
   if (TooManyWindowsOpen(FAMILY_ADDRESS)) return;
 
