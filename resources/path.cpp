@@ -22,7 +22,17 @@ std::string Join(const std::string& dir, const char* name) {
   return (last == '/' || last == '\\') ? dir + name : dir + "/" + name;
 }
 
+bool g_overridden = false;
+std::string g_installed;
+
 }  // namespace
+
+std::string RSRC_InstalledDir() { return g_overridden ? g_installed : ORVALIS_RESOURCE_DIR; }
+
+void RSRC_SetInstalledDir(const char* dir) {
+  g_overridden = dir != nullptr;
+  g_installed = dir ? dir : "";
+}
 
 std::string RSRC_FindFile(const char* name) {
   if (!name || !*name) return "";
@@ -43,7 +53,7 @@ std::string RSRC_FindFile(const char* name) {
     }
   }
   if (IsRegularFile(name)) return name;
-  std::string installed = ORVALIS_RESOURCE_DIR;
+  std::string installed = RSRC_InstalledDir();
   if (!installed.empty()) {
     std::string candidate = Join(installed, name);
     if (IsRegularFile(candidate)) return candidate;

@@ -11,3 +11,10 @@
 
 // The path of the first regular file found for `name`, or "" when none is.
 std::string RSRC_FindFile(const char* name);
+
+// The directory searched last: where the program's resources were installed.
+std::string RSRC_InstalledDir();
+
+// Replaces that directory for the rest of the run (nullptr: back to the
+// compiled-in one). For tests and relocated installations.
+void RSRC_SetInstalledDir(const char* dir);

@@ -35,6 +35,10 @@ struct Entry {
 
 struct Store {
   std::map<std::string, std::vector<Entry>> types;
+  // Per type, a number from 1000 up below which every number is in use.
+  // Resources are only ever added or replaced, so the first free number
+  // never goes down, and numbering many resources 0 stays linear.
+  std::map<std::string, int> freeFrom;
   rsrc::ReaderState reader;
 };
 
@@ -66,12 +70,16 @@ Entry* Find(std::vector<Entry>* list, int number) {
   return it != list->end() && it->number == number ? &*it : nullptr;
 }
 
-int FirstFree(const std::vector<Entry>* list) {
-  int candidate = 1000;
-  if (!list) return candidate;
+int FirstFree(const std::string& key) {
+  int& from = TheStore().freeFrom.try_emplace(key, 1000).first->second;
+  auto found = TheStore().types.find(key);
+  if (found == TheStore().types.end()) return from;
+  const std::vector<Entry>* list = &found->second;
+  int candidate = from;
   auto it = std::lower_bound(list->begin(), list->end(), candidate,
                              [](const Entry& e, int n) { return e.number < n; });
   for (; it != list->end() && it->number == candidate; ++it) ++candidate;
+  from = candidate;
   return candidate;
 }
 
@@ -84,7 +92,7 @@ int Enter(const char* type, int number, const char* name, Entry entry) {
   std::string key;
   if (!TypeKey(type, &key)) return 0;
   std::vector<Entry>& list = TheStore().types[key];
-  if (number == 0) number = FirstFree(&list);
+  if (number == 0) number = FirstFree(key);
   entry.number = number;
   entry.hasName = name != nullptr;
   entry.name = name ? name : "";
@@ -216,7 +224,7 @@ void* RSRC_GetAlpha(const char* type, const char* text, int deflt) {
 int RSRC_UniqueID(const char* type) {
   std::string key;
   if (!TypeKey(type, &key)) return 0;
-  return FirstFree(List(type));
+  return FirstFree(key);
 }
 
 int RSRC_Add(void* data, const char* type, int number, const char* name) {
@@ -242,5 +250,6 @@ int32_t RSRC_GetSize(const char* type, int number) {
 
 void RSRC_ResetForTests() {
   TheStore().types.clear();
+  TheStore().freeFrom.clear();
   TheStore().reader = rsrc::ReaderState{};
 }

@@ -29,7 +29,8 @@
 // A name that begins with "/" or "\" or has ":" as its second character is
 // used as given. Otherwise each directory of the environment variable
 // "WNDXPATH" (separated by ";") is tried in turn, then the current directory,
-// then the directory the program's resources were installed to.
+// then the directory the program's resources were installed to
+// (resources/path.h). The whole file is read; see resources/reader.h.
 // Returns 1 when the file was opened and read, 0 when it cannot be opened.
 int RSRC_OpenResourceFile(const char* name);
 
@@ -68,7 +69,8 @@ int RSRC_AddCopy(const void* data, int32_t size, const char* type, int number,
                  const char* name);
 
 // Bytes of data of the resource (a "FONT" is read in first); -1 when there is
-// no such resource, 0 for one entered with RSRC_Add.
+// no such resource, 0 for one entered with RSRC_Add or a "FONT" whose file
+// cannot be read.
 int32_t RSRC_GetSize(const char* type, int number);
 
 // Empties the store (and forgets the reader's state, such as the last

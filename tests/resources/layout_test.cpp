@@ -14,7 +14,7 @@ namespace {
 
 int Quiet(const char*) { return 1; }
 
-class Layout : public ::testing::Test {
+class RsrcLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     RSRC_ResetForTests();
@@ -53,7 +53,7 @@ std::string Describe(const std::vector<RSRC_Attr>& attrs) {
   return out;
 }
 
-TEST_F(Layout, DialogByTag) {
+TEST_F(RsrcLayout, DialogByTag) {
   Read("DLOG 2100 \"addr\"\n"
        "  1 \"Address Book\"; 21 10 2 70 20; 11 \"MyEventAdd\"; 111 40 0x0102; 14 1; 16 0;\n"
        "  901 \"Last name:\" 202 2 1;\n"
@@ -71,7 +71,7 @@ TEST_F(Layout, DialogByTag) {
   EXPECT_EQ(Describe(d.items[2].attrs), "207(5,\"x\") 105(0) ");
 }
 
-TEST_F(Layout, TooFewValuesShiftFollowingTags) {
+TEST_F(RsrcLayout, TooFewValuesShiftFollowingTags) {
   Read("DLOG 1 \"s\" 903 \"B\" 202 5; 108 0; 105 1; 903 \"C\";");
   RSRC_Dialog d = Dialog(1);
   // 202 takes two numbers: 5 and the tag 108; the value 0 then stands in
@@ -80,7 +80,7 @@ TEST_F(Layout, TooFewValuesShiftFollowingTags) {
   EXPECT_EQ(Describe(d.items[0].attrs), "202(5,108) ");
 }
 
-TEST_F(Layout, TruncatedDialogKeepsWhatWasWhole) {
+TEST_F(RsrcLayout, TruncatedDialogKeepsWhatWasWhole) {
   Read("DLOG 1 \"t\" 14 1; 903 \"OK\" 202 3 4;");
   const auto* p = static_cast<const uint8_t*>(RSRC_Get("DLOG", 1));
   int32_t size = RSRC_GetSize("DLOG", 1);
@@ -97,7 +97,7 @@ TEST_F(Layout, TruncatedDialogKeepsWhatWasWhole) {
   EXPECT_TRUE(d.window.empty());
 }
 
-TEST_F(Layout, MenuItemsStatesAndKinds) {
+TEST_F(RsrcLayout, MenuItemsStatesAndKinds) {
   Read("MENU 3 \"bar\" \"Files\" ; ; \"MyProc\" ; 7 ; ; ;\n"
        "  \"New\" P \"WordProc\" ;\n"
        "  - \"Dimmed\" ;\n"
@@ -137,7 +137,7 @@ TEST_F(Layout, MenuItemsStatesAndKinds) {
   }
 }
 
-TEST_F(Layout, DamagedMenuIsBounded) {
+TEST_F(RsrcLayout, DamagedMenuIsBounded) {
   Read("MENU 3 \"m\" \"T\" ;;;;;; \"A\" ; \"B\" P \"x\" ;");
   const auto* p = static_cast<const uint8_t*>(RSRC_Get("MENU", 3));
   int32_t size = RSRC_GetSize("MENU", 3);

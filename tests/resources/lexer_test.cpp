@@ -59,15 +59,15 @@ struct LexCase {
   const char* tokens;
 };
 
-class LexTable : public ::testing::TestWithParam<LexCase> {};
+class RsrcLexTable : public ::testing::TestWithParam<LexCase> {};
 
-TEST_P(LexTable, GivesTokens) {
+TEST_P(RsrcLexTable, GivesTokens) {
   const LexCase& c = GetParam();
   EXPECT_EQ(Lex(c.src, c.mode), c.tokens) << "script: " << c.src << " mode " << c.mode;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tokens, LexTable,
+    Tokens, RsrcLexTable,
     ::testing::Values(
         LexCase{"DLOG _a1 x_9", kPlain, "id:DLOG id:_a1 id:x_9 end"},
         LexCase{"12 007 12ab", kPlain, "num:12 num:007 num:12 id:ab end"},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"\\n \\; \\", kBackslash, "chr:\\n chr:; p:\\ end"},
         LexCase{"\\;", kPlain, "p:\\ p:; end"}));
 
-TEST(Lexer, NumbersAreSixteenBit) {
+TEST(RsrcLexer, NumbersAreSixteenBit) {
   const char* src = "32767 32768 65535 70000 99999999999999999999";
   Lexer lex(src, std::strlen(src));
   lex.signedNumbers = true;
@@ -112,7 +112,7 @@ TEST(Lexer, NumbersAreSixteenBit) {
   for (int want : {-5, -32768, 25536}) EXPECT_EQ(n.Next().value, want);
 }
 
-TEST(Lexer, CountsLines) {
+TEST(RsrcLexer, CountsLines) {
   std::string src = "a\n\"s\\\nt\" b # c\n\n'x'\nz";
   Lexer lex(src.data(), src.size());
   for (int want : {1, 2, 3, 5, 6}) EXPECT_EQ(lex.Next().line, want);
@@ -121,7 +121,7 @@ TEST(Lexer, CountsLines) {
   EXPECT_EQ(end.text, "<<EOF>>");
 }
 
-TEST(Lexer, TokensKeepAtMost512Characters) {
+TEST(RsrcLexer, TokensKeepAtMost512Characters) {
   for (const std::string& src :
        {"\"" + std::string(600, 's') + "\" next", std::string(600, 'i') + " next",
         std::string(700, '7') + " next"}) {
@@ -132,7 +132,7 @@ TEST(Lexer, TokensKeepAtMost512Characters) {
   }
 }
 
-TEST(Lexer, DigitBytesAreMostSignificantFirst) {
+TEST(RsrcLexer, DigitBytesAreMostSignificantFirst) {
   struct {
     const char* src;
     std::string bytes;

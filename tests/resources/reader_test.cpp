@@ -52,7 +52,7 @@ std::string Hex(const std::string& b) {
   return out;
 }
 
-class Reader : public ::testing::Test {
+class RsrcReader : public ::testing::Test {
  protected:
   void SetUp() override {
     RSRC_ResetForTests();
@@ -91,9 +91,9 @@ struct KeptCase {
   std::string bytes;  // "" : not entered
 };
 
-class KeptForm : public Reader, public ::testing::WithParamInterface<KeptCase> {};
+class RsrcKeptForm : public RsrcReader, public ::testing::WithParamInterface<KeptCase> {};
 
-TEST_P(KeptForm, Bytes) {
+TEST_P(RsrcKeptForm, Bytes) {
   const KeptCase& c = GetParam();
   Read(c.script);
   EXPECT_EQ(Kept(c.type, c.number), c.bytes.empty() ? "none" : Hex(c.bytes))
@@ -102,7 +102,7 @@ TEST_P(KeptForm, Bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Types, KeptForm,
+    Types, RsrcKeptForm,
     ::testing::Values(
         KeptCase{"dialog", "DLOG 100 \"d\"\n 1 \"Title\";\n 16 0;\n 903 \"OK\" 202 3 4;\n",
                  "DLOG", 100,
@@ -179,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- numbering and recovery -------------------------------------------------
 
-TEST_F(Reader, LaterDefinitionWins) {
+TEST_F(RsrcReader, LaterDefinitionWins) {
   Read("DLOG 200 \"first\" 14 1;  DLOG 200 \"second\" 14 2;");
   EXPECT_EQ(Kept("DLOG", 200), Hex(Image().W(14).W(2).W(0).bytes));
   EXPECT_EQ(RSRC_GetIDFromName("DLOG", "second"), 200);
   EXPECT_EQ(RSRC_GetIDFromName("DLOG", "first"), 0);
 }
 
-TEST_F(Reader, NumberZeroTakesFirstFreeFrom1000) {
+TEST_F(RsrcReader, NumberZeroTakesFirstFreeFrom1000) {
   Read("DLOG 0 \"a\" 14 1;  DLOG 1001 \"taken\";  DLOG 0 \"b\" 14 2;  DLOG 0 \"c\";  STRN 0 \"s\"");
   EXPECT_EQ(RSRC_GetIDFromName("DLOG", "a"), 1000);
   EXPECT_EQ(RSRC_GetIDFromName("DLOG", "b"), 1002);
@@ -194,7 +194,7 @@ TEST_F(Reader, NumberZeroTakesFirstFreeFrom1000) {
   EXPECT_EQ(Text("STRN", 1000), "s");
 }
 
-TEST_F(Reader, BadTokenInDialogIsReportedAndDropsIt) {
+TEST_F(RsrcReader, BadTokenInDialogIsReportedAndDropsIt) {
   int entered = Read("DLOG 1 \"ok\" 14 1;\n"
                      "DLOG 2 \"bad\" 14 1;\n 15 foo ;\n"
                      "DLOG 3 \"after\" 14 1;");
@@ -206,7 +206,7 @@ TEST_F(Reader, BadTokenInDialogIsReportedAndDropsIt) {
   EXPECT_NE(RSRC_Get("DLOG", 3), nullptr);
 }
 
-TEST_F(Reader, ReadingGoesOnFromTheRejectedToken) {
+TEST_F(RsrcReader, ReadingGoesOnFromTheRejectedToken) {
   // The bad token is itself a type name: that resource is read.
   Read("DLOG 1 \"x\" 14 STRN 5 \"kept\"");
   EXPECT_EQ(alerts_, std::vector<std::string>{"line 1: Bad token 'STRN' in DLOG resource."});
@@ -217,13 +217,13 @@ TEST_F(Reader, ReadingGoesOnFromTheRejectedToken) {
   EXPECT_EQ(Kept("PTRN", 2), Hex(Image().W(8).W(8).W(1).W(1).Raw(std::string("\x01\0\0\0\0\0\0\0", 8)).bytes));
 }
 
-TEST_F(Reader, TagWithoutValuesAtEndOfFile) {
+TEST_F(RsrcReader, TagWithoutValuesAtEndOfFile) {
   Read("DLOG 1 \"x\" 14 1; 202");
   EXPECT_EQ(alerts_, std::vector<std::string>{"line 1: Bad token '<<EOF>>' in DLOG resource."});
   EXPECT_EQ(RSRC_Get("DLOG", 1), nullptr);
 }
 
-TEST_F(Reader, BackslashAfterAMenu) {
+TEST_F(RsrcReader, BackslashAfterAMenu) {
   // Before any menu a backslash is a token of its own, so the type name
   // after it is read; once a menu has been read, "\D" is the character D.
   Read("\\DLOG 1 \"d\";");
@@ -237,20 +237,20 @@ TEST_F(Reader, BackslashAfterAMenu) {
   EXPECT_NE(RSRC_Get("DLOG", 5), nullptr);
 }
 
-TEST_F(Reader, LongStringKeepsFirst512) {
+TEST_F(RsrcReader, LongStringKeepsFirst512) {
   std::string text(700, 'q');
   Read("STRN 1 \"" + text + "\" STRN 2 \"next\"");
   EXPECT_EQ(Text("STRN", 1), std::string(512, 'q'));
   EXPECT_EQ(Text("STRN", 2), "next");
 }
 
-TEST_F(Reader, StrayCharacterHidesATypeName) {
+TEST_F(RsrcReader, StrayCharacterHidesATypeName) {
   Read("$STRN 1 \"hidden\"  $ STRN 2 \"seen\"");
   EXPECT_EQ(RSRC_Get("STRN", 1), nullptr);
   EXPECT_EQ(Text("STRN", 2), "seen");
 }
 
-TEST_F(Reader, MenuWithTooManyItemsKeepsWhatFits) {
+TEST_F(RsrcReader, MenuWithTooManyItemsKeepsWhatFits) {
   std::string script = "MENU 3 \"big\" ;;;;;;";
   for (int i = 0; i < 10000; ++i) script += " \"i\" ;";
   Read(script);
@@ -261,7 +261,7 @@ TEST_F(Reader, MenuWithTooManyItemsKeepsWhatFits) {
   EXPECT_EQ(alerts_.size(), 1u);
 }
 
-TEST_F(Reader, EventMappingsCollectTheirEntries) {
+TEST_F(RsrcReader, EventMappingsCollectTheirEntries) {
   Read("EVNT 40 \"keys\" \"editor keys\" ;\n"
        "ESEQ : \"Edit\" ;\n"
        "  \"<ctrl>x\" 1 ;\n"
@@ -296,7 +296,7 @@ TEST_F(Reader, EventMappingsCollectTheirEntries) {
   EXPECT_EQ(RSRC_Get("EVNT", 41), nullptr);  // the mapping must exist
 }
 
-TEST_F(Reader, EsEqWithoutAnyMappingIsNotEntered) {
+TEST_F(RsrcReader, EsEqWithoutAnyMappingIsNotEntered) {
   Read("ESEQ ; \"a\" 1 ;");
   EXPECT_EQ(RSRC_UniqueID("EVNT"), 1000);
   EXPECT_EQ(RSRC_Get("EVNT", 0), nullptr);

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Store : public ::testing::Test {
+class RsrcStore : public ::testing::Test {
  protected:
   void SetUp() override { RSRC_ResetForTests(); }
   void TearDown() override { RSRC_ResetForTests(); }
@@ -32,7 +32,7 @@ class Store : public ::testing::Test {
   }
 };
 
-TEST_F(Store, TypesAreFourBytesCaseSensitive) {
+TEST_F(RsrcStore, TypesAreFourBytesCaseSensitive) {
   EXPECT_EQ(Text("STRN", 1, "one"), 1);
   EXPECT_EQ(At("STRN", 1), "one");
   EXPECT_EQ(At("strn", 1), "(none)");
@@ -43,7 +43,7 @@ TEST_F(Store, TypesAreFourBytesCaseSensitive) {
   EXPECT_EQ(RSRC_UniqueID("ST"), 0);
 }
 
-TEST_F(Store, LaterDefinitionWinsAndNumbersStaySorted) {
+TEST_F(RsrcStore, LaterDefinitionWinsAndNumbersStaySorted) {
   for (int n : {50, 7, 3000, -2, 7}) Text("STRN", n, std::to_string(n).c_str());
   Text("STRN", 7, "seven again");
   EXPECT_EQ(At("STRN", 7), "seven again");
@@ -52,7 +52,7 @@ TEST_F(Store, LaterDefinitionWinsAndNumbersStaySorted) {
   EXPECT_EQ(At("STRN", 8), "(none)");
 }
 
-TEST_F(Store, NumberZeroTakesFirstFreeFrom1000) {
+TEST_F(RsrcStore, NumberZeroTakesFirstFreeFrom1000) {
   EXPECT_EQ(RSRC_UniqueID("DLOG"), 1000);
   EXPECT_EQ(Text("DLOG", 0, "a"), 1000);
   EXPECT_EQ(Text("DLOG", 0, "b"), 1001);
@@ -63,7 +63,7 @@ TEST_F(Store, NumberZeroTakesFirstFreeFrom1000) {
   EXPECT_EQ(RSRC_UniqueID("MENU"), 1000);  // per type
 }
 
-TEST_F(Store, NamesAndTextReferences) {
+TEST_F(RsrcStore, NamesAndTextReferences) {
   Text("IPRC", 20, "twenty", "Open");
   Text("IPRC", 10, "ten", "Open");  // same name, lower number: found first
   Text("IPRC", 30, "thirty", "open");
@@ -93,7 +93,7 @@ TEST_F(Store, NamesAndTextReferences) {
   }
 }
 
-TEST_F(Store, AddBorrowsAndAddCopyCopies) {
+TEST_F(RsrcStore, AddBorrowsAndAddCopyCopies) {
   static int procedure = 42;
   EXPECT_EQ(RSRC_Add(&procedure, "IPRC", 0, "Proc"), 1000);
   EXPECT_EQ(RSRC_Get("IPRC", 1000), &procedure);
@@ -120,10 +120,10 @@ TEST_F(Store, AddBorrowsAndAddCopyCopies) {
 }
 
 // A scratch directory that is also the current directory during the test.
-class Files : public Store {
+class RsrcFiles : public RsrcStore {
  protected:
   void SetUp() override {
-    Store::SetUp();
+    RsrcStore::SetUp();
     char tmpl[] = "/tmp/rsrc_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root_ = tmpl;
@@ -141,7 +141,7 @@ class Files : public Store {
     fs::remove_all(root_, ec);
     if (hadEnv_) setenv("WNDXPATH", oldEnv_.c_str(), 1);
     else unsetenv("WNDXPATH");
-    Store::TearDown();
+    RsrcStore::TearDown();
   }
   fs::path Write(const fs::path& rel, const std::string& content) {
     fs::path p = root_ / rel;
@@ -155,7 +155,7 @@ class Files : public Store {
   std::string oldEnv_;
 };
 
-TEST_F(Files, SearchOrderAlongWndxpath) {
+TEST_F(RsrcFiles, SearchOrderAlongWndxpath) {
   Write("a/s.txt", "STRN 1 \"from a\"");
   Write("b/s.txt", "STRN 1 \"from b\"");
   Write("cwd/s.txt", "STRN 1 \"from cwd\"");
@@ -177,6 +177,17 @@ TEST_F(Files, SearchOrderAlongWndxpath) {
   EXPECT_EQ(RSRC_OpenResourceFile("s.txt"), 1);
   EXPECT_EQ(At("STRN", 1), "from cwd");
 
+  // Last, the directory the resources were installed to.
+  Write("installed/s.txt", "STRN 1 \"installed\"");
+  Write("installed/only_installed.txt", "STRN 5 \"only installed\"");
+  RSRC_SetInstalledDir((root_ / "installed").c_str());
+  EXPECT_EQ(RSRC_OpenResourceFile("s.txt"), 1);
+  EXPECT_EQ(At("STRN", 1), "from cwd");
+  EXPECT_EQ(RSRC_OpenResourceFile("only_installed.txt"), 1);
+  EXPECT_EQ(At("STRN", 5), "only installed");
+  RSRC_SetInstalledDir(nullptr);
+  EXPECT_EQ(RSRC_InstalledDir(), ORVALIS_TEST_INSTALLED_DIR);
+
   EXPECT_EQ(RSRC_OpenResourceFile("missing.txt"), 0);
   EXPECT_EQ(RSRC_OpenResourceFile(""), 0);
   EXPECT_EQ(RSRC_OpenResourceFile(nullptr), 0);
@@ -184,7 +195,7 @@ TEST_F(Files, SearchOrderAlongWndxpath) {
   EXPECT_EQ(RSRC_OpenResourceFile("dir.txt"), 0);  // not a file
 }
 
-TEST_F(Files, NameWithRootIsUsedAsGiven) {
+TEST_F(RsrcFiles, NameWithRootIsUsedAsGiven) {
   fs::path p = Write("elsewhere/x.txt", "STRN 4 \"abs\"");
   Write("a/x.txt", "STRN 4 \"path\"");
   setenv("WNDXPATH", (root_ / "a").c_str(), 1);
@@ -197,7 +208,7 @@ TEST_F(Files, NameWithRootIsUsedAsGiven) {
   EXPECT_EQ(RSRC_FindFile("x.txt"), (root_ / "a" / "x.txt").string());
 }
 
-TEST_F(Files, FontIsReadWhenFirstAskedFor) {
+TEST_F(RsrcFiles, FontIsReadWhenFirstAskedFor) {
   Write("cwd/f.txt", "FONT 7 \"sans.fnt\"  FONT 8 \"serif\" \"serif.bin\"");
   ASSERT_EQ(RSRC_OpenResourceFile("f.txt"), 1);
   // The files do not exist yet: reading the script did not need them.
