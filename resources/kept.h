@@ -22,7 +22,7 @@
 // Accepted sizes: depth 1 to 32, width and height 0 or more, at most
 // kIconMaxBytes bytes of rows; other sizes are reported and not entered.
 constexpr int kIconHeaderBytes = 12;
-constexpr int32_t kIconMaxBytes = 1 << 22;
+constexpr int32_t kIconMaxBytes = 1 << 20;
 
 // ---- "EVNT" ----------------------------------------------------------------
 //

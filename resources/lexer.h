@@ -25,7 +25,7 @@ constexpr size_t kMaxToken = 512;
 
 enum class Tok {
   Ident,   // letter or "_", then letters, digits, "_"
-  Number,  // decimal digits; value is the 16-bit int
+  Number,  // decimal digits; value: the decimal value modulo 65536 as a signed 16-bit int
   Signed,  // "+" or "-" directly followed by digits (signedNumbers)
   Hex,     // "0x"/"0X" and hex digits (hexNumbers); text: the digits
   Binary,  // "0b"/"0B" and 0/1 digits (hexNumbers); text: the digits

@@ -17,7 +17,8 @@
 //         16 rows of 2 bytes (second mask); rows not given are 0.
 //   PTRN  16 bytes: 8, 8, 1, 1 (four ints), then 8 row bytes.
 //   ICON  see RSRC_IconHeader in resources/kept.h.
-//   PALT  the count (int), then c3, c2, c1, c4 (bytes) per entry.
+//   PALT  the count (int), then c3, c2, c1, c4 (bytes: the low 8 bits of
+//         each number; c4 0 when missing) per entry.
 //   FONT  the bytes of its file, read when first asked for.
 //   EVNT  see resources/kept.h.
 // A hexadecimal or binary number gives bytes from its digits, the first digit

@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Image().W(16 + 7).W(3).W(0).W(0).W(0).W(0).W(0).W(1)
                      .W(1).W(0).Raw(std::string("+\0P", 3)).Raw(std::string("\0A\0", 3)).bytes},
         KeptCase{"string without name", "STRN 20 \"hello\"", "STRN", 20, std::string("hello\0", 6)},
+        KeptCase{"string without its end", "STRN 22 \"never closed", "STRN", 22,
+                 std::string("never closed\0", 13)},
+        KeptCase{"numbers out of range are 16-bit", "DLOG 70000 \"big\" 14 99999;", "DLOG", 4464,
+                 Image().W(14).W(99999 - 65536).W(0).bytes},
         KeptCase{"string with name", "STRN 21 \"greet\" \"hi there\"", "STRN", 21,
                  std::string("hi there\0", 9)},
         KeptCase{"cursor", "CRSR 5 \"busy\" 7 8 0xFFFF 0x8 0b1\n 0x1234",
