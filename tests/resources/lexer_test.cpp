@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -58,6 +60,13 @@ struct LexCase {
   int mode;
   const char* tokens;
 };
+
+// Shown in test names: the script with anything unusual as ".".
+void PrintTo(const LexCase& c, std::ostream* os) {
+  for (const char* p = c.src; *p; ++p)
+    *os << ((std::isalnum(static_cast<unsigned char>(*p)) || std::strchr(" _+-", *p)) ? *p : '.');
+  *os << " mode " << c.mode;
+}
 
 class RsrcLexTable : public ::testing::TestWithParam<LexCase> {};
 

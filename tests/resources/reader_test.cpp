@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ struct KeptCase {
   int number;
   std::string bytes;  // "" : not entered
 };
+
+// Shown in test names: the case's description.
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
 class RsrcKeptForm : public RsrcReader, public ::testing::WithParamInterface<KeptCase> {};
 
