@@ -1,0 +1,195 @@
+// `orvalis-data check`: every data file and key file of a directory against
+// the schema and against each other, read-only and without taking the lock,
+// so it can run beside the program.
+//
+// The structure (headers, record area, deleted chain, record count, every
+// node of every key, one entry per active record with its own key value) is
+// the engine's integrity check, isam::CheckFiles, given the schema's record
+// lengths, key lengths and key values. On top of it: the stored definition
+// must name the schema's fields, a missing file is reported as the program
+// would meet it, and an update mark set while a running program holds the
+// directory's lock is a note, not a problem.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "data/definition.h"
+#include "data/isam/check.h"
+#include "data/isam/status.h"
+#include "tools/checks.h"
+#include "tools/data_tool.h"
+#include "tools/pairs.h"
+#include "tools/walk.h"
+
+namespace datatool {
+namespace {
+
+constexpr int kMaxLinesPerFile = 100;
+
+std::string Fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* fmt, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  return line;
+}
+
+class Report {
+ public:
+  Report(std::vector<std::string>* lines, std::string file) : lines_(lines), file_(std::move(file)) {}
+  void Add(const std::string& text) {
+    ++count_;
+    if (count_ <= kMaxLinesPerFile) lines_->push_back(file_ + ": " + text);
+  }
+  ~Report() {
+    if (count_ > kMaxLinesPerFile)
+      lines_->push_back(file_ + Fmt(": %d more problems not shown", count_ - kMaxLinesPerFile));
+  }
+  int count() const { return count_; }
+
+ private:
+  std::vector<std::string>* lines_;
+  std::string file_;
+  int count_ = 0;
+};
+
+std::string Name(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool HeldByAnother(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  bool held = false;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) == 0) {
+    held = fl.l_type != F_UNLCK;
+  } else {
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  }
+  ::close(fd);
+  return held;
+}
+
+PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here) {
+  PairCheck result;
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  bool dat_exists = fs->Exists(pair.dat) == 0;
+  bool idx_exists = !pair.idx.empty() && fs->Exists(pair.idx) == 0;
+  if (!dat_exists) {
+    result.dat_missing = true;
+    if (idx_exists) {
+      Report r(lines, Name(pair.dat));
+      r.Add("missing, but its key file exists: the program refuses to start");
+      result.problems = r.count();
+    } else {
+      result.notes.push_back(Name(pair.dat) + ": not created yet (the program creates it empty)");
+    }
+    return result;
+  }
+  result.in_use = !locked_here && HeldByAnother(pair.dat);
+
+  // The engine's integrity check of the pair, with the schema's key values.
+  isam::CheckSpec spec;
+  spec.data_path = pair.dat;
+  spec.key_path = pair.idx;
+  spec.record_length = pair.reclen;
+  spec.key_lengths = pair.key_lengths;
+  if (pair.keys() > 0)
+    spec.key_of = [&pair](int k, const uint8_t* rec, uint8_t* out) { pair.KeyValue(k, rec, out); };
+  isam::CheckReport report = isam::CheckFiles(spec, fs);
+  result.records = report.active;
+  result.data_mark = report.data_mark_set;
+  result.key_mark = report.key_mark_set;
+  Report dat_report(lines, Name(pair.dat));
+  Report idx_report(lines, pair.idx.empty() ? std::string() : Name(pair.idx));
+  bool noted_in_use = false;
+  for (const isam::Problem& p : report.problems) {
+    bool is_idx = !pair.idx.empty() && p.file == pair.idx;
+    bool mark = p.offset == 56 && p.what.rfind("update mark set", 0) == 0;
+    if (mark && result.in_use) {
+      if (!noted_in_use)
+        result.notes.push_back(Name(pair.dat) + ": in use by a running program (update mark set)");
+      noted_in_use = true;
+      continue;
+    }
+    std::string text = Fmt("offset %llu: ", static_cast<unsigned long long>(p.offset)) + p.what;
+    if (mark) text += " (run orvalis-data rebuild)";
+    if (is_idx) {
+      idx_report.Add(text);
+      if (!mark) result.keys_broken = true;
+    } else {
+      dat_report.Add(text);
+    }
+  }
+
+  // The stored definition must name the schema's first and last fields.
+  if ((pair.def->dfilmod & DT_MODE_NO_DEFINITION) == 0) {
+    std::unique_ptr<isam::File> file;
+    if (fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file) == 0) {
+      std::vector<uint8_t> data;
+      WalkResult walk;
+      WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
+        if (b.kind == BlockKind::kResource)
+          data.assign(b.bytes + isam::kResourceHeader, b.bytes + b.length);
+        return false;
+      });
+      std::string first, last;
+      if (walk.header_usable && !walk.area_damaged) {
+        if (!DT_ParseDefinition(data, &first, &last))
+          dat_report.Add("the stored file definition (\"FC!DEF\" block) is missing or damaged");
+        else if (first != pair.def->rfstfld || last != pair.def->rlstfld)
+          dat_report.Add("the stored file definition names the fields " + first + " to " + last +
+                         ", the schema " + pair.def->rfstfld + " to " + pair.def->rlstfld);
+      }
+    }
+  }
+  result.problems = dat_report.count() + idx_report.count();
+  return result;
+}
+
+int Check(const std::string& dir, std::ostream& out) {
+  std::vector<std::string> lines, notes;
+  int problems = 0, files = 0;
+  uint64_t records = 0;
+  for (const Pair& pair : SchemaPairs(dir)) {
+    PairCheck c = CheckPair(pair, &lines);
+    problems += c.problems;
+    if (!c.dat_missing) {
+      ++files;
+      records += c.records;
+    }
+    for (const std::string& n : c.notes) notes.push_back(n);
+  }
+  for (const std::string& l : lines) out << l << '\n';
+  for (const std::string& n : notes) out << "note: " << n << '\n';
+  std::string where = dir.empty() ? "." : dir;
+  if (problems == 0) {
+    out << "orvalis-data check: " << where << ": all well (" << files << " data files, " << records
+        << " records)\n";
+    return 0;
+  }
+  out << "orvalis-data check: " << where << ": " << problems
+      << (problems == 1 ? " problem" : " problems") << " found\n";
+  return 1;
+}
+
+}  // namespace datatool

@@ -1,0 +1,32 @@
+// The per-file checks shared by `check` and `rebuild` (which rebuilds only
+// the files whose check finds a problem).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/pairs.h"
+
+namespace datatool {
+
+struct PairCheck {
+  int problems = 0;      // lines added for this pair
+  bool dat_missing = false;
+  bool in_use = false;   // another process holds the data file's lock
+  bool data_mark = false;
+  bool key_mark = false;
+  bool keys_broken = false;
+  uint32_t records = 0;  // active records walked
+  std::vector<std::string> notes;  // facts that are no problem
+};
+
+// Checks one data file and its key file, appending one line per problem.
+// `locked_here`: this process holds the lock, so a lock seen on the file is
+// no sign of a running program.
+PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here = false);
+
+// True when another open file (another process, or another descriptor of
+// this one) holds a lock on the file.
+bool HeldByAnother(const std::string& path);
+
+}  // namespace datatool

@@ -1,0 +1,95 @@
+// The command line of orvalis-data.
+#include "tools/data_tool.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "tools/pairs.h"
+
+namespace datatool {
+
+const char* HelpText() {
+  return "Usage: orvalis-data COMMAND [DIR] ...\n"
+         "The maintenance tool of the Personal Orvalis data files (DIR: the directory\n"
+         "the program is started in, the current directory when left out).\n"
+         "\n"
+         "  check [DIR]      Verify every data file (.dat) and key file (.idx) without\n"
+         "                   changing them: headers, record area, deleted chain, record\n"
+         "                   count, and every key of every record. One line per problem,\n"
+         "                   then a summary. Works beside a running program.\n"
+         "  rebuild [DIR]    For a directory the program refuses at start (error 14 after\n"
+         "                   a crash, a damaged or missing key file): rebuild each key\n"
+         "                   file from its data file, recompute the header's counts and\n"
+         "                   clear the update mark, for every file whose check fails.\n"
+         "                   New files are written beside the old ones and renamed into\n"
+         "                   place when complete; the old ones are kept as NAME.bak.\n"
+         "                   Reports what could not be recovered. Refuses to run while\n"
+         "                   the program is using the directory.\n"
+         "  dump [DIR] [address|schedule|clients|comments]\n"
+         "                   The records as tab-separated text: a line of field names,\n"
+         "                   then one record per line in key order (all four when no\n"
+         "                   kind is given, each after a \"# kind\" line).\n"
+         "  --help           This text.\n"
+         "\n"
+         "Exit status: 0 all well, 1 problems found or the command failed, 2 usage error.\n";
+}
+
+namespace {
+
+int Usage(std::ostream& err, const std::string& why) {
+  err << "orvalis-data: " << why << "\nTry 'orvalis-data --help'.\n";
+  return 2;
+}
+
+bool IsFamily(const std::string& s) {
+  const auto& f = Families();
+  return std::find(f.begin(), f.end(), s) != f.end();
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage(err, "no command given");
+  const std::string cmd = args[0];
+  args.erase(args.begin());
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    out << HelpText();
+    return 0;
+  }
+  std::string dir = ".", family;
+  if (cmd == "check" || cmd == "rebuild") {
+    if (args.size() > 1) return Usage(err, cmd + " takes at most one directory");
+    if (!args.empty()) dir = args[0];
+  } else if (cmd == "dump") {
+    if (args.size() > 2) return Usage(err, "dump takes a directory and a kind of record");
+    if (args.size() == 2) {
+      dir = args[0];
+      family = args[1];
+      if (!IsFamily(family))
+        return Usage(err, "unknown kind of record '" + family +
+                              "' (address, schedule, clients or comments)");
+    } else if (args.size() == 1) {
+      (IsFamily(args[0]) ? family : dir) = args[0];
+    }
+  } else {
+    return Usage(err, "unknown command '" + cmd + "'");
+  }
+  if (!IsDirectory(dir)) {
+    err << "orvalis-data: " << dir << ": no such directory\n";
+    return 1;
+  }
+  if (cmd == "check") return Check(dir, out);
+  if (cmd == "rebuild") return Rebuild(dir, out);
+  return Dump(dir, family, out);
+}
+
+}  // namespace datatool

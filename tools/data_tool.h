@@ -1,0 +1,26 @@
+// orvalis-data, the maintenance tool of the data store:
+//   check [DIR]    verify every data and key file, change nothing
+//   rebuild [DIR]  rebuild the key files (and the headers) of the files that
+//                  need it, keeping the old ones as .bak
+//   dump [DIR] [address|schedule|clients|comments]
+//                  the records as tab-separated text
+// Each command writes its report to `out`, returns the exit status: 0 all
+// well, 1 problems found or the command failed, 2 a usage error.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace datatool {
+
+int Check(const std::string& dir, std::ostream& out);
+int Rebuild(const std::string& dir, std::ostream& out);
+int Dump(const std::string& dir, const std::string& family, std::ostream& out);
+
+// The command line: argv[1] the command.
+int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// The text of `orvalis-data --help`.
+const char* HelpText();
+
+}  // namespace datatool

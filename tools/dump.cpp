@@ -1,0 +1,103 @@
+// `orvalis-data dump`: the active records of one family, or of all four, as
+// tab-separated text: a line of field names, then one line per record in the
+// order of the file's first key. Trailing blanks are cut; a tab, a line feed
+// or a backslash inside a field is written \t, \n, \\, other control bytes
+// \xNN. Works from the data file alone, so it shows what a damaged file
+// still holds.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tools/data_tool.h"
+#include "tools/pairs.h"
+#include "tools/walk.h"
+
+namespace datatool {
+namespace {
+
+std::string FieldText(const uint8_t* at, int width) {
+  int n = 0;
+  while (n < width && at[n] != 0) ++n;
+  while (n > 0 && at[n - 1] == ' ') --n;
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    uint8_t c = at[i];
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\x%02x", c);
+          out += esc;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
+  if (heading) out << "# " << pair.family << " (" << pair.base << ")\n";
+  for (size_t f = 0; f < pair.fields.size(); ++f)
+    out << (f ? "\t" : "") << pair.fields[f]->fsymb;
+  out << '\n';
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  if (fs->Exists(pair.dat) != 0) return 0;  // no file yet: no records
+  std::unique_ptr<isam::File> file;
+  if (int err = fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file); err != 0) {
+    out << "# " << pair.base << ".dat cannot be opened: " << std::strerror(err) << '\n';
+    return 1;
+  }
+  std::vector<std::vector<uint8_t>> records;
+  WalkResult walk;
+  int err = WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
+    if (b.kind == BlockKind::kActive) records.emplace_back(b.bytes, b.bytes + b.length);
+    return true;
+  });
+  if (pair.keys() > 0) {
+    std::vector<std::pair<std::vector<uint8_t>, size_t>> order(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      order[i].first.resize(static_cast<size_t>(pair.key_lengths[0]));
+      pair.KeyValue(0, records[i].data(), order[i].first.data());
+      order[i].second = i;
+    }
+    std::stable_sort(order.begin(), order.end());
+    std::vector<std::vector<uint8_t>> sorted;
+    sorted.reserve(records.size());
+    for (auto& o : order) sorted.push_back(std::move(records[o.second]));
+    records.swap(sorted);
+  }
+  for (const std::vector<uint8_t>& rec : records) {
+    int at = 0;
+    for (size_t f = 0; f < pair.fields.size(); ++f) {
+      int width = pair.fields[f]->flen;
+      if (at + width > static_cast<int>(rec.size())) break;
+      out << (f ? "\t" : "") << FieldText(rec.data() + at, width);
+      at += width;
+    }
+    out << '\n';
+  }
+  bool trouble = err != 0 || !walk.problems.empty();
+  if (err != 0) out << "# " << pair.base << ".dat: read failed: " << std::strerror(err) << '\n';
+  for (const std::string& p : walk.problems) out << "# " << pair.base << ".dat: " << p << '\n';
+  return trouble ? 1 : 0;
+}
+
+}  // namespace
+
+int Dump(const std::string& dir, const std::string& family, std::ostream& out) {
+  int status = 0;
+  bool all = family.empty();
+  for (const Pair& pair : SchemaPairs(dir)) {
+    if (pair.family.empty() || (!all && pair.family != family)) continue;
+    status |= DumpPair(pair, out, all);
+  }
+  return status;
+}
+
+}  // namespace datatool

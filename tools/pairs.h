@@ -1,0 +1,41 @@
+// The files of the data store as the maintenance tool sees them: one entry
+// per data file of the schema, with its key file, its record length, its
+// keys (built from the record bytes by the schema's segments) and its
+// fields. The tool works on files only; it never opens the data store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/schema.h"
+
+namespace datatool {
+
+struct Pair {
+  const DT_FileDef* def = nullptr;
+  std::string base;    // "kdb001"
+  std::string family;  // "address", "schedule", "clients", "comments"; "" otherwise
+  std::string dat;     // DIR/kdb001.dat
+  std::string idx;     // DIR/kdb001.idx; empty when the file has no keys
+  int reclen = 0;
+  std::vector<int> key_lengths;
+  std::vector<std::string> key_names;
+  std::vector<const DT_FieldDef*> fields;  // first to last field of the record
+
+  int keys() const { return static_cast<int>(key_lengths.size()); }
+  // The value of key `k` of a record in its padded disk form.
+  void KeyValue(int k, const uint8_t* record, uint8_t* out) const;
+};
+
+// Every data file of the schema in force, in table order, in `dir`.
+std::vector<Pair> SchemaPairs(const std::string& dir);
+
+// The family names that `dump` accepts, in output order.
+const std::vector<std::string>& Families();
+
+// Text of a key value for messages: printable bytes as they are, trailing
+// blanks cut, others as \xNN.
+std::string Printable(const uint8_t* bytes, size_t n);
+
+}  // namespace datatool

@@ -1,0 +1,324 @@
+// `orvalis-data rebuild`: brings a directory that the program refuses back
+// into a state it opens. Takes the program's lock on every data file first,
+// so it never runs beside the program. Each data file whose check finds a
+// problem is rewritten from what a careful walk of it recovers, and its key
+// file is built anew from the records:
+//   - records, deleted records and resource blocks keep their positions;
+//   - the deleted chain is relinked through every deleted record;
+//   - the header's ends and record count are recomputed, the mark cleared;
+//   - a record whose key value is already taken by an earlier record is
+//     turned into a deleted record in place and its full bytes are kept in
+//     a "FC!DUP" resource block at the end of the data file (reported);
+//   - a damaged stretch of the record area ends the walk there: the bytes
+//     from it on are not in the new file (reported; the .bak keeps them).
+// New files are written as NAME.new beside the old ones and renamed into
+// place only when complete and synced; the old ones stay as NAME.bak.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "data/isam/keyfile.h"
+#include "data/isam/status.h"
+#include "tools/checks.h"
+#include "tools/data_tool.h"
+#include "tools/pairs.h"
+#include "tools/walk.h"
+
+namespace datatool {
+namespace {
+
+std::string Name(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Errno(int err) { return std::strerror(err); }
+
+// Keeps `path` as `path.bak` (a second name for the same file) without ever
+// leaving `path` missing.
+int KeepBackup(const std::string& path) {
+  std::string bak = path + ".bak";
+  if (::unlink(bak.c_str()) != 0 && errno != ENOENT) return errno;
+  if (::link(path.c_str(), bak.c_str()) != 0) return errno;
+  return 0;
+}
+
+struct Outcome {
+  bool rebuilt = false;
+  bool lost = false;  // something could not be recovered or was set aside
+};
+
+class PairRebuild {
+ public:
+  PairRebuild(const Pair& pair, isam::File* locked, std::ostream& out)
+      : pair_(pair), dat_(locked), out_(out), fs_(isam::CurrentFileSystem()) {}
+
+  Outcome Run();
+
+ private:
+  int Fail(const std::string& what) {
+    out_ << pair_.base << ": not rebuilt: " << what << '\n';
+    outcome_.lost = true;
+    return 1;
+  }
+  int Copy(const Block& b);
+  int WriteSetAside();
+  int Finish(const WalkResult& walk);
+
+  const Pair& pair_;
+  isam::File* dat_;
+  std::ostream& out_;
+  isam::FileSystem* fs_;
+  Outcome outcome_;
+  std::unique_ptr<isam::File> new_dat_;
+  isam::KeyFile new_keys_;
+  bool keys_open_ = false;
+  uint32_t prev_deleted_ = 0;
+  uint32_t end_ = 0;
+  uint32_t kept_ = 0, deleted_ = 0;
+  std::vector<std::vector<uint8_t>> set_aside_;
+  int io_error_ = 0;
+};
+
+int PairRebuild::Copy(const Block& b) {
+  std::vector<uint8_t> bytes(b.bytes, b.bytes + b.length);
+  bool make_deleted = b.kind == BlockKind::kDeleted;
+  if (b.kind == BlockKind::kActive && keys_open_) {
+    // A key value already taken: set the record aside.
+    std::vector<uint8_t> key;
+    for (int k = 0; k < pair_.keys() && !make_deleted; ++k) {
+      key.resize(static_cast<size_t>(pair_.key_lengths[k]));
+      pair_.KeyValue(k, b.bytes, key.data());
+      uint32_t other = 0;
+      int s = new_keys_.Seek(k, isam::SeekMode::kEqual, key.data(), nullptr, &other);
+      if (s == 0) {
+        out_ << pair_.base << ": record at " << b.pos << " has the " << pair_.key_names[k]
+             << " value \"" << Printable(key.data(), key.size()) << "\" of the record at " << other
+             << ": kept in the data file as a set-aside block, not in the keys\n";
+        set_aside_.push_back(bytes);
+        outcome_.lost = true;
+        make_deleted = true;
+      } else if (s != isam::kNotFound) {
+        io_error_ = s;
+        return s;
+      }
+    }
+    if (!make_deleted) {
+      for (int k = 0; k < pair_.keys(); ++k) {
+        key.resize(static_cast<size_t>(pair_.key_lengths[k]));
+        pair_.KeyValue(k, b.bytes, key.data());
+        if (int s = new_keys_.Insert(k, key.data(), b.pos); s != 0) {
+          io_error_ = s;
+          return s;
+        }
+      }
+      ++kept_;
+    }
+  } else if (b.kind == BlockKind::kActive) {
+    ++kept_;
+  }
+  if (make_deleted) {
+    bytes[0] = isam::kDeletedMark;
+    isam::Put32(bytes.data() + 1, prev_deleted_);
+    prev_deleted_ = b.pos;
+    ++deleted_;
+  }
+  if (int err = new_dat_->WriteAt(b.pos, bytes.data(), bytes.size()); err != 0) {
+    io_error_ = err;
+    return err;
+  }
+  end_ = b.pos + b.length;
+  return 0;
+}
+
+int PairRebuild::WriteSetAside() {
+  for (const std::vector<uint8_t>& rec : set_aside_) {
+    std::vector<uint8_t> block(isam::kResourceHeader + 6 + rec.size());
+    block[0] = block[1] = isam::kResourceMark;
+    isam::Put32(block.data() + 2, static_cast<uint32_t>(block.size()));
+    std::memcpy(block.data() + 6, "FC!DUP", 6);
+    std::memcpy(block.data() + 12, rec.data(), rec.size());
+    if (int err = new_dat_->WriteAt(end_, block.data(), block.size()); err != 0) return err;
+    end_ += static_cast<uint32_t>(block.size());
+  }
+  return 0;
+}
+
+int PairRebuild::Finish(const WalkResult& walk) {
+  isam::Header h = walk.header;
+  h.logical_end = end_ - 1;
+  h.physical_end = end_ - 1;
+  h.deleted_head = prev_deleted_;
+  h.count = kept_;
+  if (h.serial < kept_) h.serial = kept_;
+  h.mark = 0;
+  std::vector<uint8_t> area(walk.area_start, 0);
+  isam::EncodeHeader(h, area.data());
+  if (int err = new_dat_->WriteAt(0, area.data(), area.size()); err != 0) return err;
+  if (int err = new_dat_->Truncate(end_); err != 0) return err;
+  if (int err = new_dat_->Sync(); err != 0) return err;
+  return new_dat_->Close();
+}
+
+Outcome PairRebuild::Run() {
+  WalkResult probe;
+  std::string dat_new = pair_.dat + ".new", idx_new = pair_.idx + ".new";
+  // A leftover of an interrupted rebuild is never a file the program uses.
+  fs_->Remove(dat_new);
+  if (!pair_.idx.empty()) fs_->Remove(idx_new);
+
+  if (int err = fs_->Open(dat_new, isam::OpenMode::kCreateNew, &new_dat_); err != 0) {
+    Fail("cannot create " + Name(dat_new) + ": " + Errno(err));
+    return outcome_;
+  }
+  if (!pair_.idx.empty()) {
+    int s = isam::KeyFile::Create(fs_, idx_new, pair_.key_lengths);
+    if (s == 0) s = new_keys_.Open(fs_, idx_new, pair_.key_lengths, 64, false);
+    if (s != 0) {
+      new_dat_.reset();
+      fs_->Remove(dat_new);
+      Fail("cannot create " + Name(idx_new) + ": " + isam::StatusName(s));
+      return outcome_;
+    }
+    keys_open_ = true;
+  }
+  auto abandon = [&](const std::string& why) {
+    if (keys_open_) new_keys_.Close(false);
+    new_dat_.reset();
+    fs_->Remove(dat_new);
+    if (!pair_.idx.empty()) fs_->Remove(idx_new);
+    Fail(why);
+    return outcome_;
+  };
+
+  WalkResult walk;
+  int err = WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &walk,
+                         [&](const Block& b) { return Copy(b) == 0; });
+  if (err != 0) return abandon("reading " + Name(pair_.dat) + " failed: " + Errno(err));
+  if (!walk.header_usable) {
+    std::string why = Name(pair_.dat) + " has no usable header (";
+    for (size_t i = 0; i < walk.problems.size(); ++i) why += (i ? "; " : "") + walk.problems[i];
+    return abandon(why + "); restore it from the start-up backup in temp1");
+  }
+  if (io_error_ != 0)
+    return abandon(std::string("writing the new files failed: ") +
+                   (io_error_ >= 600 ? isam::StatusName(io_error_) : Errno(io_error_)));
+  if (end_ == 0) end_ = walk.area_start;
+  if (walk.area_damaged || uint64_t(walk.end) < uint64_t(walk.header.logical_end) + 1) {
+    uint64_t claimed = uint64_t(walk.header.logical_end) + 1;
+    out_ << pair_.base << ": could not recover the " << (claimed > end_ ? claimed - end_ : 0)
+         << " bytes from position " << end_ << " to the logical end " << walk.header.logical_end
+         << ": they are not in the rebuilt file (" << Name(pair_.dat) << ".bak keeps them)\n";
+    outcome_.lost = true;
+  }
+  if ((pair_.def->dfilmod & DT_MODE_NO_DEFINITION) == 0) {
+    std::vector<std::string> ignored;
+    // The stored definition cannot be made up; say so when it is gone.
+    bool has_definition = false;
+    WalkResult again;
+    WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &again, [&](const Block& b) {
+      has_definition = b.kind == BlockKind::kResource && b.length >= 12 &&
+                       std::memcmp(b.bytes + 6, "FC!DEF", 6) == 0;
+      return false;
+    });
+    if (!has_definition) {
+      out_ << pair_.base << ": the stored file definition is missing and is not made up: the "
+           << "program will refuse this file (restore it from temp1)\n";
+      outcome_.lost = true;
+    }
+  }
+  if ((err = WriteSetAside()) != 0 || (err = Finish(walk)) != 0)
+    return abandon("writing " + Name(dat_new) + " failed: " + Errno(err));
+  if (keys_open_) {
+    int s = new_keys_.Close(true);
+    keys_open_ = false;
+    if (s != 0) return abandon("writing " + Name(idx_new) + " failed: " + isam::StatusName(s));
+  }
+
+  // Into place: the old files keep a second name (.bak) first, so neither
+  // name is ever missing; the key file goes first, so that a stop between
+  // the two renames leaves a data file that is still marked.
+  if ((err = KeepBackup(pair_.dat)) != 0)
+    return abandon("cannot keep " + Name(pair_.dat) + ".bak: " + Errno(err));
+  if (!pair_.idx.empty() && fs_->Exists(pair_.idx) == 0 && (err = KeepBackup(pair_.idx)) != 0)
+    return abandon("cannot keep " + Name(pair_.idx) + ".bak: " + Errno(err));
+  if (!pair_.idx.empty() && (err = fs_->Rename(idx_new, pair_.idx)) != 0)
+    return abandon("cannot rename " + Name(idx_new) + ": " + Errno(err));
+  if ((err = fs_->Rename(dat_new, pair_.dat)) != 0) {
+    Fail("cannot rename " + Name(dat_new) + ": " + Errno(err));
+    return outcome_;
+  }
+  fs_->SyncDir(pair_.dat);
+  out_ << pair_.base << ": rebuilt: " << kept_ << " records, " << deleted_
+       << " deleted records on the chain" << (pair_.idx.empty() ? "" : ", key file rebuilt")
+       << "; old files kept as " << Name(pair_.dat) << ".bak"
+       << (pair_.idx.empty() ? "" : " and " + Name(pair_.idx) + ".bak") << '\n';
+  outcome_.rebuilt = true;
+  return outcome_;
+}
+
+}  // namespace
+
+int Rebuild(const std::string& dir, std::ostream& out) {
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  std::vector<Pair> pairs = SchemaPairs(dir);
+  std::string where = dir.empty() ? "." : dir;
+
+  // The program's lock on every data file, held to the end.
+  std::vector<std::unique_ptr<isam::File>> locked(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (fs->Exists(pairs[i].dat) != 0) continue;
+    int err = fs->Open(pairs[i].dat, isam::OpenMode::kReadWrite, &locked[i]);
+    if (err == 0) err = locked[i]->Lock();
+    if (err == EAGAIN || err == EACCES) {
+      out << "orvalis-data rebuild: " << where << " is in use: " << Name(pairs[i].dat)
+          << " is locked by a running program; end it, then run rebuild again. Nothing was changed.\n";
+      return 1;
+    }
+    if (err != 0) {
+      out << "orvalis-data rebuild: cannot open " << pairs[i].dat << ": " << Errno(err)
+          << ". Nothing was changed.\n";
+      return 1;
+    }
+  }
+
+  int rebuilt = 0, sound = 0;
+  bool lost = false;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const Pair& pair = pairs[i];
+    if (!locked[i]) {
+      if (!pair.idx.empty() && fs->Exists(pair.idx) == 0) {
+        int err = fs->Rename(pair.idx, pair.idx + ".bak");
+        if (err != 0) {
+          out << pair.base << ": cannot rename " << Name(pair.idx) << ": " << Errno(err) << '\n';
+          lost = true;
+          continue;
+        }
+        out << pair.base << ": " << Name(pair.dat) << " is missing, its records cannot be "
+            << "recovered; " << Name(pair.idx) << " kept as " << Name(pair.idx)
+            << ".bak, the program creates both files empty at its next start\n";
+        lost = true;
+      }
+      continue;
+    }
+    std::vector<std::string> problems;
+    PairCheck c = CheckPair(pair, &problems, /*locked_here=*/true);
+    if (c.problems == 0) {
+      ++sound;
+      continue;
+    }
+    Outcome o = PairRebuild(pair, locked[i].get(), out).Run();
+    if (o.rebuilt) ++rebuilt;
+    lost = lost || o.lost;
+  }
+  out << "orvalis-data rebuild: " << where << ": " << rebuilt << " rebuilt, " << sound
+      << " sound and left as they were"
+      << (lost ? "; see above for what could not be recovered" : "") << '\n';
+  return lost ? 1 : 0;
+}
+
+}  // namespace datatool
