@@ -17,10 +17,18 @@ targets=$(find fuzz -mindepth 2 -name '*_fuzz.cpp' -exec basename {} .cpp \; | s
 cmake --build "$build" -j"$(nproc)" --target $targets
 for t in $targets; do
   bin=$(find "$build/fuzz" -type f -name "$t" -perm -u+x | head -n 1)
+  [ -n "$bin" ] || { echo "fuzz-smoke: $t was not built" >&2; exit 1; }
+  bin=$(realpath "$bin")
   corpus=$(mktemp -d)
   seed=$(find fuzz -type d -name "${t%_fuzz}_corpus" | head -n 1)
+  [ -n "$seed" ] && seed=$(realpath "$seed")
   echo "fuzz-smoke: $t for ${seconds}s"
-  ( cd "$corpus" && ASAN_OPTIONS=detect_leaks=0 "$OLDPWD/$bin" -max_total_time="$seconds" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" ${seed:+"$OLDPWD/$seed"} 2>&1 | tail -n 3 )
-  rm -rf "$corpus"
+  # Run inside the scratch corpus so that anything a target writes stays there.
+  log=$(mktemp)
+  if ! ( cd "$corpus" && ASAN_OPTIONS=detect_leaks=0 "$bin" -max_total_time="$seconds" \
+      -timeout=10 -rss_limit_mb=2048 "$corpus" ${seed:+"$seed"} >"$log" 2>&1 ); then
+    tail -n 40 "$log"; echo "fuzz-smoke: $t FAILED" >&2; rm -rf "$corpus" "$log"; exit 1
+  fi
+  tail -n 1 "$log"
+  rm -rf "$corpus" "$log"
 done
