@@ -1,0 +1,155 @@
+// File-system failures during a change: the Nth write of the change fails
+// with a full disk, for N = 1, 2, ... until the change gets through. Each
+// failure must come back as a status with isam_fil set, and leave the data
+// file as it was (apart from its update mark, which is set before the first
+// change and stays set so that the next start refuses the run).
+#include <cerrno>
+
+#include "data/changes.h"
+#include "data/db.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+#include "tests/data/test_util.h"
+
+namespace datatest {
+namespace {
+
+class FullDiskFs : public isam::FileSystem {
+ public:
+  int fail_at = 0;  // 0: never; else the number of the write that fails
+  int writes = 0;
+
+  class F : public isam::File {
+   public:
+    F(std::unique_ptr<isam::File> f, FullDiskFs* fs) : f_(std::move(f)), fs_(fs) {}
+    int ReadAt(uint64_t o, void* b, size_t n, size_t* g) override { return f_->ReadAt(o, b, n, g); }
+    int WriteAt(uint64_t o, const void* b, size_t n) override {
+      if (fs_->fail_at && ++fs_->writes == fs_->fail_at) return ENOSPC;
+      return f_->WriteAt(o, b, n);
+    }
+    int Sync() override { return f_->Sync(); }
+    int Size(uint64_t* s) override { return f_->Size(s); }
+    int Truncate(uint64_t s) override { return f_->Truncate(s); }
+    int Lock() override { return f_->Lock(); }
+    int Close() override { return f_->Close(); }
+
+   private:
+    std::unique_ptr<isam::File> f_;
+    FullDiskFs* fs_;
+  };
+
+  int Open(const std::string& p, isam::OpenMode m, std::unique_ptr<isam::File>* out) override {
+    std::unique_ptr<isam::File> f;
+    int err = isam::PosixFileSystem()->Open(p, m, &f);
+    if (!err) out->reset(new F(std::move(f), this));
+    return err;
+  }
+  int Remove(const std::string& p) override { return isam::PosixFileSystem()->Remove(p); }
+  int Rename(const std::string& a, const std::string& b) override {
+    return isam::PosixFileSystem()->Rename(a, b);
+  }
+  int SyncDir(const std::string& p) override { return isam::PosixFileSystem()->SyncDir(p); }
+  int Exists(const std::string& p) override { return isam::PosixFileSystem()->Exists(p); }
+};
+
+void AddPerson(const char* last) {
+  std::memset(&uc0[0], 0, sizeof(UC0));
+  Set(uc0[0].last, last);
+  Set(uc0[0].city, "Oslo");
+}
+
+std::string Key(const char* last) { return KeyImage({{last, 35}, {"", 35}}); }
+
+struct Change {
+  const char* what;
+  std::function<void()> prepare;  // brings the open store to the starting point
+  std::function<int()> run;       // performs the one change
+};
+
+class FullDisk : public StoreTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(FullDisk, EveryFailingWriteGivesAStatusAndLeavesTheDataFile) {
+  FullDiskFs fs;
+  isam::SetFileSystem(&fs);
+  // A store of 30 entries, then one deleted so that the chain is in play.
+  startme();
+  for (int i = 0; i < 30; ++i) {
+    AddPerson(("P" + std::to_string(100 + i)).c_str());
+    ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+  }
+  ASSERT_EQ(DT_EQREC(DB_LAST_IDX, Key("P105").c_str()), 0);
+  ASSERT_EQ(DT_DLREC(DB_ADDRESS), 0);
+  GetParam().prepare();
+  closeme();
+  ASSERT_EQ(error, 0);
+  DataStore_ResetForTests();
+  DataStore_SetSyncing(false);
+  const std::vector<uint8_t> dat = ReadFile("kdb001.dat"), idx = ReadFile("kdb001.idx");
+
+  int n = 1;
+  for (; n < 100; ++n) {
+    SCOPED_TRACE("failing write " + std::to_string(n));
+    WriteFile("kdb001.dat", dat);
+    WriteFile("kdb001.idx", idx);
+    fs.fail_at = 0;
+    startme();
+    fs.writes = 0;
+    fs.fail_at = n;
+    int st = GetParam().run();
+    bool hit = fs.writes >= n;
+    fs.fail_at = 0;
+    if (!hit) {
+      EXPECT_EQ(st, 0);
+      break;
+    }
+    EXPECT_EQ(st, isam::kDiskFull);
+    EXPECT_TRUE(isam_fil == DB_ADDRESS || isam_fil == DB_LAST_IDX) << isam_fil;
+    DataStore_ResetForTests();  // the run ends without a clean close
+    DataStore_SetSyncing(false);
+    std::vector<uint8_t> now = ReadFile("kdb001.dat");
+    ASSERT_GE(now.size(), dat.size());
+    now.resize(dat.size());
+    now[56] = dat[56];
+    EXPECT_EQ(now, dat);
+  }
+  EXPECT_GT(n, 2);  // the change did write, and every write was failed once
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FullDisk,
+    ::testing::Values(
+        Change{"add into the deleted place", [] {},
+               [] {
+                 AddPerson("New");
+                 return DT_ADREC(DB_ADDRESS);
+               }},
+        Change{"add that grows the file",
+               [] {
+                 // Fill the deleted place and the space up to the physical end.
+                 for (int i = 0;; ++i) {
+                   std::vector<uint8_t> f = ReadFile("kdb001.dat");
+                   if (U32(f, 4) == 0 && U32(f, 0) - U32(f, 8) < 415) break;
+                   AddPerson(("Q" + std::to_string(100 + i)).c_str());
+                   ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+                 }
+               },
+               [] {
+                 AddPerson("New");
+                 return DT_ADREC(DB_ADDRESS);
+               }},
+        Change{"rewrite that moves the key", [] {},
+               [] {
+                 int st = DT_EQREC(DB_LAST_IDX, Key("P110").c_str());
+                 if (st) return st;
+                 Set(uc0[0].last, "A-moved");
+                 return DT_RWREC(DB_ADDRESS);
+               }},
+        Change{"delete", [] {},
+               [] {
+                 int st = DT_EQREC(DB_LAST_IDX, Key("P120").c_str());
+                 return st ? st : DT_DLREC(DB_ADDRESS);
+               }}),
+    [](const ::testing::TestParamInfo<Change>& info) { return "change" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace datatest
