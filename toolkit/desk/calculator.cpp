@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kDisplayItem = 1;
-constexpr int kDisplayWidth = 21;  // cells: memory mark, operation, number
+constexpr int kDisplayWidth = 22;  // cells: memory mark, operation, number
 
 struct Button {
   const char* caption;
@@ -114,7 +114,7 @@ WindowPtr DESKTOP_Calculator() {
     return calcDP;
   }
   const int rows = static_cast<int>(std::size(kButtons)) / kColumns;
-  const int width = kColumns * (kButtonWidth + kButtonGap) + 1;
+  const int width = kColumns * (kButtonWidth + kButtonGap) + 2;
   calcDP = DLG_New(WA_TITLE, "Calculator",
                    WA_SIZE_CELLS, width, kFirstButtonRow + rows,
                    WA_RESIZABLE, 0,
@@ -128,7 +128,7 @@ WindowPtr DESKTOP_Calculator() {
     int left = 1 + (i % kColumns) * (kButtonWidth + kButtonGap);
     int top = kFirstButtonRow + i / kColumns;
     DLG_AddItem(calcDP, CTRL_BUTTON, kButtons[i].caption,
-                IA_RECT_CELLS, left, top, left + kButtonWidth - 1, top + 1, 0);
+                IA_RECT_CELLS, left, top, left + kButtonWidth, top + 1, 0);
   }
   ShowDisplay(calcDP);
   WND_Select(calcDP);

@@ -4,7 +4,8 @@
 // ending the session). Any number of notepads may be open.
 //
 // Keys beside the menu: Ctrl-N new, Ctrl-O open, Ctrl-S save, Ctrl-W close,
-// Ctrl-F find, F3 find next, Ctrl-A select all, Ctrl-X, Ctrl-C, Ctrl-V.
+// Ctrl-F find, F3 find next; the text box itself takes Ctrl-A select all,
+// Ctrl-X cut, Ctrl-C copy and Ctrl-V paste.
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +52,6 @@ struct Note {
 };
 
 std::vector<std::unique_ptr<Note>> notes;  // every open notepad
-std::string clipboard;                     // shared by all notepads
 
 Note* NoteOf(WindowPtr window) {
   for (auto& n : notes)
@@ -209,20 +209,17 @@ void Open(Note* note) {
   }
 }
 
-std::string Selection(const Note& note) {
-  int len = 0;
-  char* text = nullptr;
-  if (!DLG_GetItem(note.dp, kTextItem, IA_SELECTED_TEXT, &len, &text) || !text) return std::string();
-  return std::string(text, static_cast<size_t>(len));
-}
-
-void ReplaceSelection(const Note& note, const std::string& with) {
-  size_t now = TextOf(note).size() - Selection(note).size();
-  if (now + with.size() > static_cast<size_t>(TE_MAX_TEXT)) {
-    ALRT_Alert("The text is too long for the notepad.");
-    return;
-  }
-  DLG_SetItem(note.dp, kTextItem, IA_SELECTED_TEXT, static_cast<int>(with.size()), with.c_str());
+// Hands the text box an editing key as if typed: the menu's Cut, Copy,
+// Paste and Select All do what Ctrl-X, Ctrl-C, Ctrl-V and Ctrl-A do there,
+// with the window system's clipboard.
+void EditKey(const Note& note, char letter) {
+  WND_SetI(note.dp, WA_CURRENT_ITEM, kTextItem);
+  EVNT_Record ev;
+  ev.what = EV_KEY_DOWN;
+  ev.message = EVNT_KeyMessage(0, letter - '@');
+  ev.when = EVNT_TickCount();
+  ev.modifiers = MOD_CTRL;
+  DLG_Button(note.dp, &ev);
 }
 
 void Find(Note* note, bool ask) {
@@ -252,16 +249,10 @@ void Run(Note* note, int command) {
     case CMD_SAVE: Save(note); break;
     case CMD_SAVE_AS: SaveAs(note); break;
     case CMD_CLOSE: WND_Dispose(note->dp); break;
-    case CMD_CUT:
-      clipboard = Selection(*note);
-      if (!clipboard.empty()) ReplaceSelection(*note, "");
-      break;
-    case CMD_COPY: clipboard = Selection(*note); break;
-    case CMD_PASTE: ReplaceSelection(*note, clipboard); break;
-    case CMD_SELECT_ALL:
-      DLG_SetIItem(note->dp, kTextItem, IA_SEL_START, 0);
-      DLG_SetIItem(note->dp, kTextItem, IA_SEL_END, TE_MAX_TEXT);
-      break;
+    case CMD_CUT: EditKey(*note, 'X'); break;
+    case CMD_COPY: EditKey(*note, 'C'); break;
+    case CMD_PASTE: EditKey(*note, 'V'); break;
+    case CMD_SELECT_ALL: EditKey(*note, 'A'); break;
     case CMD_FIND: Find(note, true); break;
     case CMD_FIND_NEXT: Find(note, false); break;
     default: break;
@@ -284,10 +275,6 @@ int CommandOfKey(const EVNT_Record* ev) {
     case 'O' - '@': return CMD_OPEN;
     case 'S' - '@': return CMD_SAVE;
     case 'W' - '@': return CMD_CLOSE;
-    case 'X' - '@': return CMD_CUT;
-    case 'C' - '@': return CMD_COPY;
-    case 'V' - '@': return CMD_PASTE;
-    case 'A' - '@': return CMD_SELECT_ALL;
     case 'F' - '@': return CMD_FIND;
     default: return 0;
   }

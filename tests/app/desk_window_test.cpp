@@ -1,0 +1,215 @@
+// The notepad and the calculator windows through the headless display.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "toolkit/testing.h"
+#include "toolkit/toolkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DeskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("orvalis_desk_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    WXT_Start(100, 30);
+  }
+  void TearDown() override {
+    WXT_Reset();
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
+  static std::string Read(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string Text(WindowPtr w, int item = 1) {
+    int len = 0;
+    char* text = nullptr;
+    DLG_GetItem(w, item, IA_TEXT, &len, &text);
+    return text ? std::string(text, static_cast<size_t>(len)) : std::string();
+  }
+  static void Ctrl(char letter) { WXT_Key(letter - '@', 0, MOD_CTRL); }
+  fs::path home_, dir_;
+};
+
+// ---- Calculator -----------------------------------------------------------------
+
+
+TEST_F(DeskTest, CalculatorFromKeysAndClicks) {
+  WindowPtr calc = DESKTOP_Calculator();
+  ASSERT_NE(calc, nullptr);
+  WXT_Text("12+7=");
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find(" 19"), std::string::npos) << WXT_WindowText(calc);
+
+  // The same with the mouse: the buttons follow the display, row by row.
+  // C, 1, /, 8, = gives 0.125.
+  const int kC = 2 + 4, k1 = 2 + 16, kDiv = 2 + 11, k8 = 2 + 9, kEq = 2 + 22;
+  for (int item : {kC, k1, kDiv, k8, kEq}) ASSERT_TRUE(WXT_ClickItem(calc, item)) << item;
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find("0.125"), std::string::npos) << WXT_WindowText(calc);
+
+  WXT_Text("5/0=");
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find("Divide by zero"), std::string::npos) << WXT_WindowText(calc);
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);  // clear
+  WXT_Text("7p");                 // into the memory
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find("M"), std::string::npos) << WXT_WindowText(calc);
+}
+
+TEST_F(DeskTest, CalculatorIsOneWindowKeepingItsState) {
+  WindowPtr calc = DESKTOP_Calculator();
+  WXT_Text("3*3=");
+  WXT_RunUntilIdle();
+  DLG_New(WA_TITLE, "other", WA_SIZE_CELLS, 10, 3, 0);
+  EXPECT_EQ(DESKTOP_Calculator(), calc);
+  EXPECT_EQ(WND_Front(), calc);
+  EXPECT_NE(WXT_WindowText(calc).find(" 9"), std::string::npos);
+  EXPECT_EQ(WND_Dispose(calc), 1);
+  WindowPtr again = DESKTOP_Calculator();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(WND_Exists(again));
+}
+
+// ---- Notepad ------------------------------------------------------------------------
+
+TEST_F(DeskTest, NotepadEditsAndSavesAFile) {
+  WindowPtr note = TEDIT_New();
+  ASSERT_NE(note, nullptr);
+  WXT_Text("Dear diary");
+  Ctrl('S');                 // untitled: asks for a name
+  WXT_Text("diary.txt\n");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Read("diary.txt"), "Dear diary");
+  EXPECT_EQ(WXT_Title(note), "Notepad - diary.txt");
+
+  WXT_Text(", again");
+  Ctrl('S');  // saved under its name without asking
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Read("diary.txt"), "Dear diary, again");
+  EXPECT_TRUE(WXT_Transcript().empty());
+}
+
+TEST_F(DeskTest, NotepadOpensAFileAndFindsInIt) {
+  { std::ofstream("in.txt") << "one two\nthree two\n"; }
+  WindowPtr note = TEDIT_New();
+  Ctrl('O');
+  WXT_Text("in.txt\n");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Text(note), "one two\nthree two\n");
+  EXPECT_EQ(WXT_Title(note), "Notepad - in.txt");
+
+  Ctrl('F');
+  WXT_Text("TWO\n");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(DLG_GetIItem(note, 1, IA_SEL_START), 4);
+  EXPECT_EQ(DLG_GetIItem(note, 1, IA_SEL_END), 7);
+  WXT_Key(0, SCAN_F3);  // find next
+  WXT_RunUntilIdle();
+  EXPECT_EQ(DLG_GetIItem(note, 1, IA_SEL_START), 14);
+  WXT_Key(0, SCAN_F3);  // from the start again
+  WXT_RunUntilIdle();
+  EXPECT_EQ(DLG_GetIItem(note, 1, IA_SEL_START), 4);
+
+  Ctrl('F');
+  WXT_Text("\b\b\bfour\n");
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // acknowledges the alert
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_LastAlert(), "Cannot find \"four\".");
+}
+
+TEST_F(DeskTest, NotepadRefusesBadFilesWithAMessage) {
+  { std::ofstream("bin.dat", std::ios::binary) << std::string("a\0b", 3); }
+  WindowPtr note = TEDIT_New();
+  WXT_Text("keep me");
+  Ctrl('S');
+  WXT_Text("kept.txt\n");
+  Ctrl('O');
+  WXT_Text("bin.dat\n");    // refused: the name box stays up
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // acknowledges the alert
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);   // gives up
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_LastAlert(), "Cannot open bin.dat:\nis not a text file");
+  EXPECT_EQ(Text(note), "keep me");
+  EXPECT_EQ(WXT_Title(note), "Notepad - kept.txt");
+}
+
+TEST_F(DeskTest, NotepadAsksBeforeLosingText) {
+  WindowPtr note = TEDIT_New();
+  WXT_Text("unsaved");
+  WXT_RunUntilIdle();
+
+  // Cancel keeps the window and its text.
+  Ctrl('W');
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);
+  WXT_RunUntilIdle();
+  ASSERT_TRUE(WND_Exists(note));
+  EXPECT_EQ(Text(note), "unsaved");
+
+  // Save asks for a name, writes the file and closes.
+  Ctrl('W');
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // "Save", the default
+  WXT_Text("saved.txt\n");
+  WXT_RunUntilIdle();
+  EXPECT_FALSE(WND_Exists(note));
+  EXPECT_EQ(Read("saved.txt"), "unsaved");
+
+  // Closing all at the end of a session asks for each unsaved one.
+  WindowPtr a = TEDIT_New();
+  WXT_Text("a");
+  WXT_RunUntilIdle();
+  WindowPtr b = TEDIT_New();
+  WXT_RunUntilIdle();
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);  // cancel for a
+  EXPECT_EQ(TEDIT_CloseAll(), 0);
+  EXPECT_TRUE(WND_Exists(a));
+  EXPECT_TRUE(WND_Exists(b));
+  WXT_Key(KEY_TAB, SCAN_TAB);
+  WXT_Key(' ', SCAN_SPACE);  // "Don't Save"
+  EXPECT_EQ(TEDIT_CloseAll(), 1);
+  EXPECT_FALSE(WND_Exists(a));
+  EXPECT_FALSE(WND_Exists(b));
+}
+
+TEST_F(DeskTest, NotepadCutCopyPasteFromItsMenu) {
+  WindowPtr note = TEDIT_New();
+  WXT_Text("abc");
+  WXT_RunUntilIdle();
+  DLG_SetIItem(note, 1, IA_SEL_START, 0);
+  DLG_SetIItem(note, 1, IA_SEL_END, 2);
+  ASSERT_TRUE(WXT_MenuChoose("Notepad", "Cut"));
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Text(note), "c");
+  DLG_SetIItem(note, 1, IA_SEL_START, 1);
+  DLG_SetIItem(note, 1, IA_SEL_END, 1);
+  ASSERT_TRUE(WXT_MenuChoose("Notepad", "Paste"));
+  ASSERT_TRUE(WXT_MenuChoose("Notepad", "Paste"));
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Text(note), "cabab");
+  ASSERT_TRUE(WXT_MenuChoose("Notepad", "Select All"));
+  ASSERT_TRUE(WXT_MenuChoose("Notepad", "Copy"));
+  WXT_RunUntilIdle();
+  WindowPtr other = TEDIT_New();
+  ASSERT_TRUE(WXT_MenuChoose("Notepad", "Paste"));
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Text(other), "cabab");
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The shell through the headless display: start-up, the about box, the menu
+// commands, the end of a session.
+#include <fstream>
+#include <set>
+
+#include "app/open_windows.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+#include "resources/store.h"
+#include "tests/app/shell_fixture.h"
+
+namespace shell_test {
+namespace {
+
+TEST_F(ShellTest, FirstStartCreatesFilesBacksThemUpAndReachesTheWindows) {
+  std::string text = Start();
+  // Both text-screen messages, in order, and nothing else: the backup worked.
+  EXPECT_EQ(text, "\nChecking Data !!!\nBackup in Progress !!!");
+  for (const char* name : kDataFiles) {
+    EXPECT_TRUE(fs::is_regular_file(name)) << name;
+    ASSERT_TRUE(fs::is_regular_file(fs::path("temp1") / name)) << name;
+    EXPECT_EQ(fs::file_size(fs::path("temp1") / name), fs::file_size(name)) << name;
+  }
+  // The about box came up once, over the menu bar, with the countdown at
+  // " 05 ", and is gone now.
+  ASSERT_EQ(about_seen.size(), 1u);
+  const std::string& seen = about_seen[0].screen;
+  EXPECT_NE(seen.find("Version 1.1"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(" 05 "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Records"), std::string::npos) << seen;
+  EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
+  EXPECT_EQ(WXT_Ticks() - about_seen[0].tick, 300);  // the countdown: five seconds
+  EXPECT_TRUE(WXT_Transcript().empty());
+}
+
+TEST_F(ShellTest, StartWithoutTemp1AfterAnEarlierRun) {
+  {
+    // An earlier run left data files (closed cleanly) but no backup.
+    testing::internal::CaptureStdout();
+    startme();
+    closeme();
+    testing::internal::GetCapturedStdout();
+    DataStore_ResetForTests();
+  }
+  ASSERT_FALSE(fs::exists("temp1"));
+  EXPECT_EQ(Start(), "\nChecking Data !!!\nBackup in Progress !!!");
+  for (const char* name : kDataFiles) EXPECT_TRUE(fs::exists(fs::path("temp1") / name)) << name;
+  EXPECT_EQ(about_seen.size(), 1u);
+}
+
+TEST_F(ShellTest, BackupFailureIsOneLineAndStartUpGoesOn) {
+  { std::ofstream("temp1") << "in the way"; }
+  std::string text = Start();
+  EXPECT_EQ(text.rfind("\nChecking Data !!!\nBackup in Progress !!!\nBackup of temp1 failed: ", 0), 0u)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_EQ(about_seen.size(), 1u);
+  EXPECT_NE(WXT_Row(0).find("Records"), std::string::npos) << WXT_Screen();
+}
+
+TEST_F(ShellTest, WithoutCo11RscTheMenuBarIsCo11Txt) {
+  fs::create_directory("scripts");
+  fs::copy_file(ORVALIS_SOURCE_DIR "/resources/scripts/co11.txt", "scripts/co11.txt");
+  ::setenv("WNDXPATH", (dir_ / "scripts").c_str(), 1);
+  Start();
+  std::string bar = WXT_Row(0);
+  for (const char* title : {"File", "Records", "Calendar", "Desk", "Help"})
+    EXPECT_NE(bar.find(title), std::string::npos) << bar;
+  EXPECT_EQ(about_seen.size(), 1u);
+  EXPECT_EQ(RSRC_Get("DLOG", 2100), nullptr);  // the dialogs of co11.rsc are absent
+}
+
+TEST_F(ShellTest, CancelInTheEndBoxChangesNothing) {
+  Start();
+  Command("Calculator");
+  std::vector<WindowPtr> before = Windows();
+  ASSERT_TRUE(WXT_MenuCommand("ProgramExit"));
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);
+  WXT_RunUntilIdle();
+  ASSERT_FALSE(WXT_Transcript().empty());
+  const WXT_BoxRecord& box = WXT_Transcript().back();
+  EXPECT_EQ(box.kind, "okbox");
+  EXPECT_EQ(box.title, " End Session ");
+  EXPECT_EQ(box.text, "This will end your Kestrune session");
+  EXPECT_EQ(box.answer, 0);
+  EXPECT_EQ(Windows(), before);
+  EXPECT_TRUE(WX_IsRunning());
+  // The data store is still open: a read finds the empty file.
+  EXPECT_EQ(DT_FSREC(2), 101);
+}
+
+void ReportEnd(int status) {
+  std::fprintf(stderr, "status=%d ticks=%d\n", status, static_cast<int>(WXT_Ticks()));
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+TEST_F(ShellTest, OkEndsTheSessionWithStatusZeroAfterTwoSeconds) {
+  Start();
+  int32_t from = WXT_Ticks();
+  EXPECT_EXIT(
+      {
+        WXT_SetTerminateHook(ReportEnd);
+        std::fprintf(stderr, "from=%d\n", static_cast<int>(from));
+        WXT_MenuCommand("ProgramExit");
+        WXT_Key(KEY_ENTER, SCAN_ENTER);
+        WXT_RunUntilIdle();
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(3);
+      },
+      testing::ExitedWithCode(0), "status=0 ticks=" + std::to_string(from + 120) + "\n");
+}
+
+TEST_F(ShellTest, ShowInfoAgainFromTheMenu) {
+  Start();
+  about_answered = nullptr;
+  int32_t from = WXT_Ticks();
+  Command("ShowInfo");
+  ASSERT_EQ(about_seen.size(), 2u);
+  EXPECT_NE(about_seen[1].screen.find(" 05 "), std::string::npos) << about_seen[1].screen;
+  EXPECT_NE(about_seen[1].screen.find("Version 1.1"), std::string::npos);
+  EXPECT_GE(WXT_Ticks() - from, 300);
+  EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
+}
+
+// During the countdown nothing is handled: keys typed meanwhile wait in the
+// queue and reach the window in front once the box is gone.
+TEST_F(ShellTest, CountdownLastsFiveSecondsAndKeysWaitForIt) {
+  Start();
+  Command("Calculator");
+  WindowPtr calc = WXT_FindWindow("Calculator");
+  ASSERT_NE(calc, nullptr);
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // closes the box
+  WXT_Text("42");                  // typed during the countdown
+  int32_t from = WXT_Ticks();
+  ShowInfo();
+  EXPECT_EQ(WXT_Ticks() - from, 300);
+  EXPECT_EQ(WXT_Pending(), 2);
+  EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find("42"), std::string::npos) << WXT_WindowText(calc);
+}
+
+TEST_F(ShellTest, AboutBoxIgnoresEverythingButEnter) {
+  Start();
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);
+  WXT_Key(' ', SCAN_SPACE);
+  WXT_Click(50, 12);
+  WXT_Key(KEY_LINEFEED);  // line feed counts as Enter
+  int32_t from = WXT_Ticks();
+  ShowInfo();
+  EXPECT_EQ(WXT_Ticks() - from, 300);
+  EXPECT_EQ(WXT_Pending(), 0);
+}
+
+// Commands of modules still to come are on the menu but not bound: choosing
+// one does nothing.
+TEST_F(ShellTest, UnboundCommandDoesNothing) {
+  Start();
+  std::vector<WindowPtr> before = Windows();
+  for (const char* name : {"Scheduler", "Clients", "Comments", "PrintOneOn", "TimeZoneOn",
+                           "HelpAdd000", "HelpCal000"}) {
+    if (RSRC_GetNamed("IPRC", name)) continue;  // bound in this build
+    Command(name);
+    EXPECT_EQ(Windows(), before) << name;
+    EXPECT_TRUE(WXT_Transcript().empty()) << name;
+  }
+}
+
+TEST_F(ShellTest, BoundCommandsOpenTheirWindows) {
+  Start();
+  Command("Calculator");
+  EXPECT_NE(WXT_FindWindow("Calculator"), nullptr);
+  Command("WordProc");
+  EXPECT_NE(WXT_FindWindow("Notepad"), nullptr);
+  Command("AddressBook");
+  EXPECT_EQ(addraddon, 1);
+}
+
+}  // namespace
+}  // namespace shell_test
