@@ -58,9 +58,9 @@ isam::CheckSpec Spec() {
   return s;
 }
 
-using Engine = StoreTest;
+using DataEngine = StoreTest;
 
-TEST_F(Engine, RandomChangesMatchAModelOfEachKey) {
+TEST_F(DataEngine, RandomChangesMatchAModelOfEachKey) {
   const unsigned seed = 20261222;
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);

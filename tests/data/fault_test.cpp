@@ -66,9 +66,9 @@ struct Change {
   std::function<int()> run;       // performs the one change
 };
 
-class FullDisk : public StoreTest, public ::testing::WithParamInterface<Change> {};
+class DataFullDisk : public StoreTest, public ::testing::WithParamInterface<Change> {};
 
-TEST_P(FullDisk, EveryFailingWriteGivesAStatusAndLeavesTheDataFile) {
+TEST_P(DataFullDisk, EveryFailingWriteGivesAStatusAndLeavesTheDataFile) {
   FullDiskFs fs;
   isam::SetFileSystem(&fs);
   // A store of 30 entries, then one deleted so that the chain is in play.
@@ -116,7 +116,7 @@ TEST_P(FullDisk, EveryFailingWriteGivesAStatusAndLeavesTheDataFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, FullDisk,
+    Changes, DataFullDisk,
     ::testing::Values(
         Change{"add into the deleted place", [] {},
                [] {

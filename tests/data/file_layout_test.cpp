@@ -13,9 +13,9 @@
 namespace datatest {
 namespace {
 
-using Layout = StoreTest;
+using DataLayout = StoreTest;
 
-TEST_F(Layout, NewDataFilesHoldTheirHeaderAreaAndDefinitionBlock) {
+TEST_F(DataLayout, NewDataFilesHoldTheirHeaderAreaAndDefinitionBlock) {
   startme();
   closeme();
   struct Case {
@@ -65,7 +65,7 @@ TEST_F(Layout, NewDataFilesHoldTheirHeaderAreaAndDefinitionBlock) {
   }
 }
 
-TEST_F(Layout, CreationWritesModeWithoutSharedBitAndOpenWritesTheModeInUse) {
+TEST_F(DataLayout, CreationWritesModeWithoutSharedBitAndOpenWritesTheModeInUse) {
   isam::Engine e;
   ASSERT_EQ(e.Start(10, 4, 512), 0);
   isam::FileDesc d;
@@ -85,7 +85,7 @@ TEST_F(Layout, CreationWritesModeWithoutSharedBitAndOpenWritesTheModeInUse) {
   ASSERT_EQ(e.CloseAll(), 0);
 }
 
-TEST_F(Layout, NewKeyFilesHoldOneHeaderPerKey) {
+TEST_F(DataLayout, NewKeyFilesHoldOneHeaderPerKey) {
   startme();
   closeme();
   struct Case {
@@ -114,7 +114,7 @@ TEST_F(Layout, NewKeyFilesHoldOneHeaderPerKey) {
   }
 }
 
-class LayoutOpen : public StoreTest {
+class DataLayoutOpen : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -131,7 +131,7 @@ class LayoutOpen : public StoreTest {
   }
 };
 
-TEST_F(LayoutOpen, RecordsFollowTheDefinitionAndTheFileGrowsByTheStepFilledWith0xFF) {
+TEST_F(DataLayoutOpen, RecordsFollowTheDefinitionAndTheFileGrowsByTheStepFilledWith0xFF) {
   std::vector<uint8_t> f0 = ReadFile("kdb006.dat");
   const uint32_t end0 = U32(f0, 8);
   ASSERT_EQ(AddXref("Alpha"), 0);
@@ -153,7 +153,7 @@ TEST_F(LayoutOpen, RecordsFollowTheDefinitionAndTheFileGrowsByTheStepFilledWith0
   EXPECT_EQ(ReadFile("kdb006.idx")[56], 0);
 }
 
-TEST_F(LayoutOpen, DeletedRecordsChainLastFirstAndAreReusedInThatOrder) {
+TEST_F(DataLayoutOpen, DeletedRecordsChainLastFirstAndAreReusedInThatOrder) {
   ASSERT_EQ(AddXref("A"), 0);
   ASSERT_EQ(AddXref("B"), 0);
   ASSERT_EQ(AddXref("C"), 0);
@@ -186,7 +186,7 @@ TEST_F(LayoutOpen, DeletedRecordsChainLastFirstAndAreReusedInThatOrder) {
   EXPECT_TRUE(DT_CheckStore(".").empty());
 }
 
-TEST_F(LayoutOpen, DeletingTheChainHeadIsRefusedWith32) {
+TEST_F(DataLayoutOpen, DeletingTheChainHeadIsRefusedWith32) {
   ASSERT_EQ(AddXref("A"), 0);
   ASSERT_EQ(AddXref("B"), 0);
   ASSERT_EQ(Find("B"), 0);
@@ -203,7 +203,7 @@ TEST_F(LayoutOpen, DeletingTheChainHeadIsRefusedWith32) {
 }
 
 // Damage found while running gives a status, never a crash or a hang.
-TEST_F(Layout, DeletedRecordPointingAtItselfGives31OnTheNextAdd) {
+TEST_F(DataLayout, DeletedRecordPointingAtItselfGives31OnTheNextAdd) {
   startme();
   for (const char* n : {"A", "B", "C"}) {
     std::memset(&uc4[0], 0, sizeof(UC4));
@@ -230,7 +230,7 @@ TEST_F(Layout, DeletedRecordPointingAtItselfGives31OnTheNextAdd) {
   ASSERT_FALSE(problems.empty());  // the check names the cycle
 }
 
-TEST_F(Layout, NodeDamageFoundByReadsAndByTheCheck) {
+TEST_F(DataLayout, NodeDamageFoundByReadsAndByTheCheck) {
   startme();
   for (int i = 0; i < 40; ++i) {
     std::memset(&uc0[0], 0, sizeof(UC0));
@@ -267,7 +267,7 @@ TEST_F(Layout, NodeDamageFoundByReadsAndByTheCheck) {
   }
 }
 
-TEST_F(Layout, CheckFindsAKeyPointingAtADeletedRecordAndAMissingEntry) {
+TEST_F(DataLayout, CheckFindsAKeyPointingAtADeletedRecordAndAMissingEntry) {
   startme();
   for (const char* n : {"A", "B"}) {
     std::memset(&uc0[0], 0, sizeof(UC0));

@@ -17,9 +17,9 @@ const char* const kDataFiles[] = {"dummy.dat", "kdb001.dat", "kdb003.dat",
 const char* const kKeyFiles[] = {"kdb001.idx", "kdb003.idx", "kdb004.idx", "kdb005.idx",
                                  "kdb006.idx"};
 
-using OpenClose = StoreTest;
+using DataOpenClose = StoreTest;
 
-TEST_F(OpenClose, FirstStartCreatesSixDataFilesAndFiveKeyFilesOwnerOnly) {
+TEST_F(DataOpenClose, FirstStartCreatesSixDataFilesAndFiveKeyFilesOwnerOnly) {
   startme();
   for (const char* f : kDataFiles) {
     struct stat st;
@@ -75,7 +75,7 @@ ChildResult StartInChild() {
   });
 }
 
-TEST_F(OpenClose, ReopenKeepsEveryRecordAndEveryKeyOrder) {
+TEST_F(DataOpenClose, ReopenKeepsEveryRecordAndEveryKeyOrder) {
   MakeStore();
   startme();
   std::vector<std::string> by_name, by_sched;
@@ -91,7 +91,7 @@ TEST_F(OpenClose, ReopenKeepsEveryRecordAndEveryKeyOrder) {
   EXPECT_TRUE(DT_CheckStore(".").empty());
 }
 
-TEST_F(OpenClose, UpdateMarkOfAnInterruptedRunRefusesTheNextStartWith14) {
+TEST_F(DataOpenClose, UpdateMarkOfAnInterruptedRunRefusesTheNextStartWith14) {
   MakeStore();
   startme();
   std::memset(&uc2[0], 0, sizeof(UC2));
@@ -114,9 +114,9 @@ struct Refusal {
   std::string output;
 };
 
-class Refused : public StoreTest, public ::testing::WithParamInterface<Refusal> {};
+class DataRefused : public StoreTest, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(Refused, StartupEndsWithTheStatusAndLeavesTheDataFile) {
+TEST_P(DataRefused, StartupEndsWithTheStatusAndLeavesTheDataFile) {
   const Refusal& c = GetParam();
   MakeStore();
   c.damage();
@@ -146,7 +146,7 @@ void PatchStoredName(const char* file, size_t area, const std::string& from, con
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Damage, Refused,
+    Damage, DataRefused,
     ::testing::Values(
         Refusal{"key file of kdb003 deleted: 19, the data file untouched",
                 [] { std::remove("kdb003.idx"); }, 1, IfilsMessage(19)},
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\nDT_ALIGN: File 1 rcd len=415 Calc Len=230Record buffer alignment error = 6803\n\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "case" + std::to_string(info.index); });
 
-TEST_F(OpenClose, KeyFileDeletedLeavesNoNewKeyFileAndDataFileWithoutKeysLeavesNone) {
+TEST_F(DataOpenClose, KeyFileDeletedLeavesNoNewKeyFileAndDataFileWithoutKeysLeavesNone) {
   MakeStore();
   std::remove("kdb003.idx");
   StartInChild();
@@ -197,7 +197,7 @@ TEST_F(OpenClose, KeyFileDeletedLeavesNoNewKeyFileAndDataFileWithoutKeysLeavesNo
   EXPECT_FALSE(Exists("kdb003.dat"));
 }
 
-TEST_F(OpenClose, SecondInstanceIsRefusedByTheLock) {
+TEST_F(DataOpenClose, SecondInstanceIsRefusedByTheLock) {
   MakeStore();
   startme();
   ChildResult r = RunChild([] {
@@ -225,7 +225,7 @@ class NoCreateFs : public isam::FileSystem {
   int Exists(const std::string& p) override { return isam::PosixFileSystem()->Exists(p); }
 };
 
-TEST_F(OpenClose, FileThatCannotBeCreatedGives17AndNoHalfPair) {
+TEST_F(DataOpenClose, FileThatCannotBeCreatedGives17AndNoHalfPair) {
   ChildResult r = RunChild([] {
     static NoCreateFs fs;
     isam::SetFileSystem(&fs);
@@ -239,7 +239,7 @@ TEST_F(OpenClose, FileThatCannotBeCreatedGives17AndNoHalfPair) {
   EXPECT_FALSE(Exists("kdb005.idx"));
 }
 
-TEST_F(OpenClose, AlignmentRequestForAKeyDoesNotWaitWithoutATerminal) {
+TEST_F(DataOpenClose, AlignmentRequestForAKeyDoesNotWaitWithoutATerminal) {
   MakeStore();
   PatchStoredName("kdb001.dat", 415, "last", "lost");
   ChildResult r = StartInChild();  // stdin is /dev/null: returns at once

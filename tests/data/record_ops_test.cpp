@@ -20,7 +20,7 @@ int CaptureAlert(const char* text) {
   return 1;
 }
 
-class RecordOps : public StoreTest {
+class DataRecordOps : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -71,7 +71,7 @@ class RecordOps : public StoreTest {
   }
 };
 
-TEST_F(RecordOps, AddPadsBufferZeroKeepsTheWindowsCopyInBufferTwoAndReadUnpads) {
+TEST_F(DataRecordOps, AddPadsBufferZeroKeepsTheWindowsCopyInBufferTwoAndReadUnpads) {
   ASSERT_EQ(AddPerson("Smith", "Ann"), 0);
   EXPECT_EQ(std::string(uc0[0].last, 36), std::string("Smith") + std::string(30, ' ') + '\0');
   EXPECT_EQ(std::string(uc0[2].last), "Smith");
@@ -89,7 +89,7 @@ TEST_F(RecordOps, AddPadsBufferZeroKeepsTheWindowsCopyInBufferTwoAndReadUnpads) 
       ASSERT_NE(reinterpret_cast<char*>(&uc0[0])[i], ' ') << "blank left at " << i;
 }
 
-TEST_F(RecordOps, ThirtySixthCharacterIsCutAndTheKeyHoldsThirtyFive) {
+TEST_F(DataRecordOps, ThirtySixthCharacterIsCutAndTheKeyHoldsThirtyFive) {
   std::string name35(35, 'X');
   std::memset(&uc0[0], 0, sizeof(UC0));
   std::memset(uc0[0].last, 'X', 36);  // 36 characters, no NUL
@@ -100,7 +100,7 @@ TEST_F(RecordOps, ThirtySixthCharacterIsCutAndTheKeyHoldsThirtyFive) {
   EXPECT_EQ(std::string(uc0[0].last), name35);
 }
 
-TEST_F(RecordOps, RefusedAddsChangeNothingAndNameTheKeyOrFile) {
+TEST_F(DataRecordOps, RefusedAddsChangeNothingAndNameTheKeyOrFile) {
   ASSERT_EQ(AddPerson("Smith", "Ann"), 0);
   ASSERT_EQ(AddEntry("01-05-92", "am", "0100", "Call", "Ann"), 0);
   uint64_t size001 = ReadFile("kdb001.dat").size();
@@ -135,7 +135,7 @@ TEST_F(RecordOps, RefusedAddsChangeNothingAndNameTheKeyOrFile) {
   EXPECT_EQ(WalkLast(), std::vector<std::string>{"Smith,Ann"});
 }
 
-TEST_F(RecordOps, StepsNeedACurrentRecordAndFollowTheKeyAsked) {
+TEST_F(DataRecordOps, StepsNeedACurrentRecordAndFollowTheKeyAsked) {
   EXPECT_EQ(DT_NXREC(DB_NAME1_IDX), 100);
   EXPECT_EQ(DT_PVREC(DB_DATE1_IDX), 100);
   EXPECT_EQ(isam_fil, DB_DATE1_IDX);
@@ -158,7 +158,7 @@ TEST_F(RecordOps, StepsNeedACurrentRecordAndFollowTheKeyAsked) {
   EXPECT_EQ(DT_FSREC(DB_CLIENTS), 48);       // data-file number for a read
 }
 
-TEST_F(RecordOps, FailedReadLeavesBuffersAndCurrentRecord) {
+TEST_F(DataRecordOps, FailedReadLeavesBuffersAndCurrentRecord) {
   ASSERT_EQ(AddPerson("Adams", "A"), 0);
   ASSERT_EQ(AddPerson("Brown", "B"), 0);
   ASSERT_EQ(DT_EQREC(DB_LAST_IDX, NameKey("Adams", "A").c_str()), 0);
@@ -171,7 +171,7 @@ TEST_F(RecordOps, FailedReadLeavesBuffersAndCurrentRecord) {
   EXPECT_STREQ(uc0[0].last, "Brown");
 }
 
-TEST_F(RecordOps, ActiveSetRules) {
+TEST_F(DataRecordOps, ActiveSetRules) {
   ASSERT_EQ(AddClient("Acme", "Tools"), 0);
   ASSERT_EQ(AddClient("Apex", "Tiles"), 0);
   ASSERT_EQ(AddClient("Axis", "Tents"), 0);
@@ -210,7 +210,7 @@ TEST_F(RecordOps, ActiveSetRules) {
   EXPECT_STREQ(uc2[0].client, "Aaron");
 }
 
-TEST_F(RecordOps, RewriteAndDeleteActOnTheCurrentRecordNotOnBufferZero) {
+TEST_F(DataRecordOps, RewriteAndDeleteActOnTheCurrentRecordNotOnBufferZero) {
   EXPECT_EQ(DT_RWREC(DB_ADDRESS), 100);
   EXPECT_EQ(DT_DLREC(DB_ADDRESS), 100);
   ASSERT_EQ(AddPerson("Adams", "A"), 0);
@@ -243,7 +243,7 @@ TEST_F(RecordOps, RewriteAndDeleteActOnTheCurrentRecordNotOnBufferZero) {
   EXPECT_EQ(DATENT(DB_ADDRESS), 1);
 }
 
-TEST_F(RecordOps, RefusedRewriteRestoresKeysAndKeepsTheStoredRecord) {
+TEST_F(DataRecordOps, RefusedRewriteRestoresKeysAndKeepsTheStoredRecord) {
   ASSERT_EQ(AddPerson("Adams", "A", "Rome"), 0);
   ASSERT_EQ(AddPerson("Brown", "B", "Oslo"), 0);
   ASSERT_EQ(DT_EQREC(DB_LAST_IDX, NameKey("Brown", "B").c_str()), 0);
@@ -262,7 +262,7 @@ TEST_F(RecordOps, RefusedRewriteRestoresKeysAndKeepsTheStoredRecord) {
   EXPECT_EQ(DT_EQREC(DB_LAST_IDX, NameKey("Adams", "A").c_str()), 0);
 }
 
-TEST_F(RecordOps, KeysCompareAsUnsignedBytesAndDanaIgnoresTheYear) {
+TEST_F(DataRecordOps, KeysCompareAsUnsignedBytesAndDanaIgnoresTheYear) {
   ASSERT_EQ(AddPerson("Zoe", "A"), 0);
   ASSERT_EQ(AddPerson("\xC9mile", "A"), 0);  // code 201
   ASSERT_EQ(AddPerson("adams", "A"), 0);
@@ -281,7 +281,7 @@ TEST_F(RecordOps, KeysCompareAsUnsignedBytesAndDanaIgnoresTheYear) {
                                              "01-05-92pm0100", "12-31-91am0100"}));
 }
 
-TEST_F(RecordOps, DbmeAddFailureShowsTheAlertAndStopsBeforeTheScheduleFile) {
+TEST_F(DataRecordOps, DbmeAddFailureShowsTheAlertAndStopsBeforeTheScheduleFile) {
   ASSERT_EQ(AddPerson("Smith", "Ann"), 0);
   std::memset(&uc0[0], 0, sizeof(UC0));
   Set(uc0[0].last, "Smith");
@@ -330,7 +330,7 @@ TEST_F(RecordOps, DbmeAddFailureShowsTheAlertAndStopsBeforeTheScheduleFile) {
   EXPECT_EQ(DATENT(DB_SCHEDULE), 1);
 }
 
-TEST_F(RecordOps, DatentCountsAndRefusesKeys) {
+TEST_F(DataRecordOps, DatentCountsAndRefusesKeys) {
   ASSERT_EQ(AddPerson("A", "A"), 0);
   ASSERT_EQ(AddPerson("B", "B"), 0);
   EXPECT_EQ(DATENT(DB_ADDRESS), 2);
@@ -339,7 +339,7 @@ TEST_F(RecordOps, DatentCountsAndRefusesKeys) {
   EXPECT_EQ(isam_fil, DB_LAST_IDX);
 }
 
-TEST(DateCheck, DTdateinAcceptsExactlyTheLegalDates) {
+TEST(DataDateCheck, DTdateinAcceptsExactlyTheLegalDates) {
   struct Case {
     int y, m, d;
     bool ok;

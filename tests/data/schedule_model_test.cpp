@@ -104,7 +104,7 @@ UC1 RandomEntry(std::mt19937& rng) {
   return r;
 }
 
-class ScheduleModel : public StoreTest {
+class DataScheduleModel : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -135,7 +135,7 @@ class ScheduleModel : public StoreTest {
   Model m_;
 };
 
-TEST_F(ScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
+TEST_F(DataScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
   const unsigned seed = 1992;
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
