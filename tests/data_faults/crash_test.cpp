@@ -1,0 +1,160 @@
+// Kills a process that makes random record changes with SIGKILL at random
+// moments. The child acknowledges each change on a pipe after it returns
+// (and announces it before it starts); after `rebuild` and `check` every
+// acknowledged change must be on disk, and the one in progress wholly there
+// or wholly absent. ORVALIS_CRASH_TRIALS sets the number of trials (each its
+// own seed, printed when the trial fails).
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "data/db.h"
+#include "tests/data_faults/store_model.h"
+
+namespace faults {
+namespace {
+
+constexpr int kDefaultTrials = 6;
+constexpr uint64_t kBaseSeed = 1000;
+
+int Trials() {
+  const char* v = std::getenv("ORVALIS_CRASH_TRIALS");
+  int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : kDefaultTrials;
+}
+
+// The child: open, then change records until killed.
+[[noreturn]] void Child(int fd, uint64_t seed, bool syncing) {
+  DataStore_SetSyncing(syncing);
+  auto say = [fd](char what, uint32_t i) {
+    char msg[5] = {what};
+    std::memcpy(msg + 1, &i, 4);
+    if (write(fd, msg, sizeof msg) != sizeof msg) _exit(4);
+  };
+  if (OpenStore() != 0) {
+    say('F', 0);
+    _exit(3);
+  }
+  say('R', 0);
+  Workload w(seed);
+  Model m;
+  for (uint32_t i = 0;; ++i) {
+    Change c = w.Next(m);
+    say('I', i);
+    if (Perform(c) != 0) {
+      say('F', i);
+      _exit(3);
+    }
+    m.Apply(c);
+    say('A', i);
+  }
+}
+
+struct Messages {
+  bool ready = false;
+  bool failed = false;
+  uint32_t acked = 0;      // changes acknowledged
+  bool in_flight = false;  // one more was announced
+};
+
+bool ReadMessage(int fd, char* what, uint32_t* i, int timeout_ms) {
+  char msg[5];
+  size_t have = 0;
+  while (have < sizeof msg) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    ssize_t r = read(fd, msg + have, sizeof msg - have);
+    if (r <= 0) return false;
+    have += static_cast<size_t>(r);
+  }
+  *what = msg[0];
+  std::memcpy(i, msg + 1, 4);
+  return true;
+}
+
+void Note(Messages* m, char what, uint32_t i) {
+  if (what == 'R') m->ready = true;
+  if (what == 'F') m->failed = true;
+  if (what == 'I') m->in_flight = true;
+  if (what == 'A') {
+    m->acked = i + 1;
+    m->in_flight = false;
+  }
+}
+
+// One trial in a fresh directory; returns an empty string or what failed.
+std::string Trial(uint64_t seed, uint64_t* acked) {
+  std::string dir = EnterFreshDir("crash");
+  if (dir.empty()) return "no temporary directory";
+  std::mt19937_64 rng(seed);
+  // Half the trials without syncing: many more changes before the kill, so
+  // the key trees grow several levels; a kill loses nothing the kernel has.
+  bool syncing = seed % 2 == 0;
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Child(fds[1], seed, syncing);
+  }
+  close(fds[1]);
+  Messages msgs;
+  char what;
+  uint32_t i;
+  while (!msgs.ready && !msgs.failed && ReadMessage(fds[0], &what, &i, 20000)) Note(&msgs, what, i);
+  std::string failure;
+  if (msgs.ready) {
+    // A random moment: most within the first milliseconds, some later.
+    unsigned delay_us = static_cast<unsigned>(rng() % 4 == 0 ? rng() % 200000 : rng() % 20000);
+    usleep(delay_us);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  while (ReadMessage(fds[0], &what, &i, 0)) Note(&msgs, what, i);
+  close(fds[0]);
+  if (!msgs.ready || msgs.failed) {
+    failure = "the child could not open the store or a change failed";
+  } else {
+    *acked += msgs.acked;
+    Workload w(seed);
+    Model m;
+    for (uint32_t n = 0; n < msgs.acked; ++n) m.Apply(w.Next(m));
+    Model after = m;
+    if (msgs.in_flight) after.Apply(w.Next(after));
+    ::testing::AssertionResult ok = Recovers(m, msgs.in_flight ? &after : nullptr);
+    if (!ok)
+      failure = std::to_string(msgs.acked) + " changes acknowledged: " + ok.message();
+  }
+  if (chdir("/") == 0) std::system(("rm -rf '" + dir + "'").c_str());
+  return failure;
+}
+
+TEST(CrashTest, KilledAtRandomMomentsLosesNoAcknowledgedChange) {
+  int trials = Trials();
+  int failures = 0;
+  uint64_t acked = 0;
+  for (int t = 0; t < trials; ++t) {
+    uint64_t seed = kBaseSeed + static_cast<uint64_t>(t);
+    std::string failure = Trial(seed, &acked);
+    if (!failure.empty()) {
+      ++failures;
+      ADD_FAILURE() << "crash trial with seed " << seed << " failed: " << failure;
+    }
+  }
+  std::printf("crash test: %d trials, %llu changes acknowledged before the kills, %d failed\n",
+              trials, static_cast<unsigned long long>(acked), failures);
+  EXPECT_GT(acked, 0u) << "no trial got as far as a change";
+}
+
+}  // namespace
+}  // namespace faults
