@@ -30,6 +30,7 @@ enum : int16_t {
   EV_AUTO_KEY = 5,
   EV_UPDATE = 6,
   EV_ACTIVATE = 8,
+  EV_MOUSE_DRAG = 9,  // the mouse moved with a button held (where: the new cell)
   EV_BACKGROUND = 15,
 };
 

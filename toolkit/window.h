@@ -27,16 +27,17 @@ int WND_GetI(WindowPtr window, int attribute);
 //     WA_FILTER_PROC (114): the address of the procedure pointer
 //     (WND_Set(w, 104, 4, &MyProc)); a null procedure removes it;
 //   WA_USER_DATA (107): the address of a pointer, stored as given;
-//   WA_CONTENT_RECT (19, pixels), WA_RECT_CELLS (48), WA_RECT_PIXELS (47):
-//     a WX_Rect moving and sizing the window (48: the frame in screen cells;
-//     19 and 47: the content area, in pixels of the screen);
+//   WA_RECT_CELLS (48), WA_RECT_PIXELS (47): a WX_Rect moving and sizing
+//     the window's content area (inside the frame), in screen cells or
+//     screen pixels;
 //   WA_SIZE_CELLS (54, two int16: columns, rows of the content area);
 //   WA_CONTENT_REGION (58): a WX_Region.
 // Returns 1, or 0 for a window that does not exist.
 int WND_Set(WindowPtr window, int attribute, int size, const void* data);
 // Copies an attribute into `data` (at most `size` bytes): the same layouts
-// as WND_Set. WA_CONTENT_RECT gives the content area in window pixels (left
-// and top 0). Returns the number of bytes copied, 0 when none.
+// as WND_Set. WA_CONTENT_RECT (19) gives the content area in the window's
+// own pixels (left and top 0, right and bottom its size). Returns the number
+// of bytes copied, 0 when none.
 int WND_GetCopy(WindowPtr window, int attribute, int size, void* data);
 // Brings the window to the front, puts it back in the window list if it was
 // detached, shows it and gives it the focus. Returns 1, or 0 when the window

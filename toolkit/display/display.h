@@ -103,10 +103,12 @@ class Display {
   virtual bool Unicode() const = 0;
   // Number of colours (0 or 2: monochrome).
   virtual int Colors() const = 0;
-  // Milliseconds on the display's clock (virtual for the headless one).
-  virtual int64_t NowMs() = 0;
-  // Sleeps (the headless display advances its clock instead).
-  virtual void SleepMs(int ms) = 0;
+  // Ticks of 1/60 s since Open (virtual for the headless display).
+  virtual int32_t Ticks() = 0;
+  // Waits n ticks (the headless display advances its clock at once).
+  virtual void WaitTicks(int n) = 0;
+  // Bytes written to the terminal so far (benchmarks).
+  virtual int64_t BytesWritten() const { return 0; }
   virtual bool Headless() const { return false; }
 };
 

@@ -1,0 +1,231 @@
+// Dialogs from resource scripts and from lists in code; the modal loop and
+// the standard dialog handling with filters.
+#include "tests/toolkit/fixture.h"
+
+namespace {
+
+const char* kEveryKind = R"(
+DLOG 500 "Every kind"
+  1 "Every Kind" ;
+  54 60 18 ;
+  901 "Name:" 202 1 1 ;
+  902 "Smith" 113 8 1 30 2 ;
+  903 "\nAdd" 202 2 3 ;
+  905 "Married" 202 2 5 ;
+  909 "Single" 202 20 5 ;
+  906 "" 113 1 7 20 12 ;
+  907 "" 113 22 7 23 12 101 5 102 0 103 10 ;
+  908 "Line one\nLine two" 113 25 7 55 12 ;
+  912 "7" 113 40 1 48 3 ;
+  913 "3" 113 50 1 54 2 ;
+  914 "" 113 50 3 54 4 45 4 ;
+  915 "7" 113 56 1 58 2 ;
+  911 "1" 113 56 3 58 4 ;
+)";
+
+TEST_F(Toolkit, DialogWithEveryKindIsBuiltFromItsScript) {
+  Script(kEveryKind);
+  WindowPtr w = DLOG_New(500);
+  ASSERT_NE(w, nullptr);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_Title(w), "Every Kind");
+  EXPECT_EQ(WND_Front(), w);
+  std::string text = WXT_WindowText(w);
+  EXPECT_NE(text.find("Name:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Smith"), std::string::npos) << WXT_Screen();
+  // A caption beginning with a line feed shows cleanly on one row.
+  EXPECT_NE(text.find("Add"), std::string::npos) << text;
+  EXPECT_NE(text.find("Married"), std::string::npos) << text;
+  EXPECT_NE(text.find("Line two"), std::string::npos) << text;
+  EXPECT_EQ(DLG_GetIItem(w, 7, IA_VALUE), 5);
+  EXPECT_EQ(DLG_GetIItem(w, 7, IA_KIND), CTRL_SCROLL_BAR);
+  // The first item that takes the focus is current: the edit box.
+  EXPECT_EQ(WND_GetI(w, WA_CURRENT_ITEM), 2);
+  EXPECT_TRUE(WXT_Transcript().empty());
+}
+
+TEST_F(Toolkit, DialogWithoutSelectTagIsShownBehindWithoutFocus) {
+  Script(R"(DLOG 501 "front" 1 "Front" ; 903 "OK" ;
+            DLOG 502 "back" 1 "Back" ; 16 0 ; 903 "OK" ;)");
+  WindowPtr front = DLOG_New(501);
+  WindowPtr back = DLOG_New(502);
+  ASSERT_TRUE(front && back);
+  EXPECT_EQ(WND_Front(), front);
+  EXPECT_EQ(WND_Next(front), back);
+  EXPECT_EQ(WND_GetI(back, WA_VISIBLE), 1);
+}
+
+TEST_F(Toolkit, MissingOrBrokenDialogGivesNone) {
+  EXPECT_EQ(DLOG_New(4242), nullptr);
+  // A list cut off in the middle of a value is broken.
+  const uint8_t words[] = {1, 0, 9, 0, 'T', 'i'};
+  RSRC_AddCopy(words, sizeof words, "DLOG", 77, "cut");
+  EXPECT_EQ(DLOG_New(77), nullptr);
+}
+
+TEST_F(Toolkit, UserItemAndUnknownKindAreReportedAndInert) {
+  Script(R"(DLOG 503 "bad" 1 "Bad" ;
+              904 "user" 202 1 1 ;
+              950 "odd" 202 1 2 ;
+              903 "Go" 202 1 4 ;)");
+  WXT_AutoAnswer(WXT_ANSWER_OK);
+  WindowPtr w = DLOG_New(503);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(WXT_Transcript().size(), 2u);
+  EXPECT_EQ(WXT_Transcript()[0].text, "Can't have userItms in a DLOG resource!!");
+  EXPECT_NE(WXT_Transcript()[1].text.find("950"), std::string::npos);
+  EXPECT_EQ(DLG_GetIItem(w, 1, IA_ENABLED), 0);
+  EXPECT_EQ(DLG_GetIItem(w, 2, IA_ENABLED), 0);
+  // Clicking the inert items acts on nothing; the button still works.
+  WXT_ClickItem(w, 1);
+  WXT_ClickItem(w, 2);
+  WXT_ClickItem(w, 3);
+  EXPECT_EQ(DLG_SimpleModal(w), 3);
+}
+
+TEST_F(Toolkit, AbsurdRectanglesAreClipped) {
+  Script(R"(DLOG 504 "huge" 1 "Huge" ; 48 -500 -500 30000 30000 ;
+              901 "far" 113 -900 -900 9000 9000 ;)");
+  WindowPtr w = DLOG_New(504);
+  ASSERT_NE(w, nullptr);
+  WX_Rect r = WXT_WindowRect(w);
+  EXPECT_GE(r.top, 1);  // the title bar stays below the menu bar
+  EXPECT_LT(r.left, WX_ScreenWidth());
+  WXT_RunUntilIdle();
+  EXPECT_FALSE(WXT_Screen().empty());
+}
+
+// A small dialog in code: edit box 1, buttons 2 (default) and 3.
+WindowPtr Form() {
+  return DLG_New(WA_TITLE, "Form", WA_SIZE_CELLS, 40, 8,
+                 CTRL_EDIT_BOX, "", IA_RECT_CELLS, 1, 1, 30, 2,
+                 CTRL_EDIT_BOX, "", IA_RECT_CELLS, 1, 3, 30, 4,
+                 CTRL_BUTTON, "\nOK", IA_POS_CELLS, 1, 6,
+                 CTRL_BUTTON, "\nCancel", IA_POS_CELLS, 10, 6, 0);
+}
+
+TEST_F(Toolkit, ModalLoopReturnsTheActivatedItem) {
+  struct Case {
+    const char* what;
+    void (*post)(WindowPtr);
+    int item;
+  } cases[] = {
+      {"click", [](WindowPtr w) { WXT_ClickItem(w, 4); }, 4},
+      {"Enter presses the default", [](WindowPtr) { WXT_KeyNamed("Enter"); }, 3},
+      {"line feed presses the default", [](WindowPtr) { WXT_Key(KEY_LINEFEED, 36); }, 3},
+      {"Escape presses Cancel", [](WindowPtr) { WXT_KeyNamed("Escape"); }, 4},
+      {"Tab to a button, Space",
+       [](WindowPtr) {
+         WXT_KeyNamed("Tab");
+         WXT_KeyNamed("Tab");
+         WXT_KeyNamed("Tab");
+         WXT_KeyNamed("Space");
+       },
+       4},
+      {"Shift-Tab back", [](WindowPtr) {
+         WXT_KeyNamed("BackTab");
+         WXT_KeyNamed("Space");
+       }, 4},
+  };
+  for (const Case& c : cases) {
+    WindowPtr w = Form();
+    ASSERT_NE(w, nullptr);
+    c.post(w);
+    EXPECT_EQ(DLG_SimpleModal(w), c.item) << c.what;
+    EXPECT_EQ(DLG_GetIItem(w, c.item, IA_VALUE), 1) << c.what;
+    DLG_Dispose(w);
+  }
+}
+
+TEST_F(Toolkit, TypingNeverEndsTheModalLoop) {
+  WindowPtr w = Form();
+  WXT_Text("Smith");
+  WXT_KeyNamed("Tab");
+  WXT_Text("John");
+  WXT_ClickItem(w, 3);
+  EXPECT_EQ(DLG_SimpleModal(w), 3);
+  EXPECT_EQ(ItemText(w, 1), "Smith");
+  EXPECT_EQ(ItemText(w, 2), "John");
+}
+
+int EnterAsTab(WindowPtr w, EVNT_Record* ev, int* item) {
+  if (ev->what == EV_KEY_DOWN && EVNT_KeyChar(ev->message) == KEY_ENTER) ev->message = KEY_TAB;
+  return DLG_StdFilter(w, ev, item);
+}
+
+int g_item_calls[8];
+int CountItems(WindowPtr, int item, EVNT_Record*) {
+  if (item >= 0 && item < 8) ++g_item_calls[item];
+  return 0;
+}
+
+TEST_F(Toolkit, FilterTurningEnterIntoTabMovesTheFocus) {
+  WindowPtr w = Form();
+  FilterProc f = EnterAsTab;
+  WND_Set(w, WA_FILTER_PROC, 4, &f);
+  ItemProc p = CountItems;
+  WND_Set(w, WA_ITEM_PROC, 4, &p);
+  std::memset(g_item_calls, 0, sizeof g_item_calls);
+  WXT_Text("a\n");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WND_GetI(w, WA_CURRENT_ITEM), 2);
+  EXPECT_EQ(g_item_calls[3], 0);  // the default button was not pressed
+  // DLG_Button: filter, then the item with the focus, then the item procedure.
+  EVNT_Record space{};
+  space.what = EV_KEY_DOWN;
+  space.message = EVNT_KeyMessage(SCAN_SPACE, KEY_SPACE);
+  WND_SetI(w, WA_CURRENT_ITEM, 4);
+  EXPECT_EQ(DLG_Button(w, &space), 4);
+  EXPECT_EQ(g_item_calls[4], 1);
+}
+
+TEST_F(Toolkit, DialogWithOnlyDisabledItemsEndsOnEnter) {
+  WindowPtr w = DLG_New(WA_SIZE_CELLS, 51, 21, CTRL_ICON, "2", IA_POS_CELLS, 3, 2, IA_ENABLED, 0,
+                        CTRL_STATIC_TEXT, "Version 1.1", IA_POS_CELLS, 10, 4, IA_ENABLED, 0, 0);
+  ASSERT_NE(w, nullptr);
+  WXT_Text("xyz");
+  WXT_ClickItem(w, 2);
+  WXT_KeyNamed("Enter");
+  EXPECT_NE(DLG_SimpleModal(w), 0);
+  EXPECT_EQ(WXT_Pending(), 0);
+}
+
+void OnStall(const char* msg) {
+  std::fprintf(stderr, "STALL: %s\n", msg);
+  std::_Exit(7);
+}
+
+TEST_F(Toolkit, ModalLoopOnEmptyQueueEndsTheTestNamingTheWindow) {
+  WindowPtr w = DLG_New(WA_TITLE, "Waiting Box", CTRL_BUTTON, "OK", 0);
+  EXPECT_DEATH(DLG_SimpleModal(w), "Waiting Box");
+  WXT_SetStallHandler(OnStall);
+  EXPECT_EXIT(DLG_SimpleModal(w), ::testing::ExitedWithCode(7), "STALL: .*Waiting Box");
+}
+
+TEST_F(Toolkit, ItemAttributesFromCodeLists) {
+  int dummy = 0;
+  WindowPtr w = DLG_New(WA_TITLE, "Attrs", WA_USER_DATA, &dummy, WA_SIZE_CELLS, 30, 12, 16, 0,
+                        CTRL_SCROLL_BAR, "", IA_RECT_CELLS, 0, 0, 1, 10, IA_VALUE_INIT, 1950,
+                        IA_MINIMUM, 1900, IA_MAXIMUM, 2099,
+                        CTRL_STATIC_TEXT, "Sun", IA_POS_CELLS, 2, 1, IA_ENABLED, 0,
+                        IA_USER_ITEM_NUMBER, 2, IA_USER_MAX_LENGTH, 35, 0);
+  ASSERT_NE(w, nullptr);
+  void* back = nullptr;
+  WND_GetCopy(w, WA_USER_DATA, sizeof back, &back);
+  EXPECT_EQ(back, &dummy);
+  EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE_INIT), 1950);
+  DLG_SetIItem(w, 1, IA_VALUE_INIT, 3000);
+  EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE_INIT), 2099);  // clamped to the range
+  EXPECT_EQ(DLG_GetIItem(w, 2, IA_USER_ITEM_NUMBER), 2);
+  EXPECT_EQ(DLG_GetIItem(w, 2, IA_USER_MAX_LENGTH), 35);
+  WX_Rect r{};
+  DLG_GetItemCopy(w, 2, IA_RECT, sizeof r, &r);
+  EXPECT_EQ(r.left, 2 * WX_CELL_W);
+  EXPECT_EQ(r.top, 1 * WX_CELL_H);
+  WX_Rect content{};
+  WND_GetCopy(w, WA_CONTENT_RECT, sizeof content, &content);
+  EXPECT_EQ(content.right, 30 * WX_CELL_W);
+  EXPECT_EQ(content.bottom, 12 * WX_CELL_H);
+}
+
+}  // namespace

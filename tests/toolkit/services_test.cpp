@@ -1,0 +1,139 @@
+// Alerts, the OK box, the busy cursor, the file search, dates and regions.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/toolkit/fixture.h"
+
+namespace {
+
+TEST_F(Toolkit, OkBoxAnswersAndIsRecorded) {
+  struct Case {
+    const char* key;
+    int answer;
+  } cases[] = {{"Enter", 1}, {"Escape", 0}};
+  for (const Case& c : cases) {
+    WXT_ClearTranscript();
+    WXT_KeyNamed(c.key);
+    EXPECT_EQ(UT_OKBox(" End Session ", "This will end your Kestrune session", 2), c.answer) << c.key;
+    ASSERT_EQ(WXT_Transcript().size(), 1u);
+    const WXT_BoxRecord& r = WXT_Transcript()[0];
+    EXPECT_EQ(r.kind, "okbox");
+    EXPECT_EQ(r.title, " End Session ");
+    EXPECT_EQ(r.answer, c.answer);
+  }
+  // The buttons are shown with their captions.
+  WXT_KeyNamed("Tab");
+  WXT_KeyNamed("Space");  // Tab from OK to Cancel, then press it
+  EXPECT_EQ(UT_OKBox(" Not Found ", " Name not found ... Show First Record ? ", 2), 0);
+}
+
+TEST_F(Toolkit, AlertShowsTheTextAsAModalBox) {
+  WXT_KeyNamed("Enter");
+  EXPECT_EQ(ALRT_Alert("\nUnable to edit record error=%d file number=%d", 101, 1), 1);
+  EXPECT_EQ(WXT_LastAlert(), "\nUnable to edit record error=101 file number=1");
+  EXPECT_EQ(WXT_Pending(), 0);
+}
+
+TEST_F(Toolkit, AutoAnswerNeedsNoKeys) {
+  WXT_AutoAnswer(WXT_ANSWER_CANCEL);
+  EXPECT_EQ(UT_OKBox("t", "x", 2), 0);
+  ALRT_Alert("Too Many Windows Open!!!");
+  WXT_AutoAnswer(WXT_ANSWER_OK);
+  EXPECT_EQ(UT_OKBox("t", "y", 2), 1);
+  ASSERT_EQ(WXT_Transcript().size(), 3u);
+  EXPECT_TRUE(WXT_Transcript()[1].automatic);
+  EXPECT_EQ(WXT_Transcript()[1].text, "Too Many Windows Open!!!");
+}
+
+TEST_F(Toolkit, BusyCursorShowsOnTheBar) {
+  WX_SetCursor(CURSOR_BUSY);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_CursorShape(), 5);
+  EXPECT_NE(WXT_Row(0).find("Busy"), std::string::npos);
+  WX_SetCursor(CURSOR_NORMAL);
+  EXPECT_EQ(WXT_Row(0).find("Busy"), std::string::npos);
+  WX_Beep();
+  EXPECT_EQ(WXT_BeepCount(), 1);
+}
+
+TEST(PathFileLook, TakesTheFirstDirectoryWithReadAndWriteAccess) {
+  std::string base = ::testing::TempDir() + "/pfl" + std::to_string(getpid());
+  std::string ro = base + "_ro", rw = base + "_rw";
+  mkdir(ro.c_str(), 0755);
+  mkdir(rw.c_str(), 0755);
+  std::ofstream(ro + "/doc.txt") << "x";
+  std::ofstream(rw + "/doc.txt") << "y";
+  chmod((ro + "/doc.txt").c_str(), 0444);
+  char out[UT_PATH_MAX];
+  std::string paths = ro + ";" + rw;
+  bool root = geteuid() == 0;  // root may write a read-only file
+  UT_PathFileLook(paths.c_str(), "doc.txt", out, 0);
+  EXPECT_EQ(std::string(out), (root ? ro : rw) + "/doc.txt");
+  UT_PathFileLook(nullptr, "doc.txt", out, 0);
+  EXPECT_EQ(std::string(out), "doc.txt");
+  UT_PathFileLook(paths.c_str(), "/abs/name.doc", out, 0);
+  EXPECT_EQ(std::string(out), "/abs/name.doc");
+  UT_PathFileLook(paths.c_str(), "missing.doc", out, 0);
+  EXPECT_EQ(std::string(out), "missing.doc");
+  // A candidate longer than the result buffer is passed over.
+  std::string deep = std::string(200, 'd') + ";" + rw;
+  UT_PathFileLook(deep.c_str(), "doc.txt", out, 0);
+  EXPECT_EQ(std::string(out), rw + "/doc.txt");
+}
+
+TEST(Dates, SerialsWeekdaysAndMonths) {
+  struct Case {
+    int y, m, d;
+    int weekday;
+  } cases[] = {
+      {1992, 3, 1, 0},   // a Sunday
+      {1901, 1, 1, 2},   // a Tuesday
+      {1993, 12, 5, 0},
+      {2000, 2, 29, 2},
+      {1900, 1, 1, 0},
+      {2099, 12, 31, 4},
+  };
+  for (const Case& c : cases) {
+    int32_t s = DATE_Encode(c.y, c.m, c.d);
+    ASSERT_GT(s, 0) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(DATE_WeekDay(s), c.weekday) << c.y << "-" << c.m << "-" << c.d;
+    int y, m, d;
+    ASSERT_EQ(DATE_Decode(s, &y, &m, &d), 1);
+    EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d);
+  }
+  EXPECT_EQ(DATE_Encode(1900, 2, 29), 60);  // February 1900 has 29 days here
+  EXPECT_EQ(DATE_Encode(1999, 2, 29), 0);
+  EXPECT_EQ(DATE_Encode(2100, 1, 1), 0);
+  EXPECT_EQ(DATE_DayTable[DATE_IsLeapYear(2000)][2], 29);
+  EXPECT_EQ(DATE_DayTable[DATE_IsLeapYear(1999)][2], 28);
+  EXPECT_STREQ(DATE_MonthNames[12], "December");
+  int y, m, d;
+  DATE_Decode(DATE_AddMonths(DATE_Encode(1993, 1, 31), -1), &y, &m, &d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 19921231);
+  DATE_Decode(DATE_AddMonths(DATE_Encode(1992, 1, 31), 1), &y, &m, &d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 19920229);
+  EXPECT_EQ(DATE_AddMonths(DATE_Encode(2099, 6, 1), 12), 0);
+  EXPECT_EQ(DATE_AddMonths(DATE_Encode(1900, 6, 1), -12), 0);
+}
+
+TEST(Regions, StripsShrinkTheBoundsAndHolesAreKept) {
+  WX_Rect content, bottom, right, hole;
+  WX_SetRect(&content, 0, 0, 240, 192);
+  WX_SetRect(&bottom, 0, 176, 240, 192);
+  WX_SetRect(&right, 222, 0, 240, 192);
+  WX_SetRect(&hole, 10, 10, 20, 20);
+  WX_Region r;
+  RGN_Rect(&r, &content);
+  RGN_DiffRect(&r, &bottom);
+  RGN_DiffRect(&r, &right);
+  EXPECT_EQ(r.bounds.right, 222);
+  EXPECT_EQ(r.bounds.bottom, 176);
+  RGN_DiffRect(&r, &hole);
+  EXPECT_EQ(RGN_PtIn(&r, 15, 15), 0);
+  EXPECT_EQ(RGN_PtIn(&r, 30, 30), 1);
+  EXPECT_EQ(RGN_PtIn(&r, 230, 30), 0);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Windows: close procedures, hide, detach and select, moving, background
+// events, stale handles.
+#include "tests/toolkit/fixture.h"
+
+namespace {
+
+WindowPtr Win(const char* title, int x, int y) {
+  WindowPtr w = DLG_New(WA_TITLE, title, WA_RECT_CELLS, x, y, x + 20, y + 5, CTRL_BUTTON, "OK", 0);
+  return w;
+}
+
+int g_close_calls = 0;
+int Refuse(WindowPtr) { ++g_close_calls; return 0; }
+int Allow(WindowPtr) { ++g_close_calls; return 1; }
+
+TEST_F(Toolkit, RefusingCloseProcedureKeepsTheWindow) {
+  WindowPtr w = Win("Clock", 10, 5);
+  CloseProc p = Refuse;
+  WND_Set(w, WA_CLOSE_PROC, 4, &p);
+  g_close_calls = 0;
+  EXPECT_EQ(WND_Dispose(w), 0);
+  WX_Rect r = WXT_WindowRect(w);
+  WXT_Click(r.left + 2, r.top);  // the close control
+  WXT_KeyNamed("F8");            // the close key
+  WXT_RunUntilIdle();
+  EXPECT_EQ(g_close_calls, 3);
+  EXPECT_TRUE(WND_Exists(w));
+  EXPECT_EQ(WXT_FindWindow("Clock"), w);
+}
+
+TEST_F(Toolkit, AcceptedCloseDestroysAndTheHandleIsIgnoredAfter) {
+  WindowPtr w = Win("Search", 10, 5);
+  CloseProc p = Allow;
+  WND_Set(w, WA_CLOSE_PROC, 4, &p);
+  g_close_calls = 0;
+  WX_Rect r = WXT_WindowRect(w);
+  WXT_Click(r.left + 2, r.top);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(g_close_calls, 1);
+  EXPECT_FALSE(WND_Exists(w));
+  EXPECT_EQ(WXT_FindWindow("Search"), nullptr);
+  // Every call on the destroyed window is ignored.
+  EXPECT_EQ(WND_Select(w), 0);
+  EXPECT_EQ(WND_SetI(w, WA_VISIBLE, 1), 0);
+  EXPECT_EQ(DLG_SetIItem(w, 1, IA_VALUE, 1), 0);
+  EXPECT_EQ(DLG_SimpleModal(w), 0);
+  EXPECT_EQ(CTRL_IdxToPtr(w, 1), nullptr);
+  EXPECT_EQ(WND_Next(w), nullptr);
+  DLG_Dispose(w);
+  EXPECT_EQ(WND_Dispose(w), 0);
+}
+
+TEST_F(Toolkit, HideDetachAndSelect) {
+  WindowPtr a = Win("Calendar", 2, 3);
+  WindowPtr b = Win("Search", 30, 6);
+  ASSERT_EQ(WND_Front(), b);
+  EXPECT_EQ(WND_Next(b), a);
+  EXPECT_EQ(WND_Next(nullptr), b);
+  // What a search window's Close button does.
+  WND_SetI(b, WA_VISIBLE, 0);
+  WindowPtr behind = WND_Next(b);
+  WND_Detach(b);
+  WND_Select(behind);
+  WXT_RunUntilIdle();
+  EXPECT_FALSE(OnScreen("Search"));
+  EXPECT_EQ(WND_Front(), a);
+  EXPECT_EQ(WND_Next(b), nullptr);
+  EXPECT_TRUE(WND_Exists(b));
+  WXT_Click(35, 7);  // where it was: nothing there now
+  WXT_RunUntilIdle();
+  // Shown again, at its place, in front, with the focus.
+  WND_SetI(b, WA_VISIBLE, 1);
+  WND_Select(b);
+  WXT_RunUntilIdle();
+  EXPECT_TRUE(OnScreen("Search"));
+  EXPECT_EQ(WND_Front(), b);
+  EXPECT_EQ(WXT_WindowRect(b).left, 29);
+}
+
+TEST_F(Toolkit, ClickBringsToFrontAndKeysSwitchAndMove) {
+  WindowPtr a = Win("One", 2, 3);
+  WindowPtr b = Win("Two", 12, 5);
+  WXT_Click(3, 4);  // a part of One that Two does not cover
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WND_Front(), a);
+  WXT_KeyNamed("F6");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WND_Front(), b);
+  // F7, arrows, Enter: keyboard move.
+  WX_Rect before = WXT_WindowRect(b);
+  WXT_KeyNamed("F7");
+  WXT_KeyNamed("Right");
+  WXT_KeyNamed("Right");
+  WXT_KeyNamed("Down");
+  WXT_KeyNamed("Enter");
+  WXT_RunUntilIdle();
+  WX_Rect after = WXT_WindowRect(b);
+  EXPECT_EQ(after.left, before.left + 2);
+  EXPECT_EQ(after.top, before.top + 1);
+  // Dragging the title bar.
+  WXT_Drag(after.left + 8, after.top, after.left + 18, after.top + 3);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_WindowRect(b).left, after.left + 10);
+  EXPECT_EQ(WXT_WindowRect(b).top, after.top + 3);
+  // A window dragged off the screen keeps its title bar reachable.
+  WXT_Drag(WXT_WindowRect(b).left + 8, WXT_WindowRect(b).top, 79, 24);
+  WXT_RunUntilIdle();
+  EXPECT_LE(WXT_WindowRect(b).left, 76);
+  EXPECT_LE(WXT_WindowRect(b).top, 23);
+}
+
+std::vector<std::pair<WindowPtr, int32_t>> g_bg;
+int TakeBackground(WindowPtr w, EVNT_Record* ev) {
+  if (ev->what == EV_BACKGROUND) g_bg.push_back({w, ev->when});
+  return 0;
+}
+
+TEST_F(Toolkit, BackgroundEventsGoInTurnToWindowsThatTakeThem) {
+  WindowPtr a = Win("Clock", 2, 3);
+  WindowPtr b = Win("Other", 30, 3);
+  WindowPtr c = Win("Plain", 50, 3);
+  EventProc p = TakeBackground;
+  for (WindowPtr w : {a, b, c}) WND_Set(w, WA_EVENT_PROC, 4, &p);
+  WND_SetI(a, WA_BACKGROUND_EVENTS, 1);
+  WND_SetI(b, WA_BACKGROUND_EVENTS, 1);
+  g_bg.clear();
+  int32_t t0 = WXT_Ticks();
+  WXT_RunTicks(4);
+  ASSERT_EQ(g_bg.size(), 4u);
+  EXPECT_NE(g_bg[0].first, g_bg[1].first);
+  EXPECT_EQ(g_bg[0].first, g_bg[2].first);
+  for (auto& e : g_bg) EXPECT_NE(e.first, c);
+  EXPECT_EQ(g_bg[3].second, t0 + 4);
+  // The virtual clock: a five-second wait takes no time.
+  EVNT_Delay(300);
+  EXPECT_EQ(WXT_Ticks(), t0 + 304);
+}
+
+TEST_F(Toolkit, ModalLoopKeepsOtherWindowsOut) {
+  WindowPtr a = Win("Behind", 2, 3);
+  WindowPtr m = Win("Modal", 40, 10);
+  WXT_Click(3, 4);  // on the other window: a beep, nothing else
+  WXT_ClickItem(m, 1);
+  int beeps = WXT_BeepCount();
+  EXPECT_EQ(DLG_SimpleModal(m), 1);
+  EXPECT_EQ(WXT_BeepCount(), beeps + 1);
+  EXPECT_EQ(WND_Front(), m);
+  (void)a;
+}
+
+TEST_F(Toolkit, TerminateEndsWithTheStatus) {
+  Win("Any", 2, 3);
+  EXPECT_EXIT(WX_Terminate(3), ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(Toolkit, ResetForgetsEveryWindow) {
+  WindowPtr w = Win("Old", 2, 3);
+  WXT_Reset();
+  EXPECT_FALSE(WND_Exists(w));
+  WXT_Start(100, 30);
+  EXPECT_EQ(WX_ScreenWidth(), 100);
+  EXPECT_EQ(WXT_Windows().size(), 0u);
+  EXPECT_EQ(WXT_FindWindow("Old"), nullptr);
+}
+
+}  // namespace

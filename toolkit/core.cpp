@@ -1,0 +1,465 @@
+// Start and end of the window system, the event queue, the tick clock,
+// the dispatcher and the screen update after each dispatch.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/alert.h"
+#include "toolkit/internal.h"
+#include "toolkit/wx.h"
+
+namespace wx {
+
+State& S() {
+  static State* s = new State();
+  return *s;
+}
+
+bool Live(const WX_Window* w) { return w && S().live.count(w) > 0; }
+bool LiveControl(const WX_Control* c) { return c && S().live_controls.count(c) > 0; }
+void MarkDirty() { S().dirty = true; }
+
+int32_t Ticks() {
+  State& s = S();
+  if (!s.display) return 0;
+  return s.display->Ticks() - s.tick_base;
+}
+
+namespace {
+
+void PullInput(int timeout_ms) {
+  State& s = S();
+  if (!s.display) return;
+  Input in;
+  while (s.display->Poll(&in, timeout_ms)) {
+    timeout_ms = 0;
+    if (in.kind == Input::kResize) {
+      EVNT_Record ev{};
+      ev.what = EV_INTERNAL_RESIZE;
+      s.queue.push_back(ev);
+    } else if (in.kind == Input::kEvent) {
+      in.event.when = Ticks();
+      s.queue.push_back(in.event);
+    }
+    in = Input{};
+  }
+}
+
+bool Matches(const EVNT_Record& ev, int mask) {
+  if (mask == -1) return true;
+  if (ev.what >= EV_INTERNAL_MENU) return true;
+  return (mask & (1 << ev.what)) != 0;
+}
+
+bool TakeQueued(int mask, EVNT_Record* ev) {
+  State& s = S();
+  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+    if (Matches(*it, mask)) {
+      *ev = *it;
+      s.queue.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void DoubleClick(EVNT_Record* ev) {
+  State& s = S();
+  if (ev->what != EV_MOUSE_DOWN) return;
+  if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN | MOD_BUTTON_RIGHT)) return;
+  int32_t now = ev->when;
+  if (now - s.last_down_tick <= 30 && ev->where.h == s.last_down_x &&
+      ev->where.v == s.last_down_y) {
+    ev->modifiers |= MOD_DOUBLE_CLICK;
+    s.last_down_tick = -1000;  // a third click starts again
+  } else {
+    s.last_down_tick = now;
+  }
+  s.last_down_x = ev->where.h;
+  s.last_down_y = ev->where.v;
+}
+
+void Stall(WX_Window* modal) {
+  State& s = S();
+  char msg[400];
+  std::snprintf(msg, sizeof msg,
+                "headless display: the modal window \"%s\" waits for input, but no "
+                "events are queued (post the keys or clicks it needs, or use WXT_AutoAnswer)",
+                modal ? modal->title.c_str() : "");
+  if (s.stall) {
+    s.stall(msg);
+  }
+  std::fprintf(stderr, "%s\n", msg);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+void NextEvent(EVNT_Record* ev, WX_Window* modal) {
+  State& s = S();
+  *ev = EVNT_Record{};
+  if (TakeQueued(-1, ev)) {
+    if (ev->when == 0) ev->when = Ticks();
+    DoubleClick(ev);
+    return;
+  }
+  if (s.display && s.display->Headless()) {
+    if (modal) {
+      if (s.idle_ticks_allowed > 0) {
+        --s.idle_ticks_allowed;
+        s.display->WaitTicks(1);
+      } else {
+        Stall(modal);
+      }
+    }
+  } else {
+    Present();
+    // Wait for input up to the next tick: an idle loop sleeps in the poll.
+    PullInput(16);
+    if (TakeQueued(-1, ev)) {
+      DoubleClick(ev);
+      return;
+    }
+  }
+  ev->what = EV_NULL;
+  ev->when = Ticks();
+}
+
+void IdleBackground(int32_t when) {
+  State& s = S();
+  std::vector<WX_Window*> takers;
+  for (auto* w : s.zorder)
+    if (w->background && w->event) takers.push_back(w);
+  if (takers.empty()) return;
+  s.bg_turn = (s.bg_turn + 1) % static_cast<int>(takers.size());
+  WX_Window* w = takers[s.bg_turn];
+  EVNT_Record bg{};
+  bg.what = EV_BACKGROUND;
+  bg.when = when;
+  w->event(w, &bg);
+}
+
+void Compose() {
+  State& s = S();
+  if (!s.display) return;
+  Canvas& cv = s.canvas;
+  if (cv.width() != s.display->Width() || cv.height() != s.display->Height())
+    cv.Resize(s.display->Width(), s.display->Height());
+  cv.ResetClip();
+  Cell desk;
+  desk.ch = s.unicode ? U'░' : U' ';
+  desk.fg = kBlue;
+  desk.bg = s.unicode ? kLightGray : kBlue;
+  if (!s.motif) {
+    desk.ch = U' ';
+    desk.bg = kBlue;
+  }
+  cv.Fill(desk);
+  WX_Window* front = FrontWindow();
+  for (auto* w : s.zorder)
+    if (w->visible) DrawWindow(cv, w, w == front);
+  DrawMenus(cv);
+  // The caret of the focused edit or text box.
+  int cx = -1, cy = 0;
+  if (front && !s.track.open && !s.move_mode) {
+    WX_Control* c = ItemOf(front, front->current);
+    if (c && (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) && c->enabled) {
+      auto lines = WrapLines(c);
+      int row = 0, col = c->caret;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        if (c->caret >= lines[i].start &&
+            (c->caret <= lines[i].start + lines[i].len || i + 1 == lines.size())) {
+          row = static_cast<int>(i);
+          col = c->caret - lines[i].start;
+          if (i + 1 < lines.size() && c->caret == lines[i + 1].start) continue;
+          break;
+        }
+      }
+      int sx = front->x + c->x + col - (Multiline(c) ? 0 : c->left);
+      int sy = front->y + c->y + row - (Multiline(c) ? c->top : 0);
+      if (sx >= front->x + c->x && sx < front->x + c->x + c->w && sy >= front->y + c->y &&
+          sy < front->y + c->y + c->h && sx < cv.width() && sy < cv.height()) {
+        cx = sx;
+        cy = sy;
+      }
+    }
+  }
+  s.display->SetCaret(cx, cy);
+}
+
+void Present() {
+  State& s = S();
+  if (!s.display || !s.running) return;
+  if (!s.dirty) return;
+  s.dirty = false;
+  Compose();
+  s.display->Present(s.canvas);
+}
+
+// Routes one event. In a modal loop only the modal window is reachable.
+void Dispatch(EVNT_Record* ev, WX_Window* modal) {
+  State& s = S();
+  switch (ev->what) {
+    case EV_NULL:
+      IdleBackground(ev->when);
+      return;
+    case EV_INTERNAL_RESIZE:
+      if (s.display) s.canvas.Resize(s.display->Width(), s.display->Height());
+      for (auto& w : s.all)
+        if (!w->dead) ClampToScreen(w.get());
+      MarkDirty();
+      Present();
+      return;
+    case EV_INTERNAL_MENU: {
+      size_t i = static_cast<size_t>(ev->message);
+      if (modal || i >= s.menu_choices.size()) {
+        WX_Beep();
+        return;
+      }
+      MenuChoice mc = s.menu_choices[i];
+      RunMenuChoice(mc.menu, mc.item);
+      return;
+    }
+    default:
+      break;
+  }
+  if (ev->what == EV_KEY_DOWN || ev->what == EV_AUTO_KEY) {
+    if (!modal && MenuKey(ev)) return;
+    int scan = EVNT_KeyScan(ev->message);
+    int ch = EVNT_KeyChar(ev->message);
+    if (s.move_mode) {
+      WX_Window* w = modal ? modal : FrontWindow();
+      if (!w || scan == SCAN_ENTER || ch == KEY_ENTER || ch == KEY_ESCAPE || scan == SCAN_F7) {
+        s.move_mode = false;
+      } else if (ch == 0) {
+        int dx = scan == SCAN_LEFT ? -1 : scan == SCAN_RIGHT ? 1 : 0;
+        int dy = scan == SCAN_UP ? -1 : scan == SCAN_DOWN ? 1 : 0;
+        w->x += dx;
+        w->y += dy;
+        ClampToScreen(w);
+      }
+      MarkDirty();
+      return;
+    }
+    if (ch == 0 && scan == SCAN_F7) {
+      s.move_mode = true;
+      MarkDirty();
+      return;
+    }
+    if (!modal && ch == 0 && scan == SCAN_F6) {
+      // Switch windows: F6 the one behind, Shift-F6 the backmost.
+      std::vector<WX_Window*> shown;
+      for (auto* w : s.zorder)
+        if (w->visible) shown.push_back(w);
+      if (shown.size() > 1) {
+        if (ev->modifiers & MOD_SHIFT) {
+          BringToFront(shown.front());
+        } else {
+          WX_Window* top = shown.back();
+          BringToFront(shown[shown.size() - 2]);
+          // The old front goes to the back so F6 cycles through all.
+          auto it = std::find(s.zorder.begin(), s.zorder.end(), top);
+          if (it != s.zorder.end()) {
+            s.zorder.erase(it);
+            s.zorder.insert(s.zorder.begin(), top);
+          }
+        }
+        MarkDirty();
+      }
+      return;
+    }
+    if (ch == 0 && scan == SCAN_F8) {
+      WX_Window* w = modal ? modal : FrontWindow();
+      if (w) TryClose(w);
+      return;
+    }
+    WX_Window* w = modal ? modal : FrontWindow();
+    if (w) Deliver(w, ev);
+    return;
+  }
+  if (ev->what == EV_MOUSE_DOWN || ev->what == EV_MOUSE_UP || ev->what == EV_MOUSE_DRAG) {
+    if (!modal && MenuMouse(ev)) return;
+    int x = ev->where.h, y = ev->where.v;
+    if (ev->what != EV_MOUSE_DOWN) {
+      if (s.drag_window) {
+        if (Live(s.drag_window)) {
+          s.drag_window->x = x - s.drag_dx;
+          s.drag_window->y = y - s.drag_dy;
+          ClampToScreen(s.drag_window);
+          MarkDirty();
+        }
+        if (ev->what == EV_MOUSE_UP) s.drag_window = nullptr;
+        return;
+      }
+      WX_Window* w = s.mouse_window;
+      if (ev->what == EV_MOUSE_UP) s.mouse_window = nullptr;
+      if (Live(w) && (!modal || w == modal)) Deliver(w, ev);
+      return;
+    }
+    WX_Window* w = WindowAt(x, y);
+    if (!w) {
+      if (modal) WX_Beep();
+      return;
+    }
+    if (modal && w != modal) {
+      WX_Beep();
+      return;
+    }
+    if (w != FrontWindow()) BringToFront(w);
+    if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN)) {
+      Deliver(w, ev);
+      return;
+    }
+    bool in_content = x >= w->x && x < w->x + w->cw && y >= w->y && y < w->y + w->ch;
+    if (!in_content) {
+      if (y == w->y - 1) {
+        if (x >= w->x && x <= w->x + 2) {  // the close control
+          TryClose(w);
+          return;
+        }
+        s.drag_window = w;
+        s.drag_dx = x - w->x;
+        s.drag_dy = y - w->y;
+      }
+      return;
+    }
+    s.mouse_window = w;
+    Deliver(w, ev);
+    return;
+  }
+  // Other kinds go to the front window.
+  WX_Window* w = modal ? modal : FrontWindow();
+  if (w) Deliver(w, ev);
+}
+
+void StartHeadlessIfWanted() {}
+
+}  // namespace wx
+
+using namespace wx;
+
+int WX_Init(int, char**) {
+  State& s = S();
+  if (s.running) return 1;
+  if (s.want_headless) {
+    s.display = MakeHeadlessDisplay(s.hl_cols, s.hl_rows);
+  } else {
+    s.display = MakeTerminalDisplay();
+  }
+  std::string why;
+  if (!s.display->Open(&why)) {
+    s.display.reset();
+    ALRT_Alert("%s", why.c_str());
+    return 0;
+  }
+  s.running = true;
+  s.terminated = false;
+  s.unicode = s.display->Unicode();
+  s.colors = s.display->Colors();
+  s.g = s.unicode ? &kUnicodeGlyphs : &kAsciiGlyphs;
+  s.tick_base = s.display->Ticks();
+  s.canvas.Resize(s.display->Width(), s.display->Height());
+  s.dirty = true;
+  InstallAlertHandler();
+  return 1;
+}
+
+void EVNT_Init() { S().queue.clear(); }
+void MENU_Init() { MarkDirty(); }
+void WX_InitCursor() { WX_SetCursor(CURSOR_NORMAL); }
+void TE_Init() {}
+void LST_Init() {}
+void MotifStyle() {
+  S().motif = true;
+  MarkDirty();
+}
+
+int WX_IsRunning() { return S().running ? 1 : 0; }
+
+void WX_Terminate(int status) {
+  State& s = S();
+  if (s.running) {
+    for (auto& w : s.all)
+      if (!w->dead) DestroyWindow(w.get());
+    if (s.display) s.display->Close();
+    s.running = false;
+    s.terminated = true;
+    ALRT_SetHandler(nullptr);
+  }
+  bool headless = s.display && s.display->Headless();
+  if (headless && s.terminate_hook) s.terminate_hook(status);
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+int EVNT_GetNext(int mask, EVNT_Record* ev) {
+  if (!ev) return 0;
+  State& s = S();
+  *ev = EVNT_Record{};
+  if (mask != -1) {
+    if (!s.queue.empty() || (s.display && !s.display->Headless())) {
+      if (s.queue.empty()) {
+        Present();
+        PullInput(16);
+      }
+      if (TakeQueued(mask, ev)) {
+        DoubleClick(ev);
+        return 1;
+      }
+    }
+    ev->what = EV_NULL;
+    ev->when = Ticks();
+    return 0;
+  }
+  NextEvent(ev, nullptr);
+  return ev->what != EV_NULL ? 1 : 0;
+}
+
+int EVNT_System(EVNT_Record* ev) {
+  State& s = S();
+  if (!ev || !s.running) return 0;
+  WX_Window* modal = s.modal_stack.empty() ? nullptr : s.modal_stack.back();
+  if (modal && !Live(modal)) modal = nullptr;
+  Dispatch(ev, modal);
+  Present();
+  return ev->what != EV_NULL ? 1 : 0;
+}
+
+void EVNT_Delay(int ticks) {
+  State& s = S();
+  if (!s.display) return;
+  Present();
+  s.display->WaitTicks(ticks);
+}
+
+int32_t EVNT_TickCount() { return Ticks(); }
+
+void EVNT_Post(const EVNT_Record* ev) {
+  if (!ev) return;
+  S().queue.push_back(*ev);
+}
+
+void WX_SetCursor(int shape) {
+  State& s = S();
+  if (shape != s.cursor) MarkDirty();
+  s.cursor = shape;
+  if (s.display) s.display->SetPointerShape(shape);
+}
+
+int WX_GetCursor() { return S().cursor; }
+
+void WX_Beep() {
+  State& s = S();
+  ++s.beeps;
+  if (s.display) s.display->Beep();
+}
+
+int WX_ScreenWidth() { return S().display ? S().display->Width() : 80; }
+int WX_ScreenHeight() { return S().display ? S().display->Height() : 25; }
+
+void WX_Refresh() {
+  MarkDirty();
+  Present();
+}

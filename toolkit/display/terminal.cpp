@@ -1,0 +1,415 @@
+// The terminal display on ncursesw: alternate screen, 16 or 8 colours with a
+// monochrome fallback, UTF-8 or ASCII, mouse press, release, drag and wheel,
+// resize, and the terminal restored on close, exit and fatal signals.
+//
+// Keys come back with PC character and scan codes; mouse reports in cells.
+// Present writes only the cells that changed since the last frame.
+// The toolkit's names first: curses then redefines KEY_ENTER and
+// KEY_BACKSPACE as its own key codes, so the PC character codes are named
+// locally below.
+#include "toolkit/display/display.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace wx {
+namespace {
+
+// PC character codes of the keys that curses also names.
+constexpr int kChBackspace = 8, kChTab = 9, kChLineFeed = 10, kChEnter = 13, kChEscape = 27,
+              kChSpace = 32;
+
+// Saved before curses starts, restored by the signal handlers.
+struct termios g_saved_tty;
+bool g_have_saved = false;
+volatile sig_atomic_t g_open = 0;
+
+const char kResetSeq[] = "\033[?1002l\033[?1000l\033[?1006l\033[0m\033[?25h\033[?1049l";
+
+void RestoreRaw() {
+  if (!g_open) return;
+  g_open = 0;
+  ssize_t r = write(STDOUT_FILENO, kResetSeq, sizeof(kResetSeq) - 1);
+  (void)r;
+  if (g_have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+}
+
+void OnFatalSignal(int sig) {
+  RestoreRaw();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void OnExit() { RestoreRaw(); }
+
+int ScanFor(int ch) {
+  static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const int base[] = {2, 16, 30, 44};
+  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+  for (int r = 0; r < 4; ++r) {
+    const char* p = std::strchr(rows[r], ch);
+    if (p && ch) return base[r] + int(p - rows[r]);
+  }
+  if (ch == ' ') return SCAN_SPACE;
+  return 0;
+}
+
+short PcToCurses(int c) {
+  static const short map[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return map[c & 7];
+}
+
+class TerminalDisplay final : public Display {
+ public:
+  bool Open(std::string* why) override {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+      *why = "The window system needs a terminal.";
+      return false;
+    }
+    std::setlocale(LC_ALL, "");
+    const char* cs = nl_langinfo(CODESET);
+    unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+    if (tcgetattr(STDIN_FILENO, &g_saved_tty) == 0) g_have_saved = true;
+    if (!getenv("ESCDELAY")) set_escdelay(25);
+    if (!initscr()) {
+      *why = "The terminal cannot be used by the window system.";
+      return false;
+    }
+    g_open = 1;
+    static bool hooked = false;
+    if (!hooked) {
+      hooked = true;
+      std::atexit(OnExit);
+      for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT})
+        std::signal(sig, OnFatalSignal);
+    }
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    curs_set(0);
+    if (has_colors()) {
+      start_color();
+      colors_ = COLORS >= 16 && COLOR_PAIRS >= 257 ? 16 : (COLOR_PAIRS >= 65 ? 8 : 0);
+    } else {
+      colors_ = 0;
+    }
+    mouseinterval(0);
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    // Drag reports (button-event tracking); curses itself asks only for presses.
+    std::fputs("\033[?1002h", stdout);
+    std::fflush(stdout);
+    const char* term = getenv("TERM");
+    pointer_ok_ = term && std::strncmp(term, "xterm", 5) == 0 && !getenv("TMUX");
+    shown_.Resize(COLS, LINES);
+    Cell bad;
+    bad.ch = 0;
+    shown_.Fill(bad);  // everything is written on the first frame
+    start_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  void Close() override {
+    if (!g_open) return;
+    std::fputs("\033[?1002l", stdout);
+    std::fflush(stdout);
+    mousemask(0, nullptr);
+    curs_set(1);
+    endwin();
+    g_open = 0;
+    if (g_have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+  }
+
+  ~TerminalDisplay() override { Close(); }
+
+  int Width() const override { return COLS; }
+  int Height() const override { return LINES; }
+
+  void Present(const Canvas& cv) override {
+    if (shown_.width() != cv.width() || shown_.height() != cv.height()) {
+      shown_.Resize(cv.width(), cv.height());
+      Cell bad;
+      bad.ch = 0;
+      shown_.Fill(bad);
+      clearok(stdscr, TRUE);
+    }
+    bool any = false;
+    for (int y = 0; y < cv.height(); ++y) {
+      for (int x = 0; x < cv.width(); ++x) {
+        const Cell* c = cv.at(x, y);
+        Cell* s = shown_.at(x, y);
+        if (*c == *s) continue;
+        *s = *c;
+        any = true;
+        // The bottom right cell scrolls some terminals; curses knows how.
+        cchar_t cc;
+        wchar_t wch[2] = {static_cast<wchar_t>(c->ch ? c->ch : U' '), 0};
+        attr_t a = A_NORMAL;
+        short pair = 0;
+        Attrs(*c, &a, &pair);
+        setcchar(&cc, wch, a, pair, nullptr);
+        mvwadd_wch(stdscr, y, x, &cc);
+      }
+    }
+    if (caret_x_ >= 0) {
+      wmove(stdscr, caret_y_, caret_x_);
+      curs_set(1);
+    } else {
+      curs_set(0);
+    }
+    if (any || caret_moved_) {
+      wnoutrefresh(stdscr);
+      doupdate();
+    }
+    caret_moved_ = false;
+  }
+
+  void SetCaret(int x, int y) override {
+    if (x != caret_x_ || y != caret_y_) caret_moved_ = true;
+    caret_x_ = x;
+    caret_y_ = y;
+  }
+
+  bool Poll(Input* in, int timeout_ms) override {
+    if (pending_up_) {
+      // A click reported as one report: its release.
+      pending_up_ = false;
+      held_ = false;
+      in->kind = Input::kEvent;
+      in->event = last_down_;
+      in->event.what = EV_MOUSE_UP;
+      return true;
+    }
+    wtimeout(stdscr, timeout_ms);
+    wint_t wch = 0;
+    int r = wget_wch(stdscr, &wch);
+    if (r == ERR) return false;
+    in->kind = Input::kEvent;
+    EVNT_Record& ev = in->event;
+    ev = EVNT_Record{};
+    ev.what = EV_KEY_DOWN;
+    ev.when = Ticks();
+    if (r == KEY_CODE_YES) return TranslateKey(static_cast<int>(wch), in);
+    int ch = static_cast<int>(wch);
+    if (ch == 27) {
+      // Alt-key: ESC directly followed by a key.
+      wtimeout(stdscr, 0);
+      wint_t next = 0;
+      int r2 = wget_wch(stdscr, &next);
+      if (r2 == OK) {
+        int n = static_cast<int>(next);
+        if (n == '\r' || n == '\n') {
+          // Alt-Enter activates the row of a select box (a Space with bit 8).
+          ev.message = EVNT_KeyMessage(SCAN_SPACE, kChSpace);
+          ev.modifiers = MOD_ALT | MOD_DOUBLE_CLICK;
+          return true;
+        }
+        ev.message = EVNT_KeyMessage(ScanFor(n), n < 256 ? n : 0);
+        ev.modifiers = MOD_ALT;
+        return true;
+      }
+      if (r2 == KEY_CODE_YES) {
+        TranslateKey(static_cast<int>(next), in);
+        in->event.modifiers |= MOD_ALT;
+        return true;
+      }
+      ev.message = EVNT_KeyMessage(SCAN_ESC, kChEscape);
+      return true;
+    }
+    switch (ch) {
+      case '\r': ev.message = EVNT_KeyMessage(SCAN_ENTER, kChEnter); return true;
+      case '\n': ev.message = EVNT_KeyMessage(36, kChLineFeed); return true;
+      case '\t': ev.message = EVNT_KeyMessage(SCAN_TAB, kChTab); return true;
+      case 127:
+      case 8: ev.message = EVNT_KeyMessage(SCAN_BACKSPACE, kChBackspace); return true;
+      default: break;
+    }
+    if (ch < 32) {
+      ev.message = EVNT_KeyMessage(ScanFor('a' + ch - 1), ch);
+      ev.modifiers = MOD_CTRL;
+      return true;
+    }
+    if (ch > 255) return false;  // beyond the character set of the texts
+    ev.message = EVNT_KeyMessage(ScanFor(ch), ch);
+    return true;
+  }
+
+  void Beep() override { beep(); }
+
+  void SetPointerShape(int shape) override {
+    if (!pointer_ok_) return;
+    std::fputs(shape == 5 ? "\033]22;watch\007" : "\033]22;left_ptr\007", stdout);
+    std::fflush(stdout);
+  }
+
+  bool Unicode() const override { return unicode_; }
+  int Colors() const override { return colors_; }
+
+  int32_t Ticks() override {
+    auto d = std::chrono::steady_clock::now() - start_;
+    return static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(d).count() * 60 / 1000);
+  }
+  void WaitTicks(int n) override {
+    if (n <= 0) return;
+    int32_t until = Ticks() + n;
+    while (Ticks() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+ private:
+  bool TranslateKey(int k, Input* in) {
+    EVNT_Record& ev = in->event;
+    int scan = 0, mods = 0, ch = 0;
+    switch (k) {
+      case KEY_UP: scan = SCAN_UP; break;
+      case KEY_DOWN: scan = SCAN_DOWN; break;
+      case KEY_LEFT: scan = SCAN_LEFT; break;
+      case KEY_RIGHT: scan = SCAN_RIGHT; break;
+      case KEY_SR: scan = SCAN_UP; mods = MOD_SHIFT; break;
+      case KEY_SF: scan = SCAN_DOWN; mods = MOD_SHIFT; break;
+      case KEY_SLEFT: scan = SCAN_LEFT; mods = MOD_SHIFT; break;
+      case KEY_SRIGHT: scan = SCAN_RIGHT; mods = MOD_SHIFT; break;
+      case KEY_HOME: scan = SCAN_HOME; break;
+      case KEY_SHOME: scan = SCAN_HOME; mods = MOD_SHIFT; break;
+      case KEY_END: case KEY_LL: scan = SCAN_END; break;
+      case KEY_SEND: scan = SCAN_END; mods = MOD_SHIFT; break;
+      case KEY_PPAGE: scan = SCAN_PGUP; break;
+      case KEY_NPAGE: scan = SCAN_PGDN; break;
+      case KEY_IC: scan = SCAN_INSERT; break;
+      case KEY_SIC: scan = SCAN_INSERT; mods = MOD_SHIFT; break;
+      case KEY_DC: scan = SCAN_DELETE; break;
+      case KEY_SDC: scan = SCAN_DELETE; mods = MOD_SHIFT; break;
+      case KEY_BACKSPACE: scan = SCAN_BACKSPACE; ch = kChBackspace; break;
+      case KEY_ENTER: scan = SCAN_ENTER; ch = kChEnter; break;
+      case KEY_BTAB: scan = SCAN_TAB; ch = kChTab; mods = MOD_SHIFT; break;
+      case KEY_RESIZE: in->kind = Input::kResize; return true;
+      case KEY_MOUSE: return TranslateMouse(in);
+      default:
+        if (k >= KEY_F(1) && k <= KEY_F(48)) {
+          int f = k - KEY_F(0);
+          int group = (f - 1) / 12;
+          f = (f - 1) % 12 + 1;
+          mods = group == 1 ? MOD_SHIFT : group == 2 ? MOD_CTRL : group == 3 ? (MOD_CTRL | MOD_SHIFT) : 0;
+          scan = f <= 10 ? SCAN_F1 + f - 1 : (f == 11 ? SCAN_F11 : SCAN_F12);
+          break;
+        }
+        return false;
+    }
+    ev.message = EVNT_KeyMessage(scan, ch);
+    ev.modifiers = static_cast<int16_t>(mods);
+    return true;
+  }
+
+  bool TranslateMouse(Input* in) {
+    MEVENT me;
+    if (getmouse(&me) != OK) return false;
+    EVNT_Record& ev = in->event;
+    ev.where.h = static_cast<int16_t>(me.x);
+    ev.where.v = static_cast<int16_t>(me.y);
+    int mods = 0;
+    if (me.bstate & BUTTON_SHIFT) mods |= MOD_SHIFT;
+    if (me.bstate & BUTTON_CTRL) mods |= MOD_CTRL;
+    if (me.bstate & BUTTON_ALT) mods |= MOD_ALT;
+    ev.modifiers = static_cast<int16_t>(mods);
+    if (me.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
+      ev.what = EV_MOUSE_DOWN;
+      held_ = true;
+      if (me.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
+        pending_up_ = true;
+        last_down_ = ev;
+      }
+    } else if (me.bstate & BUTTON1_RELEASED) {
+      ev.what = EV_MOUSE_UP;
+      held_ = false;
+    } else if (me.bstate & BUTTON3_PRESSED) {
+      ev.what = EV_MOUSE_DOWN;
+      ev.modifiers |= MOD_BUTTON_RIGHT;
+    } else if (me.bstate & BUTTON3_RELEASED) {
+      ev.what = EV_MOUSE_UP;
+      ev.modifiers |= MOD_BUTTON_RIGHT;
+    } else if (me.bstate & BUTTON4_PRESSED) {
+      ev.what = EV_MOUSE_DOWN;
+      ev.modifiers |= MOD_WHEEL_UP;
+#ifdef BUTTON5_PRESSED
+    } else if (me.bstate & BUTTON5_PRESSED) {
+      ev.what = EV_MOUSE_DOWN;
+      ev.modifiers |= MOD_WHEEL_DOWN;
+#endif
+    } else if (me.bstate & REPORT_MOUSE_POSITION) {
+      if (!held_) return false;
+      ev.what = EV_MOUSE_DRAG;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void Attrs(const Cell& c, attr_t* a, short* pair) {
+    *a = A_NORMAL;
+    if (c.attr & kAttrBold) *a |= A_BOLD;
+    if (c.attr & kAttrUnderline) *a |= A_UNDERLINE;
+    if (c.attr & kAttrDim) *a |= A_DIM;
+    bool reverse = c.attr & kAttrReverse;
+    if (colors_ == 0) {
+      // Monochrome: fields, buttons and highlights show reversed.
+      switch (c.bg) {
+        case kCyan: case kGreen: case kBlue: case kWhite: case kLightCyan: case kLightGreen:
+          reverse = !reverse;
+          break;
+        default: break;
+      }
+      if (reverse) *a |= A_REVERSE;
+      *pair = 0;
+      return;
+    }
+    if (reverse) *a |= A_REVERSE;
+    int fg = c.fg & 15, bg = c.bg & 15;
+    if (colors_ == 16) {
+      int n = 1 + fg + bg * 16;
+      if (!pairs_[n]) {
+        init_pair(static_cast<short>(n), static_cast<short>(PcToCurses(fg) + (fg & 8)),
+                  static_cast<short>(PcToCurses(bg) + (bg & 8)));
+        pairs_[n] = true;
+      }
+      *pair = static_cast<short>(n);
+    } else {
+      int n = 1 + (fg & 7) + (bg & 7) * 8;
+      if (!pairs_[n]) {
+        init_pair(static_cast<short>(n), PcToCurses(fg), PcToCurses(bg));
+        pairs_[n] = true;
+      }
+      if (fg & 8) *a |= A_BOLD;
+      *pair = static_cast<short>(n);
+    }
+  }
+
+  bool unicode_ = true;
+  int colors_ = 0;
+  bool pointer_ok_ = false;
+  bool held_ = false;
+  bool pending_up_ = false;
+  EVNT_Record last_down_{};
+  bool pairs_[300] = {};
+  int caret_x_ = -1, caret_y_ = 0;
+  bool caret_moved_ = false;
+  Canvas shown_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeTerminalDisplay() { return std::make_unique<TerminalDisplay>(); }
+
+}  // namespace wx

@@ -1,0 +1,683 @@
+// The menu bar and pull-down menus from "MENU" resources, command binding
+// through "IPRC" resources, and choosing items by mouse and keyboard.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/layout.h"
+#include "resources/store.h"
+#include "toolkit/dialog.h"
+#include "toolkit/internal.h"
+#include "toolkit/menu.h"
+#include "toolkit/window.h"
+
+namespace wx {
+
+namespace {
+
+// The data of an "IPRC" resource entered by MENU_BindItemProc.
+struct Binding {
+  uint32_t magic;
+  int form;  // 0 void(), 1 int(), 2 int(int), 3 WindowPtr(), 4 MenuProc
+  void* fn;
+};
+constexpr uint32_t kBindingMagic = 0x49505243;  // "IPRC"
+
+struct BarEntry {
+  int menu = 0;      // menu pulled down (0: the entry is a command itself)
+  int bar_menu = 0;  // the menu holding the entry
+  int bar_item = 0;  // its number there
+  std::string text;
+  int x = 0, w = 0;
+};
+
+bool IsNumber(const std::string& s) {
+  size_t i = (!s.empty() && s[0] == '*') ? 1 : 0;
+  return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
+}
+
+char StateOf(int menu, int item, char base) {
+  auto it = S().states.find({menu, item});
+  return it == S().states.end() ? base : it->second;
+}
+
+bool Selectable(char st) { return st == '+' || st == '*'; }
+
+int WindowMenuNumber() {
+  WX_Window* f = FrontWindow();
+  if (!f || f->menu_name.empty()) return 0;
+  return RSRC_GetIDFromName("MENU", f->menu_name.c_str());
+}
+
+std::vector<BarEntry> Bar() {
+  State& s = S();
+  std::vector<BarEntry> out;
+  int x = 1;
+  auto add = [&](BarEntry e) {
+    e.x = x;
+    e.w = static_cast<int>(e.text.size()) + 2;
+    x += e.w;
+    out.push_back(std::move(e));
+  };
+  if (s.bar_number) {
+    const MenuInfo* bar = LoadMenu(s.bar_number);
+    if (bar) {
+      for (size_t i = 0; i < bar->items.size(); ++i) {
+        const MenuInfo::Item& it = bar->items[i];
+        BarEntry e;
+        e.bar_menu = s.bar_number;
+        e.bar_item = static_cast<int>(i) + 1;
+        e.text = Trimmed(it.text);
+        if (it.kind == 'M') e.menu = MenuNumberFrom(it.argument);
+        add(e);
+      }
+    }
+  }
+  int wm = WindowMenuNumber();
+  if (wm) {
+    const MenuInfo* m = LoadMenu(wm);
+    if (m) {
+      BarEntry e;
+      e.menu = wm;
+      e.text = Trimmed(m->title.empty() ? "Window" : m->title);
+      add(e);
+    }
+  }
+  return out;
+}
+
+struct DropGeom {
+  int x = 0, y = 0, w = 0, h = 0;  // frame rectangle
+};
+
+DropGeom Geometry(int level) {
+  State& s = S();
+  DropGeom g;
+  auto bar = Bar();
+  if (s.track.title < 0 || s.track.title >= static_cast<int>(bar.size())) return g;
+  int x = bar[size_t(s.track.title)].x - 1, y = 1;
+  for (int l = 0; l <= level && l < static_cast<int>(s.track.stack.size()); ++l) {
+    const MenuInfo* m = LoadMenu(s.track.stack[size_t(l)]);
+    int wdt = 8;
+    int n = m ? static_cast<int>(m->items.size()) : 0;
+    if (m)
+      for (auto& it : m->items) wdt = std::max(wdt, static_cast<int>(Trimmed(it.text).size()) + 6);
+    if (l > 0) {
+      DropGeom p = Geometry(l - 1);
+      x = p.x + p.w - 1;
+      y = p.y + 1 + s.track.hilite[size_t(l) - 1] - 1;
+    }
+    g.x = x;
+    g.y = y;
+    g.w = wdt;
+    g.h = n + 2;
+    int sw = s.display ? s.display->Width() : 80;
+    int sh = s.display ? s.display->Height() : 25;
+    if (g.x + g.w > sw) g.x = std::max(0, sw - g.w);
+    if (g.y + g.h > sh) g.y = std::max(1, sh - g.h);
+  }
+  return g;
+}
+
+bool Separator(const MenuInfo::Item& it) {
+  std::string t = Trimmed(it.text);
+  return t.empty() || t.find_first_not_of('-') == std::string::npos;
+}
+
+void MoveHilite(int level, int dir) {
+  State& s = S();
+  const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
+  if (!m || m->items.empty()) return;
+  int n = static_cast<int>(m->items.size());
+  int h = s.track.hilite[size_t(level)];
+  for (int k = 1; k <= n; ++k) {
+    int i = ((h + dir * k) % n + n) % n;
+    if (!Separator(m->items[size_t(i)])) {
+      s.track.hilite[size_t(level)] = i;
+      MarkDirty();
+      return;
+    }
+  }
+}
+
+void OpenSub(int level) {
+  State& s = S();
+  const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
+  int h = s.track.hilite[size_t(level)];
+  if (!m || h < 0 || h >= static_cast<int>(m->items.size())) return;
+  int sub = MenuNumberFrom(m->items[size_t(h)].argument);
+  if (!LoadMenu(sub)) {
+    WX_Beep();
+    return;
+  }
+  s.track.stack.resize(size_t(level) + 1);
+  s.track.hilite.resize(size_t(level) + 1);
+  s.track.stack.push_back(sub);
+  s.track.hilite.push_back(-1);
+  MoveHilite(level + 1, 1);
+  MarkDirty();
+}
+
+void Choose(int level, int index) {
+  State& s = S();
+  int menu = s.track.stack[size_t(level)];
+  const MenuInfo* m = LoadMenu(menu);
+  if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
+  const MenuInfo::Item& it = m->items[size_t(index)];
+  char st = StateOf(menu, index + 1, it.state);
+  if (Separator(it)) return;
+  if (!Selectable(st)) {
+    WX_Beep();
+    return;
+  }
+  if (it.kind == 'M') {
+    s.track.hilite[size_t(level)] = index;
+    OpenSub(level);
+    return;
+  }
+  CloseMenus();
+  RunMenuChoice(menu, index + 1);
+}
+
+int CallBinding(const std::string& ref, int value, int menu) {
+  void* data = RSRC_GetAlpha("IPRC", ref.c_str(), 0);
+  if (!data) return 0;
+  Binding b;
+  std::memcpy(&b, data, sizeof b);
+  if (b.magic != kBindingMagic || !b.fn) return 0;
+  switch (b.form) {
+    case 0: reinterpret_cast<void (*)()>(b.fn)(); break;
+    case 1: reinterpret_cast<int (*)()>(b.fn)(); break;
+    case 2: reinterpret_cast<int (*)(int)>(b.fn)(value); break;
+    case 3: reinterpret_cast<WindowPtr (*)()>(b.fn)(); break;
+    case 4: reinterpret_cast<MenuProc>(b.fn)(FrontWindow(), menu, value); break;
+    default: return 0;
+  }
+  MarkDirty();
+  return 1;
+}
+
+int Bind(int form, void* fn, const char* name) {
+  if (!fn || !name || !*name) return 0;
+  Binding b{kBindingMagic, form, fn};
+  int number = RSRC_GetIDFromName("IPRC", name);
+  if (!number) number = RSRC_UniqueID("IPRC");
+  return RSRC_AddCopy(&b, sizeof b, "IPRC", number, name);
+}
+
+}  // namespace
+
+const MenuInfo* LoadMenu(int number) {
+  State& s = S();
+  if (number <= 0) return nullptr;
+  void* data = RSRC_Get("MENU", number);
+  int32_t size = RSRC_GetSize("MENU", number);
+  if (!data || size <= 0) return nullptr;
+  RSRC_Menu m;
+  RSRC_DecodeMenu(data, size, &m);
+  MenuInfo& mi = s.menus[number];
+  mi = MenuInfo{};
+  mi.number = number;
+  mi.valid = true;
+  mi.title = m.title;
+  mi.item_proc = m.itemProc;
+  for (const RSRC_MenuItem& it : m.items) {
+    MenuInfo::Item x;
+    x.text = it.text;
+    x.argument = it.argument;
+    x.has_argument = it.hasArgument;
+    x.state = it.state;
+    x.kind = it.kind;
+    mi.items.push_back(x);
+  }
+  return &mi;
+}
+
+int MenuNumberFrom(const std::string& ref) {
+  if (ref.empty()) return 0;
+  if (IsNumber(ref)) return std::atoi(ref.c_str() + (ref[0] == '*' ? 1 : 0));
+  return RSRC_GetIDFromName("MENU", ref.c_str());
+}
+
+std::vector<std::pair<int, int>> BarTitles() {
+  std::vector<std::pair<int, int>> out;
+  for (auto& e : Bar()) out.push_back({e.menu, e.x});
+  return out;
+}
+
+void CloseMenus() {
+  State& s = S();
+  if (s.track.open) MarkDirty();
+  s.track = MenuTrack{};
+}
+
+void ResetMenus() {
+  State& s = S();
+  s.track = MenuTrack{};
+  s.bar_number = 0;
+  s.menus.clear();
+  s.states.clear();
+  s.w_dialogs.clear();
+}
+
+void OpenMenuBar(int title, bool keyboard) {
+  State& s = S();
+  auto bar = Bar();
+  if (bar.empty()) {
+    WX_Beep();
+    return;
+  }
+  title = Clamp(title, 0, static_cast<int>(bar.size()) - 1);
+  s.track = MenuTrack{};
+  s.track.open = true;
+  s.track.keyboard = keyboard;
+  s.track.title = title;
+  if (bar[size_t(title)].menu && LoadMenu(bar[size_t(title)].menu)) {
+    s.track.stack.push_back(bar[size_t(title)].menu);
+    s.track.hilite.push_back(-1);
+    if (keyboard) MoveHilite(0, 1);
+  }
+  MarkDirty();
+}
+
+void RunMenuChoice(int menu, int item) {
+  State& s = S();
+  const MenuInfo* mp = LoadMenu(menu);
+  if (!mp || item < 1 || item > static_cast<int>(mp->items.size())) return;
+  MenuInfo m = *mp;  // the call may reload menus
+  const MenuInfo::Item& it = m.items[size_t(item) - 1];
+  if (!Selectable(StateOf(menu, item, it.state))) {
+    WX_Beep();
+    return;
+  }
+  switch (it.kind) {
+    case 'M': WX_Beep(); return;
+    case 'D':
+      if (!CallBinding(m.item_proc, std::atoi(it.argument.c_str()), menu)) WX_Beep();
+      return;
+    case 'W': {
+      int n = IsNumber(it.argument) ? std::atoi(it.argument.c_str())
+                                    : RSRC_GetIDFromName("DLOG", it.argument.c_str());
+      auto f = s.w_dialogs.find(n);
+      if (f != s.w_dialogs.end() && Live(f->second)) {
+        if (!f->second->listed || !f->second->visible) WND_Select(f->second);
+        return;
+      }
+      WindowPtr w = DLOG_New(n);
+      if (!w) {
+        WX_Beep();
+        return;
+      }
+      s.w_dialogs[n] = w;
+      if (!w->listed || !w->visible) WND_Select(w);
+      return;
+    }
+    default: {
+      std::string ref = it.argument;
+      int value = item;
+      size_t slash = ref.find('/');
+      if (slash != std::string::npos) {
+        value = std::atoi(ref.c_str() + slash + 1);
+        ref.resize(slash);
+      }
+      if (!it.has_argument || ref.empty()) ref = m.item_proc;
+      if (!CallBinding(ref, value, menu)) WX_Beep();
+      return;
+    }
+  }
+}
+
+void DrawMenus(Canvas& cv) {
+  State& s = S();
+  const Glyphs& g = *s.g;
+  bool color = s.colors != 0;
+  int sw = cv.width();
+  cv.FillRect(0, 0, sw, 1, U' ', kBlack, kLightGray);
+  auto bar = Bar();
+  for (size_t i = 0; i < bar.size(); ++i) {
+    bool hi = s.track.open && s.track.title == static_cast<int>(i);
+    uint8_t fg = hi ? kWhite : kBlack, bg = hi ? (color ? kBlue : kBlack) : kLightGray;
+    cv.Text(bar[i].x, 0, " " + Latin1ToUtf8(bar[i].text) + " ", fg, bg, hi && !color ? kAttrReverse : 0);
+    if (!bar[i].text.empty()) cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, hi && !color ? kAttrReverse : 0);
+  }
+  if (s.cursor == CURSOR_BUSY) {
+    std::string busy = std::string(" ") + g.busy + " Busy ";
+    cv.Text(sw - 8, 0, busy, kWhite, color ? kRed : kBlack, color ? kAttrBold : kAttrReverse);
+  }
+  if (!s.track.open) return;
+  for (size_t l = 0; l < s.track.stack.size(); ++l) {
+    const MenuInfo* m = LoadMenu(s.track.stack[l]);
+    if (!m) continue;
+    DropGeom d = Geometry(static_cast<int>(l));
+    int r = d.x + d.w - 1, b = d.y + d.h - 1;
+    cv.FillRect(d.x, d.y, r + 1, b + 1, U' ', kBlack, kLightGray);
+    for (int x = d.x + 1; x < r; ++x) {
+      cv.Text(x, d.y, g.h, kBlack, kLightGray);
+      cv.Text(x, b, g.h, kBlack, kLightGray);
+    }
+    for (int y = d.y + 1; y < b; ++y) {
+      cv.Text(d.x, y, g.v, kBlack, kLightGray);
+      cv.Text(r, y, g.v, kBlack, kLightGray);
+    }
+    cv.Text(d.x, d.y, g.tl, kBlack, kLightGray);
+    cv.Text(r, d.y, g.tr, kBlack, kLightGray);
+    cv.Text(d.x, b, g.bl, kBlack, kLightGray);
+    cv.Text(r, b, g.br, kBlack, kLightGray);
+    // Shadow.
+    for (int y = d.y + 1; y <= b + 1; ++y) {
+      Cell* c = cv.at(r + 1, y);
+      if (c) { c->fg = kDarkGray; c->bg = kBlack; }
+    }
+    for (int x = d.x + 1; x <= r + 1; ++x) {
+      Cell* c = cv.at(x, b + 1);
+      if (c) { c->fg = kDarkGray; c->bg = kBlack; }
+    }
+    for (size_t i = 0; i < m->items.size(); ++i) {
+      const MenuInfo::Item& it = m->items[i];
+      int y = d.y + 1 + static_cast<int>(i);
+      if (Separator(it)) {
+        for (int x = d.x + 1; x < r; ++x) cv.Text(x, y, g.h, kDarkGray, kLightGray);
+        continue;
+      }
+      char st = StateOf(m->number, static_cast<int>(i) + 1, it.state);
+      bool hi = s.track.hilite[l] == static_cast<int>(i);
+      bool ok = Selectable(st);
+      uint8_t fg = ok ? (hi ? kWhite : kBlack) : (hi ? kLightGray : kDarkGray);
+      uint8_t bg = hi ? (color ? kBlue : kBlack) : kLightGray;
+      uint8_t attr = hi && !color ? kAttrReverse : (!ok && !color ? kAttrDim : 0);
+      cv.FillRect(d.x + 1, y, r, y + 1, U' ', fg, bg, attr);
+      if (st == '*') cv.Text(d.x + 1, y, s.unicode ? "√" : "*", fg, bg, attr);
+      cv.Text(d.x + 3, y, Latin1ToUtf8(Trimmed(it.text)), fg, bg, attr, d.w - 5);
+      if (it.kind == 'M') cv.Text(r - 1, y, g.sub, fg, bg, attr);
+    }
+  }
+}
+
+bool MenuKey(EVNT_Record* ev) {
+  State& s = S();
+  int ch = EVNT_KeyChar(ev->message);
+  int scan = EVNT_KeyScan(ev->message);
+  if (!s.track.open) {
+    if (ch == 0 && scan == SCAN_F10) {
+      OpenMenuBar(0, true);
+      return true;
+    }
+    if ((ev->modifiers & MOD_ALT) && std::isalpha(ch)) {
+      auto bar = Bar();
+      for (size_t i = 0; i < bar.size(); ++i)
+        if (!bar[i].text.empty() && std::tolower(static_cast<unsigned char>(bar[i].text[0])) == std::tolower(ch)) {
+          OpenMenuBar(static_cast<int>(i), true);
+          return true;
+        }
+    }
+    return false;
+  }
+  auto bar = Bar();
+  int level = static_cast<int>(s.track.stack.size()) - 1;
+  auto other_title = [&](int dir) {
+    int n = static_cast<int>(bar.size());
+    if (n == 0) return;
+    OpenMenuBar(((s.track.title + dir) % n + n) % n, true);
+  };
+  if (ch == KEY_ESCAPE || (ch == 0 && scan == SCAN_F10)) {
+    if (level > 0 && ch == KEY_ESCAPE) {
+      s.track.stack.pop_back();
+      s.track.hilite.pop_back();
+      MarkDirty();
+    } else {
+      CloseMenus();
+    }
+    return true;
+  }
+  if (ch == 0) {
+    switch (scan) {
+      case SCAN_LEFT:
+        if (level > 0) {
+          s.track.stack.pop_back();
+          s.track.hilite.pop_back();
+          MarkDirty();
+        } else {
+          other_title(-1);
+        }
+        return true;
+      case SCAN_RIGHT:
+        if (level >= 0) {
+          const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
+          int h = s.track.hilite[size_t(level)];
+          if (m && h >= 0 && h < static_cast<int>(m->items.size()) && m->items[size_t(h)].kind == 'M') {
+            OpenSub(level);
+            return true;
+          }
+        }
+        other_title(1);
+        return true;
+      case SCAN_UP:
+      case SCAN_DOWN:
+        if (level >= 0) MoveHilite(level, scan == SCAN_UP ? -1 : 1);
+        return true;
+      case SCAN_HOME:
+      case SCAN_END:
+        if (level >= 0) {
+          s.track.hilite[size_t(level)] = scan == SCAN_HOME ? -1 : 0;
+          MoveHilite(level, scan == SCAN_HOME ? 1 : -1);
+        }
+        return true;
+      default: return true;
+    }
+  }
+  if (ch == KEY_ENTER || ch == KEY_LINEFEED || ch == KEY_SPACE) {
+    if (level < 0) {
+      // A bar entry that is a command itself.
+      if (s.track.title < static_cast<int>(bar.size())) {
+        BarEntry e = bar[size_t(s.track.title)];
+        CloseMenus();
+        if (e.bar_menu) RunMenuChoice(e.bar_menu, e.bar_item);
+      }
+      return true;
+    }
+    Choose(level, s.track.hilite[size_t(level)]);
+    return true;
+  }
+  if (level >= 0 && ch > 32 && ch < 256) {
+    const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
+    if (!m) return true;
+    int n = static_cast<int>(m->items.size());
+    int h = s.track.hilite[size_t(level)];
+    for (int k = 1; k <= n; ++k) {
+      int i = ((h + k) % n + n) % n;
+      std::string t = Trimmed(m->items[size_t(i)].text);
+      if (!t.empty() && !Separator(m->items[size_t(i)]) &&
+          std::tolower(static_cast<unsigned char>(t[0])) == std::tolower(ch)) {
+        s.track.hilite[size_t(level)] = i;
+        MarkDirty();
+        break;
+      }
+    }
+    return true;
+  }
+  return true;
+}
+
+bool MenuMouse(EVNT_Record* ev) {
+  State& s = S();
+  int x = ev->where.h, y = ev->where.v;
+  if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN)) return s.track.open;
+  if (y == 0) {
+    if (ev->what != EV_MOUSE_DOWN) return s.track.open;
+    auto bar = Bar();
+    for (size_t i = 0; i < bar.size(); ++i) {
+      if (x >= bar[i].x && x < bar[i].x + bar[i].w) {
+        if (bar[i].menu == 0) {
+          CloseMenus();
+          if (bar[i].bar_menu) RunMenuChoice(bar[i].bar_menu, bar[i].bar_item);
+          return true;
+        }
+        if (s.track.open && s.track.title == static_cast<int>(i))
+          CloseMenus();
+        else
+          OpenMenuBar(static_cast<int>(i), false);
+        return true;
+      }
+    }
+    CloseMenus();
+    return true;
+  }
+  if (!s.track.open) return false;
+  for (int l = static_cast<int>(s.track.stack.size()) - 1; l >= 0; --l) {
+    DropGeom d = Geometry(l);
+    if (x > d.x && x < d.x + d.w - 1 && y > d.y && y < d.y + d.h - 1) {
+      int idx = y - d.y - 1;
+      s.track.stack.resize(size_t(l) + 1);
+      s.track.hilite.resize(size_t(l) + 1);
+      s.track.hilite[size_t(l)] = idx;
+      MarkDirty();
+      if (ev->what == EV_MOUSE_DRAG) return true;
+      Choose(l, idx);
+      return true;
+    }
+  }
+  if (ev->what == EV_MOUSE_DOWN) CloseMenus();
+  return true;
+}
+
+}  // namespace wx
+
+using namespace wx;
+
+int MENU_BindItemProc(void (*proc)(), const char* name, int) {
+  return Bind(0, reinterpret_cast<void*>(proc), name);
+}
+int MENU_BindItemProc(int (*proc)(), const char* name, int) {
+  return Bind(1, reinterpret_cast<void*>(proc), name);
+}
+int MENU_BindItemProc(int (*proc)(int), const char* name, int) {
+  return Bind(2, reinterpret_cast<void*>(proc), name);
+}
+int MENU_BindItemProc(WindowPtr (*proc)(), const char* name, int) {
+  return Bind(3, reinterpret_cast<void*>(proc), name);
+}
+int MENU_BindItemProc(MenuProc proc, const char* name, int) {
+  return Bind(4, reinterpret_cast<void*>(proc), name);
+}
+
+int MENU_SetBar(int number) {
+  State& s = S();
+  CloseMenus();
+  s.bar_number = LoadMenu(number) ? number : 0;
+  MarkDirty();
+  return s.bar_number ? 1 : 0;
+}
+
+void MENU_DrawBar() { MarkDirty(); }
+
+void MENU_SetItemCheck(int menu, int item, int on) {
+  State& s = S();
+  const MenuInfo* m = LoadMenu(menu);
+  char base = (m && item >= 1 && item <= static_cast<int>(m->items.size())) ? m->items[size_t(item) - 1].state : '+';
+  char cur = StateOf(menu, item, base);
+  if (on) s.states[{menu, item}] = '*';
+  else if (cur == '*') s.states[{menu, item}] = '+';
+  MarkDirty();
+}
+
+void MENU_SetItemEnable(int menu, int item, int on) {
+  State& s = S();
+  const MenuInfo* m = LoadMenu(menu);
+  char base = (m && item >= 1 && item <= static_cast<int>(m->items.size())) ? m->items[size_t(item) - 1].state : '+';
+  char cur = StateOf(menu, item, base);
+  if (on) s.states[{menu, item}] = (cur == '-' || cur == '!') ? '+' : cur;
+  else s.states[{menu, item}] = '-';
+  MarkDirty();
+}
+
+int MENU_Call(const char* name, int value) {
+  if (!name) return 0;
+  return CallBinding(name, value, 0);
+}
+
+// ---- Test access -----------------------------------------------------------------
+
+namespace wx {
+
+// Finds (menu, item) for a command name in the installed menus.
+bool FindCommand(const std::string& command, MenuChoice* out) {
+  std::vector<int> todo;
+  std::set<int> seen;
+  for (auto& e : Bar()) {
+    if (e.menu) todo.push_back(e.menu);
+    else if (e.bar_menu) {
+      const MenuInfo* m = LoadMenu(e.bar_menu);
+      if (m) {
+        const auto& it = m->items[size_t(e.bar_item) - 1];
+        std::string ref = it.argument.substr(0, it.argument.find('/'));
+        if (ref == command) {
+          *out = {e.bar_menu, e.bar_item};
+          return true;
+        }
+      }
+    }
+  }
+  while (!todo.empty()) {
+    int n = todo.back();
+    todo.pop_back();
+    if (!seen.insert(n).second) continue;
+    const MenuInfo* mp = LoadMenu(n);
+    if (!mp) continue;
+    MenuInfo m = *mp;
+    for (size_t i = 0; i < m.items.size(); ++i) {
+      const auto& it = m.items[i];
+      if (it.kind == 'M') {
+        todo.push_back(MenuNumberFrom(it.argument));
+        continue;
+      }
+      std::string ref = it.argument.substr(0, it.argument.find('/'));
+      if (!it.has_argument || ref.empty()) ref = m.item_proc;
+      if (ref == command || (it.kind == 'W' && it.argument == command)) {
+        *out = {n, static_cast<int>(i) + 1};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool FindByTitle(const std::string& title, const std::string& item, MenuChoice* out) {
+  std::vector<std::string> path;
+  size_t start = 0;
+  std::string t = title;
+  while (true) {
+    size_t sl = t.find('/', start);
+    path.push_back(Trimmed(t.substr(start, sl == std::string::npos ? std::string::npos : sl - start)));
+    if (sl == std::string::npos) break;
+    start = sl + 1;
+  }
+  int menu = 0;
+  for (auto& e : Bar())
+    if (e.text == path[0]) {
+      menu = e.menu;
+      if (!menu && item.empty() && e.bar_menu) {
+        *out = {e.bar_menu, e.bar_item};
+        return true;
+      }
+      break;
+    }
+  for (size_t p = 1; p < path.size() && menu; ++p) {
+    const MenuInfo* m = LoadMenu(menu);
+    int next = 0;
+    if (m)
+      for (auto& it : m->items)
+        if (it.kind == 'M' && Trimmed(it.text) == path[p]) next = MenuNumberFrom(it.argument);
+    menu = next;
+  }
+  const MenuInfo* m = LoadMenu(menu);
+  if (!m) return false;
+  for (size_t i = 0; i < m->items.size(); ++i)
+    if (Trimmed(m->items[i].text) == Trimmed(item)) {
+      *out = {menu, static_cast<int>(i) + 1};
+      return true;
+    }
+  return false;
+}
+
+}  // namespace wx

@@ -1,0 +1,280 @@
+// Text editing in edit boxes and text boxes: caret and selection, line
+// wrapping, scrolling to follow the caret, the clipboard; TEXT_Bind and
+// TEDIT_Read.
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "toolkit/alert.h"
+#include "toolkit/internal.h"
+#include "toolkit/wx.h"
+
+namespace wx {
+
+bool Multiline(const WX_Control* c) {
+  if (c->kind == CTRL_TEXT_BOX) return true;
+  if (c->kind != CTRL_EDIT_BOX) return false;
+  return c->single_line_set ? !c->single_line : c->h > 1;
+}
+
+std::vector<Line> WrapLines(const WX_Control* c) {
+  std::vector<Line> out;
+  const std::string& t = c->text;
+  int n = static_cast<int>(t.size());
+  if (!Multiline(c)) {
+    out.push_back({0, n});
+    return out;
+  }
+  int width = std::max(1, c->w);
+  int start = 0;
+  while (true) {
+    int nl = start;
+    while (nl < n && t[size_t(nl)] != '\n') ++nl;
+    // Wrap [start, nl) into pieces of at most `width`.
+    int p = start;
+    while (nl - p > width) {
+      int brk = -1;
+      for (int i = p + width; i > p; --i)
+        if (t[size_t(i) - 1] == ' ') {
+          brk = i;
+          break;
+        }
+      if (brk <= p) brk = p + width;
+      out.push_back({p, brk - p});
+      p = brk;
+    }
+    out.push_back({p, nl - p});
+    if (nl >= n) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+static int LineOf(const std::vector<Line>& lines, int pos) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int end = lines[i].start + lines[i].len;
+    bool next_starts_here = i + 1 < lines.size() && lines[i + 1].start == pos;
+    if (pos >= lines[i].start && pos <= end && !next_starts_here) return static_cast<int>(i);
+  }
+  return static_cast<int>(lines.size()) - 1;
+}
+
+void ClampSel(WX_Control* c) {
+  int n = static_cast<int>(c->text.size());
+  c->caret = Clamp(c->caret, 0, n);
+  c->anchor = Clamp(c->anchor, 0, n);
+}
+
+void FollowCaret(WX_Control* c) {
+  ClampSel(c);
+  if (!Multiline(c)) {
+    if (!c->follow_h && c->kind == CTRL_EDIT_BOX && c->single_line_set) {
+      // Without 811 the field still keeps the caret in view.
+    }
+    if (c->caret < c->left) c->left = c->caret;
+    if (c->caret >= c->left + c->w) c->left = c->caret - c->w + 1;
+    c->left = std::max(0, c->left);
+    return;
+  }
+  auto lines = WrapLines(c);
+  int row = LineOf(lines, c->caret);
+  if (row < c->top) c->top = row;
+  if (row >= c->top + c->h) c->top = row - c->h + 1;
+  c->top = std::max(0, c->top);
+  if (c->win) SyncTextBars(c->win, c);
+}
+
+void SetText(WX_Control* c, const std::string& text) {
+  c->text = text.substr(0, TE_MAX_TEXT);
+  c->caret = c->anchor = static_cast<int>(c->text.size());
+  c->left = 0;
+  c->top = 0;
+  FollowCaret(c);
+  if (!Multiline(c)) {
+    c->left = 0;
+    FollowCaret(c);
+  }
+  MarkDirty();
+}
+
+void Replace(WX_Control* c, const std::string& with) {
+  ClampSel(c);
+  int a = std::min(c->anchor, c->caret), b = std::max(c->anchor, c->caret);
+  std::string ins = with;
+  if (!Multiline(c)) ins.erase(std::remove(ins.begin(), ins.end(), '\n'), ins.end());
+  int room = TE_MAX_TEXT - (static_cast<int>(c->text.size()) - (b - a));
+  if (static_cast<int>(ins.size()) > room) {
+    ins.resize(size_t(std::max(0, room)));
+    WX_Beep();
+  }
+  c->text.replace(size_t(a), size_t(b - a), ins);
+  c->caret = c->anchor = a + static_cast<int>(ins.size());
+  c->goal_col = -1;
+  FollowCaret(c);
+  MarkDirty();
+}
+
+static void MoveCaret(WX_Control* c, int pos, bool extend) {
+  c->caret = Clamp(pos, 0, static_cast<int>(c->text.size()));
+  if (!extend) c->anchor = c->caret;
+  FollowCaret(c);
+  MarkDirty();
+}
+
+bool EditKey(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
+  int ch = EVNT_KeyChar(ev->message);
+  int scan = EVNT_KeyScan(ev->message);
+  bool shift = ev->modifiers & MOD_SHIFT;
+  bool ctrl = ev->modifiers & MOD_CTRL;
+  int a = std::min(c->anchor, c->caret), b = std::max(c->anchor, c->caret);
+  State& s = S();
+  auto lines = WrapLines(c);
+  int row = LineOf(lines, c->caret);
+  int col = c->caret - lines[size_t(row)].start;
+  if (ch == 0 || ch == 0xE0) {
+    switch (scan) {
+      case SCAN_LEFT: MoveCaret(c, (a != b && !shift) ? a : c->caret - 1, shift); c->goal_col = -1; return false;
+      case SCAN_RIGHT: MoveCaret(c, (a != b && !shift) ? b : c->caret + 1, shift); c->goal_col = -1; return false;
+      case SCAN_HOME:
+        MoveCaret(c, ctrl ? 0 : lines[size_t(row)].start, shift);
+        c->goal_col = -1;
+        return false;
+      case SCAN_END:
+        MoveCaret(c, ctrl ? static_cast<int>(c->text.size()) : lines[size_t(row)].start + lines[size_t(row)].len, shift);
+        c->goal_col = -1;
+        return false;
+      case SCAN_UP:
+      case SCAN_DOWN:
+      case SCAN_PGUP:
+      case SCAN_PGDN: {
+        if (!Multiline(c)) return false;
+        int step = (scan == SCAN_UP || scan == SCAN_DOWN) ? 1 : std::max(1, c->h - 1);
+        int to = row + ((scan == SCAN_UP || scan == SCAN_PGUP) ? -step : step);
+        to = Clamp(to, 0, static_cast<int>(lines.size()) - 1);
+        if (c->goal_col < 0) c->goal_col = col;
+        int goal = c->goal_col;
+        MoveCaret(c, lines[size_t(to)].start + std::min(goal, lines[size_t(to)].len), shift);
+        c->goal_col = goal;
+        return false;
+      }
+      case SCAN_DELETE:
+        if (shift) {  // cut
+          if (a != b) {
+            s.clipboard = c->text.substr(size_t(a), size_t(b - a));
+            Replace(c, "");
+          }
+          return false;
+        }
+        if (a == b && b < static_cast<int>(c->text.size())) c->caret = b + 1;
+        Replace(c, "");
+        return false;
+      case SCAN_INSERT:
+        if (ctrl) {
+          if (a != b) s.clipboard = c->text.substr(size_t(a), size_t(b - a));
+        } else if (shift) {
+          Replace(c, s.clipboard);
+        }
+        return false;
+      default: return false;
+    }
+  }
+  if (ch == KEY_BACKSPACE) {
+    if (a == b && a > 0) c->anchor = a - 1, c->caret = a;
+    Replace(c, "");
+    return false;
+  }
+  if (ctrl && ch < 32) {
+    switch (ch) {
+      case 1: c->anchor = 0; MoveCaret(c, static_cast<int>(c->text.size()), true); return false;  // ^A
+      case 3: if (a != b) s.clipboard = c->text.substr(size_t(a), size_t(b - a)); return false;   // ^C
+      case 24:                                                                                      // ^X
+        if (a != b) {
+          s.clipboard = c->text.substr(size_t(a), size_t(b - a));
+          Replace(c, "");
+        }
+        return false;
+      case 22: Replace(c, s.clipboard); return false;  // ^V
+      default: break;
+    }
+  }
+  if (ch == KEY_ENTER || ch == KEY_LINEFEED) {
+    if (Multiline(c)) Replace(c, "\n");
+    return false;
+  }
+  if (ch == KEY_TAB) {
+    if (Multiline(c)) Replace(c, "\t");
+    return false;
+  }
+  if (ch >= 32 && ch != 127 && ch < 256 && !(ev->modifiers & (MOD_CTRL | MOD_ALT))) {
+    Replace(c, std::string(1, static_cast<char>(ch)));
+    return false;
+  }
+  (void)w;
+  return false;
+}
+
+void EditMouse(WX_Control* c, int lx, int ly, bool extend) {
+  auto lines = WrapLines(c);
+  int row = Multiline(c) ? c->top + ly : 0;
+  row = Clamp(row, 0, static_cast<int>(lines.size()) - 1);
+  int col = lx + (Multiline(c) ? 0 : c->left);
+  col = Clamp(col, 0, lines[size_t(row)].len);
+  MoveCaret(c, lines[size_t(row)].start + col, extend);
+  c->goal_col = -1;
+}
+
+}  // namespace wx
+
+using namespace wx;
+
+int TEXT_Bind(WindowPtr w, int text_item, int vbar, int hbar) {
+  WX_Control* t = ItemOf(w, text_item);
+  if (!t) return 0;
+  WX_Control* v = vbar ? ItemOf(w, vbar) : nullptr;
+  WX_Control* h = hbar ? ItemOf(w, hbar) : nullptr;
+  if ((vbar && !v) || (hbar && !h)) return 0;
+  t->vbar = v ? vbar : 0;
+  t->hbar = h ? hbar : 0;
+  if (v) v->bound_text = text_item;
+  if (h) h->bound_text = text_item;
+  SyncTextBars(w, t);
+  return 1;
+}
+
+int TEDIT_Read(WindowPtr w, const char* path) {
+  if (!Live(w) || !path) return 0;
+  WX_Control* t = nullptr;
+  for (auto& c : w->items)
+    if (!c->dead && c->kind == CTRL_TEXT_BOX) {
+      t = c.get();
+      break;
+    }
+  if (!t) t = ItemOf(w, 1);
+  if (!t || (t->kind != CTRL_TEXT_BOX && t->kind != CTRL_EDIT_BOX)) return 0;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  std::string add;
+  char buf[1025];
+  size_t n;
+  bool too_large = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    for (size_t i = 0; i < n; ++i)
+      if (buf[i] != '\r' && buf[i] != '\0') add.push_back(buf[i]);
+    if (t->text.size() + add.size() > size_t(TE_MAX_TEXT)) {
+      too_large = true;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (too_large) {
+    ALRT_Alert("File is too large for the NotePad.");
+    return 0;
+  }
+  int keep = static_cast<int>(t->text.size());
+  t->text += add;
+  t->caret = t->anchor = keep;
+  FollowCaret(t);
+  SyncTextBars(w, t);
+  MarkDirty();
+  return 1;
+}
