@@ -122,8 +122,13 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
   Report dat_report(lines, Name(pair.dat));
   Report idx_report(lines, pair.idx.empty() ? std::string() : Name(pair.idx));
   bool noted_in_use = false;
+  if (!pair.idx.empty() && !idx_exists) {
+    idx_report.Add("missing: the program refuses to start (run orvalis-data rebuild)");
+    result.keys_broken = true;
+  }
   for (const isam::Problem& p : report.problems) {
     bool is_idx = !pair.idx.empty() && p.file == pair.idx;
+    if (is_idx && !idx_exists) continue;
     bool mark = p.offset == 56 && p.what.rfind("update mark set", 0) == 0;
     if (mark && result.in_use) {
       if (!noted_in_use)

@@ -1,0 +1,337 @@
+// orvalis-data: check, rebuild and dump on real directories, the command
+// line, and the lock that keeps rebuild away from a running program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/db.h"
+#include "data/isam/file_io.h"
+#include "data/isam/format.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+#include "tests/data_faults/fault_fs.h"
+#include "tests/data_faults/store_model.h"
+#include "tools/data_tool.h"
+#include "tools/pairs.h"
+#include "tools/walk.h"
+
+namespace faults {
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Positions of the blocks of a data file, by kind.
+std::vector<uint32_t> Blocks(const std::string& dat, int reclen, datatool::BlockKind kind) {
+  std::vector<uint32_t> out;
+  std::unique_ptr<isam::File> f;
+  if (isam::PosixFileSystem()->Open(dat, isam::OpenMode::kReadOnly, &f) != 0) return out;
+  datatool::WalkResult walk;
+  datatool::WalkDataFile(f.get(), static_cast<uint32_t>(reclen), &walk, [&](const datatool::Block& b) {
+    if (b.kind == kind) out.push_back(b.pos);
+    return true;
+  });
+  return out;
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = EnterFreshDir("tool");
+    ASSERT_FALSE(dir_.empty());
+    DataStore_SetSyncing(false);
+  }
+  void TearDown() override {
+    DataStore_ResetForTests();
+    if (chdir("/") == 0) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  // A store with `n` random changes; closed cleanly unless `leave_open`.
+  void MakeStore(int n, bool close = true) {
+    DataStore_ResetForTests();
+    ASSERT_EQ(OpenStore(), 0);
+    Workload w(11);
+    for (int i = 0; i < n; ++i) {
+      Change c = w.Next(model_);
+      ASSERT_EQ(Perform(c), 0) << c.Describe();
+      model_.Apply(c);
+    }
+    if (close) {
+      ASSERT_EQ(CLISAM(), 0);
+      DataStore_ResetForTests();
+    }
+  }
+
+  // The files as a killed program leaves them: every mark that was set stays set.
+  void Kill() { DataStore_ResetForTests(); }
+
+  int Check(std::string* out) {
+    std::ostringstream s;
+    int rc = datatool::Check(".", s);
+    *out = s.str();
+    return rc;
+  }
+  int Rebuild(std::string* out) {
+    std::ostringstream s;
+    int rc = datatool::Rebuild(".", s);
+    *out = s.str();
+    return rc;
+  }
+
+  std::string dir_;
+  Model model_;
+};
+
+TEST_F(ToolTest, CheckPassesOnASoundStoreAndBesideARunningProgram) {
+  MakeStore(60);
+  std::string out;
+  EXPECT_EQ(Check(&out), 0) << out;
+  EXPECT_NE(out.find("all well"), std::string::npos) << out;
+
+  // The program runs and has changed a file: its mark is set, it holds the lock.
+  ASSERT_EQ(OpenStore(), 0);
+  Workload w(99);
+  Change c = w.Next(model_);
+  c.kind = Change::kAdd;
+  c.record.assign(sizeof(UC0), ' ');
+  std::memcpy(c.record.data(), "Zed", 3);
+  c.file = DB_ADDRESS;
+  ASSERT_EQ(Perform(c), 0);
+  EXPECT_EQ(Check(&out), 0) << out;
+  EXPECT_NE(out.find("in use by a running program"), std::string::npos) << out;
+  // Without the program the same mark is a problem.
+  Kill();
+  EXPECT_EQ(Check(&out), 1) << out;
+  EXPECT_NE(out.find("kdb001.dat: offset 56: update mark set"), std::string::npos) << out;
+}
+
+struct Damage {
+  const char* name;
+  std::function<void()> apply;
+  const char* expect;  // text of the problem line
+};
+
+TEST_F(ToolTest, CheckReportsEachKindOfDamage) {
+  MakeStore(80);
+  const std::string dat = "kdb001.dat", idx = "kdb001.idx";
+  const Bytes clean_dat = ReadFile(dat), clean_idx = ReadFile(idx);
+  auto patch = [](const std::string& path, size_t at, const Bytes& bytes) {
+    Bytes b = ReadFile(path);
+    ASSERT_LE(at + bytes.size(), b.size());
+    std::memcpy(b.data() + at, bytes.data(), bytes.size());
+    WriteFile(path, b);
+  };
+  auto u32 = [](uint32_t v) {
+    Bytes b(4);
+    isam::Put32(b.data(), v);
+    return b;
+  };
+  std::vector<uint32_t> active = Blocks(dat, 415, datatool::BlockKind::kActive);
+  std::vector<uint32_t> deleted = Blocks(dat, 415, datatool::BlockKind::kDeleted);
+  ASSERT_GE(active.size(), 3u);
+  ASSERT_GE(deleted.size(), 1u) << "the workload deletes some records";
+  const Damage cases[] = {
+      {"record count", [&] { patch(dat, 24, u32(static_cast<uint32_t>(active.size() + 1))); },
+       "kdb001.dat"},
+      {"deleted chain into an active record", [&] { patch(dat, 4, u32(active[1])); }, "kdb001.dat"},
+      {"deleted chain cycle", [&] { patch(dat, deleted[0] + 1, u32(deleted[0])); }, "kdb001.dat"},
+      {"active record turned deleted", [&] { patch(dat, active[2], {0xFF, 0, 0, 0, 0}); },
+       "kdb001.idx"},
+      {"key value changed in the record", [&] { patch(dat, active[0], {'#'}); }, "kdb001.idx"},
+      {"logical end beyond the file", [&] { patch(dat, 8, u32(static_cast<uint32_t>(clean_dat.size() + 415))); },
+       "kdb001.dat"},
+      {"stored definition of another schema",
+       [&] {
+         // "last" -> "lust": the definition names a field the schema lacks.
+         Bytes b = ReadFile(dat);
+         std::string text(b.begin(), b.end());
+         size_t at = text.find(std::string("last\0", 5));
+         ASSERT_NE(at, std::string::npos);
+         b[at + 1] = 'u';
+         WriteFile(dat, b);
+       },
+       "stored file definition names the fields lust"},
+      {"key node byte", [&] { patch(idx, 512 + 40, {0x5A}); }, "kdb001.idx"},
+      {"key file missing", [&] { std::remove(idx.c_str()); }, "kdb001.idx: missing"},
+  };
+  for (const Damage& d : cases) {
+    WriteFile(dat, clean_dat);
+    WriteFile(idx, clean_idx);
+    d.apply();
+    std::string out;
+    EXPECT_EQ(Check(&out), 1) << d.name << "\n" << out;
+    EXPECT_NE(out.find(d.expect), std::string::npos) << d.name << "\n" << out;
+    EXPECT_NE(out.find("found"), std::string::npos) << d.name << ": no summary\n" << out;
+  }
+}
+
+TEST_F(ToolTest, RebuildAfterAKillRestoresEveryRecordAndKeepsTheOldFiles) {
+  MakeStore(120, /*close=*/false);
+  Kill();
+  Bytes marked = ReadFile("kdb001.dat");
+  ASSERT_EQ(OpenStore(), DT_NOT_CLOSED);
+  DataStore_ResetForTests();
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 0) << out;
+  EXPECT_NE(out.find("kdb001: rebuilt"), std::string::npos) << out;
+  EXPECT_NE(out.find("sound and left as they were"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile("kdb001.dat.bak"), marked);
+  EXPECT_TRUE(Exists("kdb001.idx.bak"));
+  EXPECT_FALSE(Exists("kdb001.dat.new"));
+  EXPECT_FALSE(Exists("kdb006.dat.bak")) << "an untouched file needs no backup";
+  EXPECT_EQ(Check(&out), 0) << out;
+  EXPECT_EQ(RecordsIn("."), model_.Expected());
+  EXPECT_EQ(OpenStore(), 0);
+  // The rebuilt store takes changes as before.
+  Workload w(5);
+  Change c = w.Next(model_);
+  EXPECT_EQ(Perform(c), 0);
+}
+
+TEST_F(ToolTest, RebuildMakesMissingOrDamagedKeyFilesAnew) {
+  MakeStore(100);
+  std::remove("kdb003.idx");
+  Bytes idx = ReadFile("kdb001.idx");
+  for (size_t at = 512; at < idx.size(); at += 512) idx[at + 20] ^= 0x55;  // every node
+  WriteFile("kdb001.idx", idx);
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 0) << out;
+  EXPECT_EQ(Check(&out), 0) << out;
+  EXPECT_EQ(RecordsIn("."), model_.Expected());
+}
+
+TEST_F(ToolTest, RebuildKeepsARecordThatCollidesOnAKeyAndSaysSo) {
+  MakeStore(30);
+  std::vector<uint32_t> active = Blocks("kdb001.dat", 415, datatool::BlockKind::kActive);
+  ASSERT_GE(active.size(), 2u);
+  Bytes dat = ReadFile("kdb001.dat");
+  // The second record takes the first one's name, its other fields its own.
+  Bytes second(dat.begin() + active[1], dat.begin() + active[1] + 415);
+  std::memcpy(second.data(), dat.data() + active[0], 72);
+  std::memcpy(dat.data() + active[1], second.data(), 415);
+  WriteFile("kdb001.dat", dat);
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 1) << out;
+  EXPECT_NE(out.find("set-aside block"), std::string::npos) << out;
+  EXPECT_EQ(Check(&out), 0) << out;
+  // Its bytes are all still in the data file.
+  Bytes after = ReadFile("kdb001.dat");
+  EXPECT_NE(std::search(after.begin(), after.end(), second.begin(), second.end()), after.end());
+  EXPECT_EQ(RecordsIn(".")[DB_ADDRESS].size(), model_.Records(DB_ADDRESS).size() - 1);
+}
+
+TEST_F(ToolTest, RebuildOfADamagedRecordAreaKeepsWhatComesBeforeAndSaysWhatIsLost) {
+  MakeStore(60);
+  std::vector<uint32_t> active = Blocks("kdb001.dat", 415, datatool::BlockKind::kActive);
+  ASSERT_GE(active.size(), 4u);
+  Bytes dat = ReadFile("kdb001.dat");
+  uint32_t cut = active[active.size() / 2];
+  dat[cut] = 0xFE;  // neither a record nor a resource block: the walk cannot go on
+  WriteFile("kdb001.dat", dat);
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 1) << out;
+  EXPECT_NE(out.find("could not recover"), std::string::npos) << out;
+  EXPECT_EQ(Check(&out), 0) << out;
+  auto recs = RecordsIn(".")[DB_ADDRESS];
+  size_t before_cut = 0;
+  for (uint32_t p : active) before_cut += p < cut;
+  EXPECT_EQ(recs.size(), before_cut);
+  EXPECT_EQ(OpenStore(), 0);
+}
+
+TEST_F(ToolTest, RebuildRefusesWhileTheProgramHoldsTheLock) {
+  MakeStore(20);
+  ASSERT_EQ(OpenStore(), 0);  // the running program
+  Bytes before = ReadFile("kdb001.dat");
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 1);
+  EXPECT_NE(out.find("is in use"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile("kdb001.dat"), before);
+  EXPECT_FALSE(Exists("kdb001.dat.bak"));
+}
+
+TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
+  ASSERT_EQ(OpenStore(), 0);
+  auto add = [](const char* last, const char* first, const char* city) {
+    std::memset(&uc0[0], 0, sizeof(UC0));
+    std::strcpy(uc0[0].last, last);
+    std::strcpy(uc0[0].first, first);
+    std::strcpy(uc0[0].city, city);
+    std::strcpy(uc0[0].birthdate, "mm-dd-yy");
+    ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+  };
+  add("Smith", "Anna", "Tab\there");
+  add("Jones", "Bob", "Oslo");
+  ASSERT_EQ(CLISAM(), 0);
+  DataStore_ResetForTests();
+  std::ostringstream s;
+  EXPECT_EQ(datatool::Dump(".", "address", s), 0);
+  EXPECT_EQ(s.str(),
+            "last\tfirst\tstreet1\tstreet2\tcity\tstate\tzip\tcountry\ttelephone\tbirthdate\tcomment\n"
+            "Jones\tBob\t\t\tOslo\t\t\t\t\tmm-dd-yy\t\n"
+            "Smith\tAnna\t\t\tTab\\there\t\t\t\t\tmm-dd-yy\t\n");
+  std::ostringstream all;
+  EXPECT_EQ(datatool::Dump(".", "", all), 0);
+  for (const char* heading : {"# address (kdb001)\n", "# schedule (kdb003)\n", "# clients (kdb004)\n",
+                              "# comments (kdb005)\n"})
+    EXPECT_NE(all.str().find(heading), std::string::npos) << heading;
+}
+
+struct CommandCase {
+  std::vector<const char*> args;
+  int status;
+  const char* out;  // expected in standard output
+  const char* err;  // expected in standard error
+};
+
+TEST_F(ToolTest, CommandLine) {
+  MakeStore(5);
+  const CommandCase cases[] = {
+      {{"--help"}, 0, "rebuild [DIR]", ""},
+      {{}, 2, "", "no command given"},
+      {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+      {{"check", ".", "extra"}, 2, "", "at most one directory"},
+      {{"dump", ".", "people"}, 2, "", "unknown kind of record 'people'"},
+      {{"check", "/nonexistent/orvalis"}, 1, "", "no such directory"},
+      {{"check"}, 0, "all well", ""},
+      {{"dump", "schedule"}, 0, "date1\tampm", ""},
+      {{"rebuild", "."}, 0, "0 rebuilt", ""},
+  };
+  for (const CommandCase& c : cases) {
+    std::vector<const char*> argv = {"orvalis-data"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    int st = datatool::Main(static_cast<int>(argv.size()), argv.data(), out, err);
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    EXPECT_EQ(st, c.status) << line << out.str() << err.str();
+    EXPECT_NE(out.str().find(c.out), std::string::npos) << line << out.str();
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << line << err.str();
+  }
+}
+
+}  // namespace
+}  // namespace faults
