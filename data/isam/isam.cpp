@@ -22,6 +22,10 @@ struct Engine::DataFile {
 
 namespace {
 
+// Nodes kept in memory per key file: the hot upper levels of every tree
+// and a good share of the leaves (8 MiB at most per key file).
+constexpr int kMinCachedNodes = 16384;
+
 bool Marked(const uint8_t* rec) { return rec[0] == kDeletedMark || rec[0] == kResourceMark; }
 
 int ValidateDesc(const FileDesc& d) {
@@ -174,7 +178,7 @@ int Engine::Open(const FileDesc& d, int number, bool lock, int* assigned) {
 
   if (!d.key_lengths.empty()) {
     df->keys = std::make_unique<KeyFile>();
-    st = df->keys->Open(fs, d.key_path, d.key_lengths, node_buffers_ < 4096 ? 4096 : node_buffers_,
+    st = df->keys->Open(fs, d.key_path, d.key_lengths, node_buffers_ < kMinCachedNodes ? kMinCachedNodes : node_buffers_,
                         false);
     if (st) {
       df->keys.reset();

@@ -91,6 +91,19 @@ TEST_F(DataOpenClose, ReopenKeepsEveryRecordAndEveryKeyOrder) {
   EXPECT_TRUE(DT_CheckStore(".").empty());
 }
 
+TEST_F(DataOpenClose, WithSyncingOnChangesAndCloseSucceed) {
+  DataStore_SetSyncing(true);
+  startme();
+  std::memset(&uc3[0], 0, sizeof(UC3));
+  Set(uc3[0].comname, "Adams");
+  ASSERT_EQ(DT_ADREC(DB_COMMENTS), 0);
+  ASSERT_EQ(DT_DLREC(DB_COMMENTS), 0);
+  ASSERT_EQ(DT_ADREC(DB_COMMENTS), 0);
+  closeme();
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(DT_CheckStore(".").empty());
+}
+
 TEST_F(DataOpenClose, UpdateMarkOfAnInterruptedRunRefusesTheNextStartWith14) {
   MakeStore();
   startme();
