@@ -25,14 +25,16 @@ std::string old_dir;
 std::size_t shown_from = 0;
 std::deque<std::function<void(WindowPtr)>> modal_steps;
 
-void on_modal_stall(const char* message) {
-  if (modal_steps.empty()) {
-    std::fprintf(stderr, "modal loop waits with no step queued: %s\n", message);
-    std::abort();
-  }
+// A small window that takes background events: while a modal loop waits on
+// an empty queue (the idle ticks WhenModal allows), it runs the next step.
+int run_modal_step(WindowPtr, EVNT_Record* event) {
+  if (event->what != EV_BACKGROUND || modal_steps.empty()) return 1;
+  WindowPtr modal = WXT_ModalWindow();
+  if (modal == nullptr) return 1;
   auto step = std::move(modal_steps.front());
   modal_steps.pop_front();
-  step(WXT_ModalWindow());
+  step(modal);
+  return 1;
 }
 }  // namespace
 
@@ -71,7 +73,10 @@ void AddressBookTest::SetUp() {
   MENU_SetBar(3);
   MENU_DrawBar();
   WXT_AutoAnswer(WXT_ANSWER_OK);
-  WXT_SetStallHandler(on_modal_stall);
+  EventProc stepper = run_modal_step;
+  ASSERT_NE(DLG_New(WA_TITLE, "", WA_RECT_CELLS, 78, 22, 79, 23, WA_BACKGROUND_EVENTS, 1,
+                    WA_EVENT_PROC, stepper, 0),
+            nullptr);
   shown_from = 0;
   modal_steps.clear();
 }
@@ -167,6 +172,7 @@ void AddressBookTest::SearchWindow(const std::string& last, const std::string& f
 
 void AddressBookTest::WhenModal(std::function<void(WindowPtr)> step) {
   modal_steps.push_back(std::move(step));
+  WXT_AllowIdleTicks(600);
 }
 
 std::vector<std::string> AddressBookTest::Shown() {

@@ -37,33 +37,34 @@ TEST_F(AddressBookTest, PagesOfTwentyGoOnInKeyOrderBeyondTheSet) {
   AddEntry("Adams", "Jo");
   OpenSearch();
 
-  auto expect_page = [](WindowPtr list, const char* prefix1, int from1, int to1,
-                        const char* prefix2, int from2, int to2, int more) {
-    std::set<std::string> want;
-    for (int i = from1; i <= to1; ++i) want.insert(Numbered(prefix1, i) + ",x");
-    for (int i = from2; i <= to2; ++i) want.insert(Numbered(prefix2, i) + ",y");
+  // The lines of entries `prefix` from..to, with their first names.
+  auto lines = [](std::set<std::string>* want, const char* prefix, int from, int to,
+                  const char* first) {
+    for (int i = from; i <= to; ++i) want->insert(Numbered(prefix, i) + "," + first);
+  };
+  auto expect_page = [](WindowPtr list, const std::set<std::string>& want, int more) {
     Strings rows = Rows(list);
     EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()), want);
     EXPECT_EQ(Count(list), std::to_string(want.size()));
     EXPECT_EQ(MoreEnabled(list), more);
   };
   WhenModal([&](WindowPtr list) {
-    expect_page(list, "S", 1, 20, "T", 1, 0, 1);
-    WXT_ClickItem(list, LIST_MORE);
-  });
-  WhenModal([&](WindowPtr list) {
-    // The rest of the S set, then on in key order.
-    Strings rows = Rows(list);
-    std::set<std::string> got(rows.begin(), rows.end());
     std::set<std::string> want;
-    for (int i = 21; i <= 25; ++i) want.insert(Numbered("S", i) + ",x");
-    for (int i = 1; i <= 15; ++i) want.insert(Numbered("T", i) + ",y");
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(Count(list), "20");
+    lines(&want, "S", 1, 20, "x");
+    expect_page(list, want, 1);
     WXT_ClickItem(list, LIST_MORE);
   });
   WhenModal([&](WindowPtr list) {
-    expect_page(list, "T", 16, 30, "T", 1, 0, 1);  // "more" stays enabled
+    std::set<std::string> want;  // the rest of the S set, then on in key order
+    lines(&want, "S", 21, 25, "x");
+    lines(&want, "T", 1, 15, "y");
+    expect_page(list, want, 1);
+    WXT_ClickItem(list, LIST_MORE);
+  });
+  WhenModal([&](WindowPtr list) {
+    std::set<std::string> want;
+    lines(&want, "T", 16, 30, "y");
+    expect_page(list, want, 1);  // "more" stays enabled
     WXT_ClickItem(list, LIST_MORE);
   });
   WhenModal([&](WindowPtr list) {
