@@ -66,11 +66,14 @@ constexpr auto kCrcTable = MakeCrcTable();
 }  // namespace
 
 uint32_t NodeChecksum(const uint8_t* node) {
+  static const uint8_t kZeros[4] = {0, 0, 0, 0};
   uint32_t c = 0xFFFFFFFFu;
-  for (uint32_t i = 0; i < kNodeSize; ++i) {
-    uint8_t byte = (i >= 8 && i < 12) ? 0 : node[i];
-    c = kCrcTable[(c ^ byte) & 0xFF] ^ (c >> 8);
-  }
+  auto run = [&c](const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  };
+  run(node, 8);
+  run(kZeros, 4);  // the checksum field itself counts as zero
+  run(node + 12, kNodeSize - 12);
   return c ^ 0xFFFFFFFFu;
 }
 

@@ -428,8 +428,7 @@ int KeyFile::Insert(int k, const uint8_t* key, uint32_t position) {
     t.root = pos;
     t.height = 1;
     t.count = 1;
-    st = WriteHeaders();
-    return st ? Poison(st) : kOk;
+    return kOk;
   }
   std::vector<PathStep> path;
   uint32_t lp = 0;
@@ -469,8 +468,7 @@ int KeyFile::Insert(int k, const uint8_t* key, uint32_t position) {
   }
   if (st) return Poison(st);
   t.count++;
-  st = WriteHeaders();
-  return st ? Poison(st) : kOk;
+  return kOk;  // the headers follow at the clean close
 }
 
 int KeyFile::InsertUp(int k, std::vector<PathStep>& path, const uint8_t* sep_in, uint32_t right) {
@@ -570,8 +568,7 @@ int KeyFile::Erase(int k, const uint8_t* key, uint32_t position) {
   }
   if (st) return Poison(st);
   t.count--;
-  st = WriteHeaders();
-  return st ? Poison(st) : kOk;
+  return kOk;  // the headers follow at the clean close
 }
 
 int KeyFile::EraseFromBranches(int k, std::vector<PathStep>& path) {

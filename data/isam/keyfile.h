@@ -1,8 +1,11 @@
 // Internal: one key file, holding a B+tree of 512-byte nodes per key
 // (layout in format.h), with a cache of hot nodes.
 //
-// Nodes are written through as they change; the file is synced when it is
-// marked (before its first change) and at a clean close. Any failure in the
+// Nodes are written through as they change; the headers (roots, counts,
+// ends) are written when the file is marked (before its first change) and
+// at a clean close, and the file is synced at both. After a crash the mark
+// is set and the key file is rebuilt from its data file, so nothing in it
+// needs to be durable before the clean close. Any failure in the
 // middle of a change poisons the file: every later call returns
 // kKeyFileFailed and the close leaves the update mark set, so the next open
 // refuses the file until its keys are rebuilt from the data file.
