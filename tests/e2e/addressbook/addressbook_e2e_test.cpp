@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs argv (no shell) and returns its standard output; *status its exit status.
-std::string Run(const std::vector<std::string>& args, int* status = nullptr) {
+std::string RunCommand(const std::vector<std::string>& args, int* status = nullptr) {
   int out[2];
   if (pipe(out) != 0) return "";
   posix_spawn_file_actions_t actions;
@@ -50,7 +50,7 @@ class AddressBookE2E : public testing::Test {
  protected:
   void SetUp() override {
     int status = -1;
-    Run({"tmux", "-V"}, &status);
+    RunCommand({"tmux", "-V"}, &status);
     if (status != 0) GTEST_SKIP() << "tmux is not installed: end-to-end test skipped";
     dir_ = fs::temp_directory_path() / ("orvalis_addr_e2e_" + std::to_string(getpid()));
     fs::remove_all(dir_);
@@ -64,7 +64,7 @@ class AddressBookE2E : public testing::Test {
 
   std::string Tmux(std::vector<std::string> args, int* status = nullptr) {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return Run(args, status);
+    return RunCommand(args, status);
   }
   std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "orv"}); }
   // Sends keys one at a time, as typed, with a short pause between them.

@@ -2,6 +2,7 @@
 // the text-screen start, the about box, a menu opened by keyboard, the
 // notepad and the calculator, and the end of the session with status 0.
 // Skipped when tmux is not installed.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,14 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs argv (no shell) and returns its standard output; *status its exit status.
+// Runs argv (no shell) and returns its standard output; *status its exit
+// status. Standard input and error are /dev/null: a tmux server started by
+// the command must not hold this process's pipes open.
 std::string Exec(const std::vector<std::string>& args, int* status = nullptr) {
   int out[2];
-  if (pipe(out) != 0) return "";
+  if (pipe2(out, O_CLOEXEC) != 0) return "";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -64,13 +68,35 @@ class SessionE2E : public testing::Test {
     socket_ = "orvalis-e2e-" + std::to_string(getpid());
   }
   void TearDown() override {
-    if (!socket_.empty()) Tmux({"kill-server"});
+    if (!socket_.empty()) {
+      Tmux({"kill-server"});
+      fs::remove(fs::path("/tmp") / ("tmux-" + std::to_string(getuid())) / socket_);
+    }
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   std::string Tmux(std::vector<std::string> args, int* status = nullptr) {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
     return Exec(args, status);
+  }
+  // Starts the session; its server gets no pipe of ours.
+  int StartSession(const std::string& command) {
+    std::vector<std::string> args = {"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d",
+                                     "-s", "orv", "-x", "100", "-y", "30", command};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int st = -1;
+    if (rc == 0) waitpid(pid, &st, 0);
+    return rc == 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "orv"}); }
   void Keys(std::vector<std::string> keys) {
@@ -111,9 +137,7 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   const std::string command =
       "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR "/resources/scripts;" ORVALIS_SOURCE_DIR
       "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '" ORVALIS_BINARY "'; echo $? > status; sleep 30";
-  int status = -1;
-  Tmux({"new-session", "-d", "-s", "orv", "-x", "100", "-y", "30", command}, &status);
-  ASSERT_EQ(status, 0) << "tmux new-session failed";
+  ASSERT_EQ(StartSession(command), 0) << "tmux new-session failed";
 
   ASSERT_TRUE(WaitFor("Version 1.1")) << Screen();
   EXPECT_TRUE(fs::exists(dir_ / "kdb001.dat"));
@@ -151,7 +175,7 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   ASSERT_TRUE(WaitFor("This will end your Kestrune session")) << Screen();
   Keys({"Enter"});
   ASSERT_TRUE(WaitFor("Don't Save")) << Screen();
-  Keys({"D", "Enter"});
+  Keys({"Tab", "Space"});  // "Don't Save"
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (Status().empty() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
