@@ -137,7 +137,9 @@ TEST_P(DataRefused, StartupEndsWithTheStatusAndLeavesTheDataFile) {
   ChildResult r = StartInChild();
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.output);
-  if (!before.empty()) EXPECT_EQ(ReadFile("kdb003.dat"), before);
+  if (!before.empty()) {
+    EXPECT_EQ(ReadFile("kdb003.dat"), before);
+  }
 }
 
 std::vector<uint8_t> U16Bytes(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }

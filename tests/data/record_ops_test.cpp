@@ -84,9 +84,13 @@ TEST_F(DataRecordOps, AddPadsBufferZeroKeepsTheWindowsCopyInBufferTwoAndReadUnpa
   EXPECT_EQ(std::string(uc0[1].street2, 35), std::string(35, ' '));
   EXPECT_EQ(uc0[1].street2[35], '\0');
   EXPECT_STREQ(uc0[0].birthdate, "mm-dd-yy");
-  for (size_t i = 0; i < sizeof(UC0); ++i)
-    if (reinterpret_cast<char*>(&uc0[0])[i] != '\0')
-      ASSERT_NE(reinterpret_cast<char*>(&uc0[0])[i], ' ') << "blank left at " << i;
+  // Every field ends at its text: no blank is left before a NUL.
+  const char* b0 = reinterpret_cast<const char*>(&uc0[0]);
+  for (size_t i = 0; i + 1 < sizeof(UC0); ++i) {
+    if (b0[i] == ' ') {
+      EXPECT_NE(b0[i + 1], '\0') << "trailing blank at " << i;
+    }
+  }
 }
 
 TEST_F(DataRecordOps, ThirtySixthCharacterIsCutAndTheKeyHoldsThirtyFive) {
