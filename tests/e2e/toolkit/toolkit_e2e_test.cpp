@@ -33,6 +33,7 @@ std::string Exec(const std::vector<std::string>& args, int* status = nullptr, bo
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
   }
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::vector<char*> argv;
@@ -45,7 +46,7 @@ std::string Exec(const std::vector<std::string>& args, int* status = nullptr, bo
   std::string text;
   char buf[4096];
   ssize_t n;
-  while (rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  while (capture && rc == 0 && (n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int st = -1;
   if (rc == 0) waitpid(pid, &st, 0);
