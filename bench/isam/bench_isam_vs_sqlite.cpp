@@ -310,6 +310,15 @@ int main(int argc, char** argv) {
       do_sync = v == "sync";
     } else if (arg == "--no-scale") {
       do_scale = false;
+    } else if (arg == "--help" || arg == "-h") {
+      std::printf("usage: %s [--n N] [--scale N1,N2,...] [--quick] [--variant nosync|sync] [--no-scale]\n"
+                  "  --n N        records in the comparison with SQLite (default 100000)\n"
+                  "  --scale ...  sizes of the engine-alone run (default 10000,100000,1000000)\n"
+                  "  --quick      n = 10000, sizes 1000,10000\n"
+                  "  --variant    only one of the two variants\n"
+                  "  --no-scale   leave out the engine-alone run\n",
+                  argv[0]);
+      return 0;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--n N] [--scale N1,N2,...] [--quick] [--variant nosync|sync] "

@@ -219,10 +219,30 @@ std::map<int, std::multiset<Bytes>> RecordsIn(const std::string& dir) {
   if (after != nullptr && on_disk == after->Expected()) return ::testing::AssertionSuccess();
   size_t n = 0;
   for (const auto& [f, recs] : on_disk) n += recs.size();
+  // The records that differ from the model before the change, for the message.
+  std::string diff;
+  auto expected = before.Expected();
+  for (int file : {DB_ADDRESS, DB_SCHEDULE}) {
+    for (const Bytes& r : on_disk[file])
+      if (!expected[file].count(r)) {
+        diff += "  on disk only: " + datatool::Printable(r.data(), 72) + "\n";
+        for (const Bytes& e : expected[file])
+          if (std::equal(e.begin(), e.begin() + 72, r.begin())) {
+            size_t at = 0;
+            while (at < r.size() && r[at] == e[at]) ++at;
+            size_t last = r.size();
+            while (last > at && r[last - 1] == e[last - 1]) --last;
+            diff += "    differs from the model's record in bytes " + std::to_string(at) + " to " +
+                    std::to_string(last - 1) + "\n";
+          }
+      }
+    for (const Bytes& r : expected[file])
+      if (!on_disk[file].count(r)) diff += "  model only:   " + datatool::Printable(r.data(), 72) + "\n";
+  }
   return ::testing::AssertionFailure()
          << log.str() << "records on disk (" << n << ") match neither the model before the failed "
          << "change (" << before.size() << ")" << (after ? " nor after it (" : "")
-         << (after ? std::to_string(after->size()) + ")" : "");
+         << (after ? std::to_string(after->size()) + ")" : "") << "\n" << diff;
 }
 
 void ClearCurrentDir() {
