@@ -11,6 +11,9 @@ namespace {
 constexpr int kWidth = 51;
 constexpr int kHeight = 21;
 constexpr int kCountItem = 6;
+// The icons: pictures 2 and 3 of co11.txt, 7 x 4 cells.
+constexpr int kIconWidth = 7;
+constexpr int kIconHeight = 4;
 // Item tag: the row in cells, the item centred across the window.
 constexpr int kRowCentred = 205;
 
@@ -30,6 +33,9 @@ int InfoFilter(WindowPtr window, EVNT_Record* event, int* item) {
   return 0;
 }
 
+// The close box does not close it either.
+int InfoClose(WindowPtr) { return 0; }
+
 }  // namespace
 
 int ShowInfo() {
@@ -39,8 +45,9 @@ int ShowInfo() {
       WA_RESIZABLE, 0,
       WA_ICONIZABLE, 0,
       WA_FILTER_PROC, InfoFilter,
-      CTRL_ICON, "2", IA_POS_CELLS, 3, 2, IA_ENABLED, 0,
-      CTRL_ICON, "3", IA_POS_CELLS, 44, 2, IA_ENABLED, 0,
+      WA_CLOSE_PROC, InfoClose,
+      CTRL_ICON, "2", IA_RECT_CELLS, 3, 2, 3 + kIconWidth, 2 + kIconHeight, IA_ENABLED, 0,
+      CTRL_ICON, "3", IA_RECT_CELLS, 44, 2, 44 + kIconWidth, 2 + kIconHeight, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "Personal Orvalis", kRowCentred, 2, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "Version 1.1", kRowCentred, 4, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "", kRowCentred, 5, IA_ENABLED, 0,

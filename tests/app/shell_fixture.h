@@ -39,6 +39,8 @@ struct AboutSeen {
 };
 inline std::vector<AboutSeen> about_seen;
 inline WindowPtr about_answered = nullptr;
+// What the helper does to an about box it finds: by default, press Enter.
+inline void (*about_action)(WindowPtr box) = [](WindowPtr) { WXT_Key(KEY_ENTER, SCAN_ENTER); };
 
 inline std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
@@ -52,7 +54,7 @@ inline int AboutHelper(WindowPtr, EVNT_Record* ev) {
   if (modal && modal != about_answered && Trim(WXT_Title(modal)) == "Personal Orvalis") {
     about_answered = modal;
     about_seen.push_back({WXT_Screen(), WXT_Ticks()});
-    WXT_Key(KEY_ENTER, SCAN_ENTER);
+    about_action(modal);
   }
   return 1;
 }

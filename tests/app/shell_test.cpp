@@ -143,14 +143,22 @@ TEST_F(ShellTest, CountdownLastsFiveSecondsAndKeysWaitForIt) {
 
 TEST_F(ShellTest, AboutBoxIgnoresEverythingButEnter) {
   Start();
-  WXT_Key(KEY_ESCAPE, SCAN_ESC);
-  WXT_Key(' ', SCAN_SPACE);
-  WXT_Click(50, 12);
-  WXT_Key(KEY_LINEFEED);  // line feed counts as Enter
-  int32_t from = WXT_Ticks();
+  about_answered = nullptr;
+  about_action = [](WindowPtr box) {
+    WX_Rect r = WXT_WindowRect(box);
+    WXT_Key(KEY_ESCAPE, SCAN_ESC);
+    WXT_Key(' ', SCAN_SPACE);
+    WXT_Key('q');
+    WXT_Click(r.left + 2, r.top);                     // the close box
+    WXT_Click((r.left + r.right) / 2, r.top + 4);     // the icons' row
+    WXT_Click((r.left + r.right) / 2, r.bottom - 5);  // the countdown
+    WXT_Key(KEY_LINEFEED);                            // line feed counts as Enter
+  };
   ShowInfo();
-  EXPECT_EQ(WXT_Ticks() - from, 300);
+  ASSERT_EQ(about_seen.size(), 2u);
+  EXPECT_EQ(WXT_Ticks() - about_seen[1].tick, 300);  // all but the line feed was dropped
   EXPECT_EQ(WXT_Pending(), 0);
+  EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
 }
 
 // Commands of modules still to come are on the menu but not bound: choosing
