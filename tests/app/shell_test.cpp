@@ -58,6 +58,25 @@ TEST_F(ShellTest, BackupFailureIsOneLineAndStartUpGoesOn) {
   EXPECT_NE(WXT_Row(0).find("Records"), std::string::npos) << WXT_Screen();
 }
 
+// A data store that cannot be opened ends the program on the text screen
+// before the backup: the copies of the previous start stay as they were.
+TEST_F(ShellTest, FailedOpenEndsBeforeTheBackup) {
+  fs::create_directory("temp1");
+  { std::ofstream("temp1/kdb003.dat") << "previous backup"; }
+  { std::ofstream("kdb003.dat") << "a data file whose key file is missing"; }
+  EXPECT_EXIT(
+      {
+        WXT_UseHeadless(100, 30);
+        MAIN_Start(0, nullptr);
+      },
+      testing::ExitedWithCode(1), "");
+  std::ifstream in("temp1/kdb003.dat");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "previous backup");
+  EXPECT_FALSE(fs::exists("temp1/kdb001.dat"));
+}
+
 TEST_F(ShellTest, WithoutCo11RscTheMenuBarIsCo11Txt) {
   fs::create_directory("scripts");
   fs::copy_file(ORVALIS_SOURCE_DIR "/resources/scripts/co11.txt", "scripts/co11.txt");
@@ -173,6 +192,32 @@ TEST_F(ShellTest, UnboundCommandDoesNothing) {
     EXPECT_EQ(Windows(), before) << name;
     EXPECT_TRUE(WXT_Transcript().empty()) << name;
   }
+}
+
+// The screen column of a byte offset into a row (rows are UTF-8).
+int Column(const std::string& row, size_t offset) {
+  int col = 0;
+  for (size_t i = 0; i < offset && i < row.size(); ++i)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++col;
+  return col;
+}
+
+// The menu bar by mouse: a click on "Desk", then on "Calculator".
+TEST_F(ShellTest, MenuByMouse) {
+  Start();
+  size_t desk = WXT_Row(0).find("Desk");
+  ASSERT_NE(desk, std::string::npos) << WXT_Row(0);
+  WXT_Click(Column(WXT_Row(0), desk) + 1, 0);
+  WXT_RunUntilIdle();
+  ASSERT_TRUE(WXT_MenuOpen());
+  int row = 1;
+  size_t col = std::string::npos;
+  for (; row < 10 && col == std::string::npos; ++row) col = WXT_Row(row).find("Calculator");
+  ASSERT_NE(col, std::string::npos) << WXT_Screen();
+  WXT_Click(Column(WXT_Row(row - 1), col) + 2, row - 1);
+  WXT_RunUntilIdle();
+  EXPECT_FALSE(WXT_MenuOpen());
+  EXPECT_NE(WXT_FindWindow("Calculator"), nullptr) << WXT_Screen();
 }
 
 TEST_F(ShellTest, BoundCommandsOpenTheirWindows) {
