@@ -11,6 +11,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -192,7 +193,12 @@ class TerminalDisplay final : public Display {
       in->event.what = EV_MOUSE_UP;
       return true;
     }
-    wtimeout(stdscr, timeout_ms);
+    // Wait in poll(2) itself: cheaper than curses' own timed read, and an
+    // idle program wakes once a tick. A signal (a resize) ends the wait too.
+    struct pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&pfd, 1, timeout_ms);
+    if (ready == 0) return false;
+    wtimeout(stdscr, 0);
     wint_t wch = 0;
     int r = wget_wch(stdscr, &wch);
     if (r == ERR) return false;
