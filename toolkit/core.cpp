@@ -283,6 +283,15 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
     if (!modal && MenuMouse(ev)) return;
     int x = ev->where.h, y = ev->where.v;
     if (ev->what != EV_MOUSE_DOWN) {
+      if (s.size_window) {
+        if (Live(s.size_window)) {
+          s.size_window->cw = std::max(8, x - s.size_window->x);
+          s.size_window->ch = std::max(1, y - s.size_window->y);
+          MarkDirty();
+        }
+        if (ev->what == EV_MOUSE_UP) s.size_window = nullptr;
+        return;
+      }
       if (s.drag_window) {
         if (Live(s.drag_window)) {
           s.drag_window->x = x - s.drag_dx;
@@ -314,6 +323,10 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
     }
     bool in_content = x >= w->x && x < w->x + w->cw && y >= w->y && y < w->y + w->ch;
     if (!in_content) {
+      if (w->resizable && x == w->x + w->cw && y == w->y + w->ch) {
+        s.size_window = w;  // the bottom right corner
+        return;
+      }
       if (y == w->y - 1) {
         if (x >= w->x && x <= w->x + 2) {  // the close control
           TryClose(w);

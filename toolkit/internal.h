@@ -198,6 +198,7 @@ struct State {
   WX_Window* drag_window = nullptr;  // moving by its title bar
   int drag_dx = 0, drag_dy = 0;
   WX_Window* mouse_window = nullptr;  // content press in progress
+  WX_Window* size_window = nullptr;   // resizing by its bottom right corner
   bool move_mode = false;             // keyboard move (F7)
 
   int cursor = CURSOR_NORMAL;

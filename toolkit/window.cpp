@@ -40,6 +40,7 @@ void DestroyWindow(WX_Window* w) {
   }
   if (s.drag_window == w) s.drag_window = nullptr;
   if (s.mouse_window == w) s.mouse_window = nullptr;
+  if (s.size_window == w) s.size_window = nullptr;
   for (auto it = s.w_dialogs.begin(); it != s.w_dialogs.end();) {
     if (it->second == w)
       it = s.w_dialogs.erase(it);
