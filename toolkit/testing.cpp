@@ -61,6 +61,15 @@ void WXT_SetTerminateHook(WXT_TerminateHook hook) { S().terminate_hook = hook; }
 void WXT_SetStallHandler(WXT_StallHandler handler) { S().stall = handler; }
 
 void WXT_Post(const EVNT_Record& ev) { S().queue.push_back(ev); }
+
+void WXT_Resize(int cols, int rows) {
+  State& s = S();
+  if (!s.display) return;
+  s.display->Resize(cols, rows);
+  EVNT_Record ev{};
+  ev.what = EV_INTERNAL_RESIZE;
+  WXT_Post(ev);
+}
 int WXT_Pending() { return static_cast<int>(S().queue.size()); }
 
 void WXT_Key(int ch, int scan, int modifiers) {

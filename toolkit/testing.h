@@ -75,6 +75,9 @@ int WXT_ClickItem(WindowPtr window, int item);
 // (and posts nothing) when no installed menu holds such an item.
 int WXT_MenuCommand(const char* command);
 int WXT_MenuChoose(const char* title, const char* item);
+// The terminal changes size: the next dispatch redraws and keeps every
+// window reachable.
+void WXT_Resize(int cols, int rows);
 // Posts a raw event.
 void WXT_Post(const EVNT_Record& ev);
 // Number of events still queued.

@@ -183,6 +183,23 @@ TEST_F(Menus, CheckMarksAndTheWindowMenu) {
   EXPECT_EQ(WXT_Row(0).find("Window"), std::string::npos);
 }
 
+int g_answer = -1;
+void AskFirst() { g_answer = UT_OKBox(" End Session ", "Sure?", 2); }
+
+TEST_F(Menus, RunUntilIdleFeedsModalLoopsStartedByACommand) {
+  MENU_BindItemProc(AskFirst, "Plain", 0);  // rebinds the File item
+  WXT_MenuChoose("File", "Plain");
+  WXT_KeyNamed("Escape");
+  WXT_MenuChoose("File", "Plain");
+  WXT_KeyNamed("Enter");
+  WXT_RunUntilIdle();
+  ASSERT_EQ(WXT_Transcript().size(), 2u);
+  EXPECT_EQ(WXT_Transcript()[0].answer, 0);
+  EXPECT_EQ(WXT_Transcript()[1].answer, 1);
+  EXPECT_EQ(g_answer, 1);
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+}
+
 TEST_F(Menus, BindingEntersIprcResourcesAndRebinds) {
   int n = MENU_BindItemProc(Plain, "Again", 0);
   EXPECT_GE(n, 1000);

@@ -148,6 +148,19 @@ TEST_F(Toolkit, ModalLoopKeepsOtherWindowsOut) {
   (void)a;
 }
 
+TEST_F(Toolkit, ShrinkingTheScreenKeepsEveryWindowReachable) {
+  WXT_Resize(140, 50);
+  WXT_RunUntilIdle();
+  WindowPtr far = Win("Far", 110, 40);
+  WXT_Resize(80, 24);
+  WXT_RunUntilIdle();
+  WX_Rect r = WXT_WindowRect(far);
+  EXPECT_LT(r.left + 4, 80);
+  EXPECT_LT(r.top, 24);
+  EXPECT_GE(r.top, 1);
+  EXPECT_NE(WXT_Row(r.top).find("Far"), std::string::npos) << WXT_Screen();
+}
+
 TEST_F(Toolkit, TerminateEndsWithTheStatus) {
   Win("Any", 2, 3);
   EXPECT_EXIT(WX_Terminate(3), ::testing::ExitedWithCode(3), "");

@@ -110,6 +110,9 @@ class Display {
   // Bytes written to the terminal so far (benchmarks).
   virtual int64_t BytesWritten() const { return 0; }
   virtual bool Headless() const { return false; }
+  // The headless display takes a new size (tests of resizing); terminals
+  // report theirs as an Input::kResize.
+  virtual void Resize(int, int) {}
 };
 
 std::unique_ptr<Display> MakeTerminalDisplay();

@@ -24,6 +24,10 @@ class HeadlessDisplay final : public Display {
     if (n > 0) ticks_ += n;
   }
   bool Headless() const override { return true; }
+  void Resize(int cols, int rows) override {
+    cols_ = cols < 20 ? 20 : cols;
+    rows_ = rows < 5 ? 5 : rows;
+  }
 
  private:
   int cols_, rows_;
