@@ -37,6 +37,8 @@ void MAIN_Start(int argc, char** argv) {
   WX_SetCursor(CURSOR_BUSY);
 
   ShowInfo();
+  // Start-up's work is done: the session now waits for the user.
+  WX_SetCursor(CURSOR_NORMAL);
 }
 
 void MAIN_Loop() {

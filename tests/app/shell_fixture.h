@@ -36,6 +36,7 @@ inline const char* const kDataFiles[] = {
 struct AboutSeen {
   std::string screen;  // the whole screen while the box waited for Enter
   int32_t tick = 0;    // when it pressed Enter
+  int cursor = 0;      // the cursor shape meanwhile
 };
 inline std::vector<AboutSeen> about_seen;
 inline WindowPtr about_answered = nullptr;
@@ -53,7 +54,7 @@ inline int AboutHelper(WindowPtr, EVNT_Record* ev) {
   WindowPtr modal = WXT_ModalWindow();
   if (modal && modal != about_answered && Trim(WXT_Title(modal)) == "Personal Orvalis") {
     about_answered = modal;
-    about_seen.push_back({WXT_Screen(), WXT_Ticks()});
+    about_seen.push_back({WXT_Screen(), WXT_Ticks(), WXT_CursorShape()});
     about_action(modal);
   }
   return 1;

@@ -31,6 +31,9 @@ TEST_F(ShellTest, FirstStartCreatesFilesBacksThemUpAndReachesTheWindows) {
   EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
   EXPECT_EQ(WXT_Ticks() - about_seen[0].tick, 300);  // the countdown: five seconds
   EXPECT_TRUE(WXT_Transcript().empty());
+  // Busy from the binding through the about box, normal once the session waits.
+  EXPECT_EQ(about_seen[0].cursor, CURSOR_BUSY);
+  EXPECT_EQ(WXT_CursorShape(), CURSOR_NORMAL);
 }
 
 TEST_F(ShellTest, StartWithoutTemp1AfterAnEarlierRun) {
