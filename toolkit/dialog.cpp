@@ -510,7 +510,8 @@ TagArgs FromResource(const RSRC_Attr& attr) {
     if (v.kind == RSRC_NUMBER) {
       if (k < 4) a.n[k++] = v.number;
     } else {
-      a.s = v.text();
+      // An empty block has no text (and no bytes to look into).
+      a.s = v.bytes.empty() ? std::string() : v.text();
       a.bytes = v.bytes;
     }
   }
