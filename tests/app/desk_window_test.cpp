@@ -107,6 +107,28 @@ TEST_F(DeskTest, NotepadEditsAndSavesAFile) {
   EXPECT_TRUE(WXT_Transcript().empty());
 }
 
+TEST_F(DeskTest, NotepadAsksBeforeReplacingAnotherFile) {
+  { std::ofstream("other.txt") << "old"; }
+  WindowPtr note = TEDIT_New();
+  WXT_Text("new");
+  Ctrl('S');
+  WXT_Text("other.txt\n");
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);  // do not replace: the name box again
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);  // and give up
+  WXT_RunUntilIdle();
+  ASSERT_EQ(WXT_Transcript().size(), 1u);
+  EXPECT_EQ(WXT_Transcript()[0].text, "other.txt already exists.\nReplace it?");
+  EXPECT_EQ(Read("other.txt"), "old");
+  EXPECT_EQ(WXT_Title(note), "Notepad");
+
+  Ctrl('S');
+  WXT_Text("other.txt\n");
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // replace
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Read("other.txt"), "new");
+  EXPECT_EQ(WXT_Title(note), "Notepad - other.txt");
+}
+
 TEST_F(DeskTest, NotepadOpensAFileAndFindsInIt) {
   { std::ofstream("in.txt") << "one two\nthree two\n"; }
   WindowPtr note = TEDIT_New();
