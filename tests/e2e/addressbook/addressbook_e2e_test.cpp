@@ -1,6 +1,7 @@
 // The address book in the real program, in an 80 x 24 tmux pane, typed as a
 // user would: add an entry, find it, edit it, delete it. Skipped when tmux
 // is not installed.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,14 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs argv (no shell) and returns its standard output; *status its exit status.
-std::string RunCommand(const std::vector<std::string>& args, int* status = nullptr) {
+// Runs argv (no shell) and returns its standard output; *status its exit
+// status. With `capture` false the output goes to /dev/null: a command that
+// leaves a process behind (the tmux server) must not hold the pipe open.
+std::string RunCommand(const std::vector<std::string>& args, int* status = nullptr,
+                       bool capture = true) {
   int out[2];
   if (pipe(out) != 0) return "";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (capture)
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -63,8 +71,9 @@ class AddressBookE2E : public testing::Test {
   }
 
   std::string Tmux(std::vector<std::string> args, int* status = nullptr) {
+    const bool capture = args.front() != "new-session";
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    return RunCommand(args, status);
+    return RunCommand(args, status, capture);
   }
   std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "orv"}); }
   // Sends keys one at a time, as typed, with a short pause between them.
@@ -116,8 +125,14 @@ TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
   Tmux({"new-session", "-d", "-s", "orv", "-x", "80", "-y", "24", command}, &status);
   ASSERT_EQ(status, 0) << "tmux new-session failed";
   ASSERT_TRUE(WaitFor("Version 1.1")) << Screen();
-  Keys({"Enter"});
-  ASSERT_TRUE(WaitGone("Version 1.1", 15)) << Screen();
+  // The about box counts down once acknowledged; a key sent while the
+  // program is still starting may be lost, so acknowledge until it goes.
+  bool gone = false;
+  for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
+    Keys({"Enter"});
+    gone = WaitGone("Version 1.1", 12);
+  }
+  ASSERT_TRUE(gone) << Screen();
 
   // Records > Address Book.
   Keys({"F10", "Right"});
