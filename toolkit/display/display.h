@@ -18,19 +18,13 @@
 namespace wx {
 
 // Colours: the 16 of the PC palette.
-enum Color : uint8_t {
-  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGray,
-  kDarkGray, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta,
-  kYellow, kWhite,
-};
+constexpr uint8_t kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                  kBrown = 6, kLightGray = 7, kDarkGray = 8, kLightBlue = 9, kLightGreen = 10,
+                  kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
 
-enum CellAttr : uint8_t {
-  kAttrNone = 0,
-  kAttrBold = 1,
-  kAttrReverse = 2,
-  kAttrUnderline = 4,
-  kAttrDim = 8,
-};
+// Cell attributes, or-ed.
+constexpr uint8_t kAttrNone = 0, kAttrBold = 1, kAttrReverse = 2, kAttrUnderline = 4,
+                  kAttrDim = 8;
 
 struct Cell {
   char32_t ch = U' ';
