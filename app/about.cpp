@@ -1,7 +1,5 @@
 // The about box: the product's name and version, shown until Enter, then a
 // countdown of five seconds during which no input is handled.
-#include <cstdio>
-
 #include "app/shell.h"
 #include "toolkit/toolkit.h"
 

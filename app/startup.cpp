@@ -51,8 +51,12 @@ void MAIN_Loop() {
   }
 }
 
+namespace {
+constexpr int kCautionIcon = 2;  // UT_OKBox icon
+}  // namespace
+
 void ProgramExit() {
-  if (!UT_OKBox(MAIN_END_TITLE, MAIN_END_TEXT, 2)) return;
+  if (!UT_OKBox(MAIN_END_TITLE, MAIN_END_TEXT, kCautionIcon)) return;
   // Unsaved notepad text is offered for saving first; Cancel there keeps
   // the session going with nothing closed.
   if (!TEDIT_CloseAll()) return;
