@@ -10,7 +10,9 @@
 //     turned into a deleted record in place and its full bytes are kept in
 //     a "FC!DUP" resource block at the end of the data file (reported);
 //   - a damaged stretch of the record area ends the walk there: the bytes
-//     from it on are not in the new file (reported; the .bak keeps them).
+//     from it on are not in the new file (reported; the .bak keeps them);
+//   - a data file too short to hold a record (its creation was cut short)
+//     is moved aside with its key file, for the next start to create anew.
 // New files are written as NAME.new beside the old ones and renamed into
 // place only when complete and synced; the old ones stay as NAME.bak.
 #include <unistd.h>
@@ -303,6 +305,31 @@ int Rebuild(const std::string& dir, std::ostream& out) {
             << ".bak, the program creates both files empty at its next start\n";
         lost = true;
       }
+      continue;
+    }
+    // A data file too short for its header area and one record holds no
+    // record: its creation was cut short. Both files go aside and the next
+    // start creates them anew.
+    uint64_t size = 0;
+    WalkResult head;
+    if (locked[i]->Size(&size) == 0 &&
+        WalkDataFile(locked[i].get(), static_cast<uint32_t>(pair.reclen), &head, nullptr) == 0 &&
+        !head.header_usable &&
+        size < uint64_t(isam::HeaderArea(static_cast<uint32_t>(pair.reclen))) + pair.reclen) {
+      int err = fs->Rename(pair.dat, pair.dat + ".bak");
+      if (err == 0 && !pair.idx.empty() && fs->Exists(pair.idx) == 0)
+        err = fs->Rename(pair.idx, pair.idx + ".bak");
+      if (err != 0) {
+        out << pair.base << ": cannot move the unfinished files aside: " << Errno(err) << '\n';
+        lost = true;
+        continue;
+      }
+      fs->SyncDir(pair.dat);
+      out << pair.base << ": " << Name(pair.dat) << " (" << size << " bytes) was never completed "
+          << "and holds no records: kept as " << Name(pair.dat) << ".bak"
+          << (pair.idx.empty() ? "" : " with its key file") << "; the program creates the files "
+          << "anew at its next start\n";
+      ++rebuilt;
       continue;
     }
     std::vector<std::string> problems;

@@ -13,12 +13,14 @@
 #include <cstring>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "data/db.h"
 #include "tests/data_faults/store_model.h"
+#include "tools/data_tool.h"
 
 namespace faults {
 namespace {
@@ -154,6 +156,44 @@ TEST(CrashTest, KilledAtRandomMomentsLosesNoAcknowledgedChange) {
   std::printf("crash test: %d trials, %llu changes acknowledged before the kills, %d failed\n",
               trials, static_cast<unsigned long long>(acked), failures);
   EXPECT_GT(acked, 0u) << "no trial got as far as a change";
+}
+
+// The first start creates the files; a kill in the middle of that must leave
+// a directory that starts, at worst after `rebuild`.
+TEST(CrashTest, KilledWhileCreatingTheFilesStartsAfterRebuild) {
+  int trials = Trials(), refused = 0;
+  for (int t = 0; t < trials; ++t) {
+    uint64_t seed = kBaseSeed + static_cast<uint64_t>(t);
+    std::mt19937_64 rng(seed);
+    std::string dir = EnterFreshDir("create");
+    ASSERT_FALSE(dir.empty());
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      DataStore_SetSyncing(true);
+      OpenStore();
+      _exit(0);
+    }
+    usleep(static_cast<unsigned>(rng() % 4000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    DataStore_ResetForTests();
+    int st = OpenStore();
+    DataStore_ResetForTests();
+    std::ostringstream log;
+    if (st != 0) {
+      ++refused;
+      datatool::Rebuild(".", log);
+      st = OpenStore();
+      DataStore_ResetForTests();
+    }
+    EXPECT_EQ(st, 0) << "seed " << seed << ": the directory does not start\n" << log.str();
+    std::ostringstream check;
+    EXPECT_EQ(datatool::Check(".", check), 0) << "seed " << seed << "\n" << check.str();
+    if (chdir("/") == 0) std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  std::printf("crash test: %d kills during creation, %d refused until rebuilt\n", trials, refused);
 }
 
 }  // namespace
