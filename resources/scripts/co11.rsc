@@ -90,5 +90,5 @@ DLOG 2120 "addradd"
   901 "Country:"     202 2 8;             # 21
   901 "Telephone:"   202 2 9;             # 22
   901 "Birthday:"    202 32 9;            # 23
-  901 "mm-dd-yy"     202 52 9;            # 24
+  901 "(mm-dd-yy)"   202 52 9;            # 24
   901 "Comment:"     202 2 11;            # 25

@@ -19,7 +19,7 @@ struct FormEntry {
   std::string last, first, street1, city, state, zip, telephone, birthdate, comment;
 };
 
-class FormTest : public AddressBookTest {
+class AddressBookForm : public AddressBookTest {
  protected:
   void OpenAdd() {
     OpenSearch();
@@ -53,7 +53,7 @@ class FormTest : public AddressBookTest {
 };
 }  // namespace
 
-TEST_F(FormTest, AddStoresTheEntryAndItsBirthdayEntry) {
+TEST_F(AddressBookForm, AddStoresTheEntryAndItsBirthdayEntry) {
   OpenAdd();
   EXPECT_EQ(Caption(FORM_ACTION), "\nAdd");
   EXPECT_EQ(Caption(FORM_CANCEL), "\nCancel");
@@ -96,9 +96,9 @@ struct DateCase {
   const char* desc;
   Strings shown;
 };
-class FormDates : public FormTest, public ::testing::WithParamInterface<DateCase> {};
+class AddressBookFormDates : public AddressBookForm, public ::testing::WithParamInterface<DateCase> {};
 
-TEST_P(FormDates, BirthdateDecidesTheBirthdayEntry) {
+TEST_P(AddressBookFormDates, BirthdateDecidesTheBirthdayEntry) {
   const DateCase& c = GetParam();
   AddThroughForm("Jones", "Ann", c.typed);
   EXPECT_EQ(Shown(), c.shown);
@@ -114,7 +114,7 @@ TEST_P(FormDates, BirthdateDecidesTheBirthdayEntry) {
 
 const char* kNone = "No Birthday Info Yet ...";
 INSTANTIATE_TEST_SUITE_P(
-    Dates, FormDates,
+    Dates, AddressBookFormDates,
     ::testing::Values(DateCase{"12/25/60", "12-25-60", "12-25-60", "Birthday !!!", {}},
                       DateCase{"02-29-91", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
                       DateCase{"02-29-92", "02-29-92", "02-29-92", "Birthday !!!", {}},
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"1-1-92", "mm-dd-yy", "01-01-92", kNone, {}},
                       DateCase{"", "mm-dd-yy", "01-01-92", kNone, {}}));
 
-TEST_F(FormTest, IncompleteNameStoresNothingAndKeepsTheForm) {
+TEST_F(AddressBookForm, IncompleteNameStoresNothingAndKeepsTheForm) {
   OpenAdd();
   Fill({"Smith", "", "1 Main St", "", "", "", "", "", ""});
   Press(dpadd, FORM_ACTION);
@@ -136,7 +136,7 @@ TEST_F(FormTest, IncompleteNameStoresNothingAndKeepsTheForm) {
   EXPECT_TRUE(Schedule().empty());
 }
 
-TEST_F(FormTest, FieldsAreHeldToTheirLengths) {
+TEST_F(AddressBookForm, FieldsAreHeldToTheirLengths) {
   OpenAdd();
   const int beeps = WXT_BeepCount();
   Type(dpadd, FORM_TELEPHONE, "123456789012345");
@@ -148,7 +148,7 @@ TEST_F(FormTest, FieldsAreHeldToTheirLengths) {
   EXPECT_EQ(WXT_BeepCount() - beeps, 1 + 1 + 5);
 }
 
-TEST_F(FormTest, EnterMovesToTheNextField) {
+TEST_F(AddressBookForm, EnterMovesToTheNextField) {
   OpenAdd();
   Type(dpadd, FORM_LAST, "Smith\nJohn\n");
   EXPECT_EQ(Text(dpadd, FORM_FIRST), "John");
@@ -156,7 +156,7 @@ TEST_F(FormTest, EnterMovesToTheNextField) {
   EXPECT_EQ(Names(), Strings{});
 }
 
-TEST_F(FormTest, DuplicateNameIsRefusedAndTheScheduleUntouched) {
+TEST_F(AddressBookForm, DuplicateNameIsRefusedAndTheScheduleUntouched) {
   AddEntry("Smith", "John", "03-04-75");
   AddThroughForm("Smith", "John", "05-06-77");
   EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=2"});
@@ -165,7 +165,7 @@ TEST_F(FormTest, DuplicateNameIsRefusedAndTheScheduleUntouched) {
   EXPECT_STREQ(b[0].date1, "03-04-75");
 }
 
-TEST_F(FormTest, CollidingBirthdayEntryIsReportedAfterTheEntryIsStored) {
+TEST_F(AddressBookForm, CollidingBirthdayEntryIsReportedAfterTheEntryIsStored) {
   AddThroughForm("Smith", "John", "");
   AddThroughForm("Smith", "Jane", "");
   Strings shown = Shown();
@@ -175,7 +175,7 @@ TEST_F(FormTest, CollidingBirthdayEntryIsReportedAfterTheEntryIsStored) {
   EXPECT_EQ(BirthdayEntries("Smith").size(), 1u);
 }
 
-TEST_F(FormTest, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
+TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
   AddEntry("Smith", "John", "03-04-75");
   AddEntry("Taylor", "Tim", "07-08-80");
   OpenSearch();
@@ -202,7 +202,7 @@ TEST_F(FormTest, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
   EXPECT_STREQ(BirthdayEntries("Taylor")[0].date1, "07-08-80");
 }
 
-TEST_F(FormTest, DeleteRemovesTheEntryAndItsBirthdayEntry) {
+TEST_F(AddressBookForm, DeleteRemovesTheEntryAndItsBirthdayEntry) {
   AddEntry("Smith", "John", "03-04-75");
   AddEntry("Taylor", "Tim", "07-08-80");
   OpenSearch();
@@ -215,7 +215,7 @@ TEST_F(FormTest, DeleteRemovesTheEntryAndItsBirthdayEntry) {
   EXPECT_EQ(BirthdayEntries("Taylor").size(), 1u);
 }
 
-TEST_F(FormTest, EditWhileAddIsShownTakesOverTheForm) {
+TEST_F(AddressBookForm, EditWhileAddIsShownTakesOverTheForm) {
   AddEntry("Smith", "John", "03-04-75");
   OpenAdd();
   WindowPtr form = dpadd;
@@ -229,7 +229,7 @@ TEST_F(FormTest, EditWhileAddIsShownTakesOverTheForm) {
   EXPECT_EQ(WND_Front(), dpadd);
 }
 
-TEST_F(FormTest, CancelHidesTheFormAndTheNextRequestShowsItEmptied) {
+TEST_F(AddressBookForm, CancelHidesTheFormAndTheNextRequestShowsItEmptied) {
   OpenAdd();
   WindowPtr form = dpadd;
   Type(dpadd, FORM_LAST, "Smith");
@@ -247,7 +247,7 @@ TEST_F(FormTest, CancelHidesTheFormAndTheNextRequestShowsItEmptied) {
 
 // The save changes the entry the form was opened for even when other reads
 // have moved both files' current records since.
-TEST_F(FormTest, EditChangesOnlyTheEntryItWasOpenedFor) {
+TEST_F(AddressBookForm, EditChangesOnlyTheEntryItWasOpenedFor) {
   AddEntry("Adams", "Jo", "01-02-50");
   AddEntry("Baker", "Al", "03-04-60");
   AddEntry("Carter", "Cy", "05-06-70");
@@ -275,7 +275,7 @@ TEST_F(FormTest, EditChangesOnlyTheEntryItWasOpenedFor) {
   EXPECT_STREQ(BirthdayEntries("Adams")[0].date1, "01-02-50");
 }
 
-TEST_F(FormTest, DeleteAfterOtherReadsDeletesOnlyItsOwnRecords) {
+TEST_F(AddressBookForm, DeleteAfterOtherReadsDeletesOnlyItsOwnRecords) {
   AddEntry("Adams", "Jo", "01-02-50");
   AddEntry("Baker", "Al", "03-04-60");
   OpenSearch();
@@ -291,7 +291,7 @@ TEST_F(FormTest, DeleteAfterOtherReadsDeletesOnlyItsOwnRecords) {
 // An entry whose birthday entry is missing: the save never touches another
 // schedule record. Edit gives the entry its birthday entry back; Delete
 // removes the entry alone.
-TEST_F(FormTest, EditWithoutABirthdayEntryAddsItAndTouchesNoOtherRecord) {
+TEST_F(AddressBookForm, EditWithoutABirthdayEntryAddsItAndTouchesNoOtherRecord) {
   AddEntry("Adams", "Jo", "01-02-50");
   AddEntry("Baker", "Al", "03-04-60");
   char key[KEYBUF_SIZE];
@@ -316,7 +316,7 @@ TEST_F(FormTest, EditWithoutABirthdayEntryAddsItAndTouchesNoOtherRecord) {
   EXPECT_STREQ(e.birthdate, "11-12-62");
 }
 
-TEST_F(FormTest, DeleteWithoutABirthdayEntryDeletesOnlyTheEntry) {
+TEST_F(AddressBookForm, DeleteWithoutABirthdayEntryDeletesOnlyTheEntry) {
   AddEntry("Adams", "Jo", "01-02-50");
   AddEntry("Baker", "Al", "03-04-60");
   char key[KEYBUF_SIZE];
@@ -337,7 +337,7 @@ TEST_F(FormTest, DeleteWithoutABirthdayEntryDeletesOnlyTheEntry) {
 }
 
 // Windows closed through their frames are never used again.
-TEST_F(FormTest, FormClosedThroughItsFrameIsMadeAnewNextTime) {
+TEST_F(AddressBookForm, FormClosedThroughItsFrameIsMadeAnewNextTime) {
   OpenAdd();
   WindowPtr old_form = dpadd;
   ASSERT_EQ(WND_Dispose(dpadd), 1);
@@ -354,7 +354,7 @@ TEST_F(FormTest, FormClosedThroughItsFrameIsMadeAnewNextTime) {
   EXPECT_EQ(Names(), Strings{"Smith,John"});
 }
 
-TEST_F(FormTest, SearchWindowClosedThroughItsFrameWhileTheFormIsShown) {
+TEST_F(AddressBookForm, SearchWindowClosedThroughItsFrameWhileTheFormIsShown) {
   OpenAdd();
   ASSERT_EQ(WND_Dispose(dpsear), 1);
   EXPECT_EQ(addrform, 1) << "the form is still on";
@@ -374,12 +374,12 @@ TEST_F(FormTest, SearchWindowClosedThroughItsFrameWhileTheFormIsShown) {
   EXPECT_EQ(Names(), Strings{"Smith,John"});
 }
 
-class WithoutFormDialog : public FormTest {
+class AddressBookWithoutForm : public AddressBookForm {
  public:
-  WithoutFormDialog() { missing_dialog_ = 2120; }
+  AddressBookWithoutForm() { missing_dialog_ = 2120; }
 };
 
-TEST_F(WithoutFormDialog, MissingFormIsReportedEachTime) {
+TEST_F(AddressBookWithoutForm, MissingFormIsReportedEachTime) {
   OpenSearch();
   Press(dpsear, SEAR_ADD);
   EXPECT_EQ(Shown(), Strings{"Error 2120 ... Cannot find addradd.rsc file or file is corrupted"});

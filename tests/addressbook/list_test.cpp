@@ -204,12 +204,12 @@ TEST_F(AddressBookTest, NoListWithoutEntries) {
   EXPECT_EQ(Text(dpsear, SEAR_LAST), "Smith");
 }
 
-class WithoutListDialog : public AddressBookTest {
+class AddressBookWithoutList : public AddressBookTest {
  public:
-  WithoutListDialog() { missing_dialog_ = 2110; }
+  AddressBookWithoutList() { missing_dialog_ = 2110; }
 };
 
-TEST_F(WithoutListDialog, MissingListDialogIsReported) {
+TEST_F(AddressBookWithoutList, MissingListDialogIsReported) {
   AddEntry("Smith", "John");
   OpenSearch();
   SearchWindow("S", "", SEAR_SEARCH);

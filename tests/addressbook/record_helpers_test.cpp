@@ -13,7 +13,7 @@ std::string Pad(const std::string& text, std::size_t width) {
 }
 }  // namespace
 
-TEST(RecordHelpers, NameKeyPadsEachNameTo35) {
+TEST(AddressBookHelpers, NameKeyPadsEachNameTo35) {
   char key[KEYBUF_SIZE];
   std::memset(key, 'x', sizeof key);
   REC_NameKey(key, "Smith", "John");
@@ -25,7 +25,7 @@ TEST(RecordHelpers, NameKeyPadsEachNameTo35) {
   EXPECT_EQ(std::string(key), std::string(35, 'L') + std::string(35, 'L'));
 }
 
-TEST(RecordHelpers, BirthdayKeyUsesThePlaceholderWithoutABirthday) {
+TEST(AddressBookHelpers, BirthdayKeyUsesThePlaceholderWithoutABirthday) {
   char key[KEYBUF_SIZE];
   REC_BirthdayKey(key, "12-25-60", "Smith");
   EXPECT_EQ(std::string(key), "12-25-60am0000Social              " + Pad("Smith", 35));
@@ -37,13 +37,13 @@ TEST(RecordHelpers, BirthdayKeyUsesThePlaceholderWithoutABirthday) {
   EXPECT_STREQ(key, other);
 }
 
-TEST(RecordHelpers, DatePartTakesLeadingDigits) {
+TEST(AddressBookHelpers, DatePartTakesLeadingDigits) {
   struct { const char* part; int value; } cases[] = {
       {"12", 12}, {"07", 7}, {"1-", 1}, {"-1", 0}, {" 1", 0}, {"ab", 0}, {"00", 0}};
   for (const auto& c : cases) EXPECT_EQ(REC_DatePart(c.part), c.value) << c.part;
 }
 
-TEST(RecordHelpers, DateRule) {
+TEST(AddressBookHelpers, DateRule) {
   struct { const char* date; bool legal; } cases[] = {
       {"12-25-60", true},  {"02-29-91", false}, {"02-29-92", true}, {"02-29-00", true},
       {"13-01-92", false}, {"01-00-92", true},  {"04-31-92", false}, {"00-10-92", false},
@@ -51,7 +51,7 @@ TEST(RecordHelpers, DateRule) {
   for (const auto& c : cases) EXPECT_EQ(REC_DateLegal(c.date), c.legal) << c.date;
 }
 
-TEST(RecordHelpers, ClearingBlanksEveryFieldButItsLastByte) {
+TEST(AddressBookHelpers, ClearingBlanksEveryFieldButItsLastByte) {
   std::memset(&uc0[0], 'z', sizeof uc0[0]);
   clear_UC0();
   EXPECT_EQ(std::string(uc0[0].last, 35), std::string(35, ' '));
@@ -68,7 +68,7 @@ TEST(RecordHelpers, ClearingBlanksEveryFieldButItsLastByte) {
   EXPECT_EQ(uc1[0].desc[35], 'z');
 }
 
-TEST(RecordHelpers, BirthdayEntryWithAndWithoutABirthday) {
+TEST(AddressBookHelpers, BirthdayEntryWithAndWithoutABirthday) {
   std::memset(&uc1[0], 0, sizeof uc1[0]);  // as the data store leaves it
   REC_FillBirthdayEntry("Smith", "12-25-60");
   EXPECT_EQ(std::string(uc1[0].date1), "12-25-60");
@@ -84,7 +84,7 @@ TEST(RecordHelpers, BirthdayEntryWithAndWithoutABirthday) {
   EXPECT_STREQ(uc1[0].desc, "No Birthday Info Yet ...");
 }
 
-TEST(RecordHelpers, PickedLineIsACopy) {
+TEST(AddressBookHelpers, PickedLineIsACopy) {
   char line[] = "Smith,John";
   REC_SetTarget2(line);
   line[0] = 'X';

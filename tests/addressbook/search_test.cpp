@@ -31,9 +31,9 @@ struct PickCase {
   const char* want_last;    // item 4 afterwards, trailing blanks off
   const char* want_first;   // item 5 afterwards, trailing blanks off
 };
-class SearchPick : public AddressBookTest, public ::testing::WithParamInterface<PickCase> {};
+class AddressBookPick : public AddressBookTest, public ::testing::WithParamInterface<PickCase> {};
 
-TEST_P(SearchPick, PickedLineIsSplitIntoTheNameFields) {
+TEST_P(AddressBookPick, PickedLineIsSplitIntoTheNameFields) {
   const PickCase& c = GetParam();
   AddEntry(c.last, c.first);
   OpenSearch();
@@ -49,7 +49,7 @@ TEST_P(SearchPick, PickedLineIsSplitIntoTheNameFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, SearchPick,
+    Lines, AddressBookPick,
     ::testing::Values(PickCase{"Smith", "John", "Sm", "Smith", "John"},
                       PickCase{"Lee, Jr", "Bob", "L", "Lee", " Jr,Bob"},
                       PickCase{"Abcdefghijabcdefghijabcdefghijabcde", "Zed", "A",
@@ -92,9 +92,9 @@ struct StepCase {
   const char* want_first;
   Strings want_shown;
 };
-class SearchStep : public AddressBookTest, public ::testing::WithParamInterface<StepCase> {};
+class AddressBookStep : public AddressBookTest, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(SearchStep, StepsThroughTheBookInNameOrder) {
+TEST_P(AddressBookStep, StepsThroughTheBookInNameOrder) {
   const StepCase& c = GetParam();
   for (const std::string& e : c.entries) {
     std::size_t comma = e.find(',');
@@ -112,7 +112,7 @@ const Strings kBook = {"Baker,Al", "Adams,Jo", "Smith,John", "Carter,Cy"};
 const char* kNotFound = " Name not found ... Show First Record ? ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SearchStep,
+    Cases, AddressBookStep,
     ::testing::Values(
         StepCase{"EmptyBook", {}, "Smith", "John", SEAR_NEXT, WXT_ANSWER_OK, "Smith", "John",
                  {"No Data Yet ..."}},
@@ -170,12 +170,12 @@ TEST_F(AddressBookTest, FourthSearchWindowIsRefused) {
   EXPECT_EQ(addraddon, 0);
 }
 
-class WithoutSearchDialog : public AddressBookTest {
+class AddressBookWithoutSearch : public AddressBookTest {
  public:
-  WithoutSearchDialog() { missing_dialog_ = 2100; }
+  AddressBookWithoutSearch() { missing_dialog_ = 2100; }
 };
 
-TEST_F(WithoutSearchDialog, MissingDialogIsReportedAndLeavesTheWindowOff) {
+TEST_F(AddressBookWithoutSearch, MissingDialogIsReportedAndLeavesTheWindowOff) {
   OpenSearch();
   EXPECT_EQ(Shown(), Strings{"Error 2100 ... Cannot find addrsear.rsc file or file is corrupted"});
   EXPECT_EQ(dpsear, nullptr);
