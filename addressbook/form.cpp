@@ -55,12 +55,15 @@ constexpr FieldLimit FIELDS[] = {
     {ITEM_BIRTHDATE, 8, true},  {ITEM_COMMENT, 160, false},
 };
 
+// The action the form was opened for: `choiceme` is shared by every record
+// window, so another family's form may have changed it since.
+int opened_mode = 0;
 // The keys of the entry the form was opened for (Edit and Delete).
 char opened_name_key[NAME_KEY_LEN + 1];
 char opened_birthday_key[SCHEDULE_KEY_LEN + 1];
 
 const char* mode_caption() {
-  switch (choiceme) {
+  switch (opened_mode) {
     case 1: return "\nAdd";
     case 2: return "\nEdit";
     case 3: return "\nDelete";
@@ -76,7 +79,7 @@ void set_captions(WindowPtr w) {
 // Edit and Delete: the fields show uc0[0], and the form remembers which
 // entry that is.
 void fill_from_entry(WindowPtr w) {
-  if (choiceme != 2 && choiceme != 3) return;
+  if (opened_mode != 2 && opened_mode != 3) return;
   const UC0& r = uc0[0];
   FLD_Set(w, ITEM_LAST, r.last);
   FLD_Set(w, ITEM_FIRST, r.first);
@@ -158,6 +161,7 @@ void change_opened_entry() {
 }
 
 void save(WindowPtr w) {
+  choiceme = opened_mode;
   clear_UC0();
   clear_UC1();
   UC0& entry = uc0[0];
@@ -213,6 +217,7 @@ void save(WindowPtr w) {
 }  // namespace
 
 void AddrAdd() {
+  opened_mode = choiceme;
   if (dpadd != nullptr && !WND_Exists(dpadd)) {  // destroyed behind our back
     dpadd = nullptr;
     addrform = 0;
@@ -256,4 +261,10 @@ int MyProcAdd(WindowPtr window, int item, EVNT_Record* event) {
     FLD_ResetValue(window, item);
   }
   return 0;
+}
+
+void AddressBook_Reset() {
+  addraddvisible11 = 0;
+  opened_mode = 0;
+  RecordHelpers_Reset();
 }

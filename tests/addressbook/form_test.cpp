@@ -229,6 +229,21 @@ TEST_F(AddressBookForm, EditWhileAddIsShownTakesOverTheForm) {
   EXPECT_EQ(WND_Front(), dpadd);
 }
 
+// `choiceme` is shared by every record window: another family's form set to
+// Add meanwhile does not turn this Edit into an Add.
+TEST_F(AddressBookForm, SaveDoesWhatItsButtonSays) {
+  AddEntry("Smith", "John", "03-04-75");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  choiceme = 1;
+  Type(dpadd, FORM_CITY, "Boston");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Smith", "John", &e));
+  EXPECT_STREQ(e.city, "Boston");
+}
+
 TEST_F(AddressBookForm, CancelHidesTheFormAndTheNextRequestShowsItEmptied) {
   OpenAdd();
   WindowPtr form = dpadd;
