@@ -332,6 +332,13 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
           TryClose(w);
           return;
         }
+        if (w->iconizable && w->cw >= 12 && x >= w->x + w->cw - 3 && x <= w->x + w->cw - 1) {
+          // The icon control: shrink to the title bar, or open again.
+          w->iconized = !w->iconized;
+          if (!w->iconized) BringToFront(w);
+          MarkDirty();
+          return;
+        }
         s.drag_window = w;
         s.drag_dx = x - w->x;
         s.drag_dy = y - w->y;

@@ -43,6 +43,11 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
   const Glyphs& g = *s.g;
   bool color = s.colors != 0;
   int l = w->x - 1, t = w->y - 1, r = w->x + w->cw, b = w->y + w->ch;  // frame cells
+  if (w->iconized) {
+    // Only the title bar: the close control, the title, the icon control.
+    front = false;
+    b = t;
+  }
   uint8_t bg = kLightGray;
   uint8_t frame_fg = front ? kWhite : kDarkGray;
   if (!color) frame_fg = kLightGray;
@@ -77,6 +82,15 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
     cv.Text(l, y, vt, edge_light, bg);
     cv.Text(r, y, vt, edge_dark, bg);
   }
+  if (w->iconized) {
+    cv.Text(l, t, "[", edge_light, bg);
+    cv.Text(r, t, "]", edge_light, bg);
+  }
+  if (w->iconizable && w->cw >= 12) {
+    cv.Put(r - 3, t, U'[', edge_light, bg);
+    cv.Text(r - 2, t, w->iconized ? g.up : g.down, front ? kBlack : kDarkGray, bg);
+    cv.Put(r - 1, t, U']', edge_light, bg);
+  }
   // Close control at the left of the title bar.
   if (w->cw >= 4) {
     cv.Put(l + 1, t, U'[', edge_light, bg);
@@ -85,7 +99,7 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
   }
   // Title, centred between the close control and the right corner.
   std::string title = Trimmed(w->title);
-  int room = std::max(0, w->cw - 6);
+  int room = std::max(0, w->cw - (w->iconizable && w->cw >= 12 ? 10 : 6));
   if (static_cast<int>(title.size()) > room) title.resize(size_t(room));
   if (!title.empty()) {
     std::string shown = " " + title + " ";
@@ -94,6 +108,7 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
             front ? kAttrBold : 0);
   }
   if (front && s.move_mode) cv.Text(l + 1, b, " Move: arrows, Enter ", kYellow, kBlue, kAttrBold);
+  if (w->iconized) return;
   // Items, clipped to the content area.
   cv.SetClip(w->x, w->y, w->x + w->cw, w->y + w->ch);
   for (auto& c : w->items) {

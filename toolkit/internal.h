@@ -96,6 +96,7 @@ struct WX_Window {
   std::map<int, std::string> texts;  // other text attributes (27, 106, ...)
   int frame_def = 0;
   bool save_under = false, resizable = true, iconizable = true;
+  bool iconized = false;  // shrunk to its title bar by the user
   int icon = 0;
   // Content area in screen cells; the frame lies one cell around it.
   int x = 0, y = 0, cw = 20, ch = 5;

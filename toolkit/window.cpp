@@ -53,7 +53,7 @@ void DestroyWindow(WX_Window* w) {
 WX_Window* FrontWindow() {
   State& s = S();
   for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it)
-    if ((*it)->visible) return *it;
+    if ((*it)->visible && !(*it)->iconized) return *it;
   return nullptr;
 }
 
@@ -62,7 +62,8 @@ WX_Window* WindowAt(int x, int y) {
   for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it) {
     WX_Window* w = *it;
     if (!w->visible) continue;
-    if (x >= w->x - 1 && x <= w->x + w->cw && y >= w->y - 1 && y <= w->y + w->ch) return w;
+    int bottom = w->iconized ? w->y - 1 : w->y + w->ch;
+    if (x >= w->x - 1 && x <= w->x + w->cw && y >= w->y - 1 && y <= bottom) return w;
   }
   return nullptr;
 }
@@ -168,7 +169,10 @@ int WND_SetI(WindowPtr w, int attribute, int value) {
     case WA_RESIZABLE: w->resizable = value != 0; break;
     case WA_VISIBLE: w->visible = value != 0; break;
     case WA_ICON: w->icon = value; break;
-    case WA_ICONIZABLE: w->iconizable = value != 0; break;
+    case WA_ICONIZABLE:
+      w->iconizable = value != 0;
+      if (!w->iconizable) w->iconized = false;
+      break;
     case WA_BACKGROUND_EVENTS: w->background = value != 0; break;
     case WA_CURRENT_ITEM: SetFocus(w, value); break;
     case WA_DEFAULT_ITEM: w->default_item = value; break;
@@ -333,6 +337,7 @@ int WND_GetCopy(WindowPtr w, int attribute, int size, void* data) {
 int WND_Select(WindowPtr w) {
   if (!Live(w)) return 0;
   w->visible = true;
+  w->iconized = false;
   BringToFront(w);
   if (!w->current) MoveFocus(w, 1);
   return 1;

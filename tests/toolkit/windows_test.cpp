@@ -161,6 +161,29 @@ TEST_F(Toolkit, ShrinkingTheScreenKeepsEveryWindowReachable) {
   EXPECT_NE(WXT_Row(r.top).find("Far"), std::string::npos) << WXT_Screen();
 }
 
+TEST_F(Toolkit, IconizableWindowShrinksToItsTitleBarAndOpensAgain) {
+  WindowPtr w = DLG_New(WA_TITLE, "Notes", WA_RECT_CELLS, 10, 5, 40, 12,
+                        CTRL_STATIC_TEXT, "inside text", IA_POS_CELLS, 1, 1, 0);
+  WindowPtr fixed = Win("Fixed", 45, 5);
+  WND_SetI(fixed, WA_ICONIZABLE, 0);
+  WXT_RunUntilIdle();
+  WX_Rect r = WXT_WindowRect(w);
+  WXT_Click(r.right - 3, r.top);
+  WXT_RunUntilIdle();
+  EXPECT_FALSE(OnScreen("inside text"));
+  EXPECT_TRUE(OnScreen("Notes"));
+  EXPECT_EQ(WND_Front(), fixed);
+  WXT_Click(r.right - 3, r.top);
+  WXT_RunUntilIdle();
+  EXPECT_TRUE(OnScreen("inside text"));
+  EXPECT_EQ(WND_Front(), w);
+  // A window that may not be iconized has no such control.
+  WX_Rect f = WXT_WindowRect(fixed);
+  WXT_Click(f.right - 3, f.top);
+  WXT_RunUntilIdle();
+  EXPECT_TRUE(OnScreen("OK"));
+}
+
 TEST_F(Toolkit, TerminateEndsWithTheStatus) {
   Win("Any", 2, 3);
   EXPECT_EXIT(WX_Terminate(3), ::testing::ExitedWithCode(3), "");
