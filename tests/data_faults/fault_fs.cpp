@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace faults {
 namespace {
@@ -69,8 +70,24 @@ int64_t MemFs::Used() const {
 void MemFs::TakeCutSnapshot() {
   cut_ = true;
   cut_image_.clear();
-  for (const auto& [name, node] : files_)
-    if (node->durable_name) cut_image_[name] = node->durable;
+  std::mt19937_64 rng(plan_.cut_keeps_some_seed);
+  for (const auto& [name, node] : files_) {
+    if (!node->durable_name) continue;
+    std::vector<uint8_t> image = node->durable;
+    if (plan_.cut_keeps_some_seed != 0) {
+      for (const Node::Pending& w : node->unsynced) {
+        if (rng() % 2 == 0) continue;
+        size_t n = w.bytes.size();
+        if (rng() % 4 == 0) {  // torn: only the sectors up to some boundary
+          uint64_t end = (w.off / 512 + 1 + rng() % 2) * 512;
+          n = end > w.off ? std::min<size_t>(n, end - w.off) : 0;
+        }
+        if (image.size() < w.off + n) image.resize(w.off + n, 0);
+        std::memcpy(image.data() + w.off, w.bytes.data(), n);
+      }
+    }
+    cut_image_[name] = image;
+  }
 }
 
 int MemFs::OnWrite(Node* node, uint64_t off, const void* buf, size_t n) {
@@ -100,6 +117,8 @@ int MemFs::OnWrite(Node* node, uint64_t off, const void* buf, size_t n) {
   if (land > 0) {
     if (node->current.size() < off + land) node->current.resize(off + land, 0);
     std::memcpy(node->current.data() + off, buf, land);
+    const uint8_t* b = static_cast<const uint8_t*>(buf);
+    node->unsynced.push_back({off, std::vector<uint8_t>(b, b + land)});
   }
   return err;
 }
@@ -121,6 +140,7 @@ int MemFs::OnSync(Node* node) {
   if (cut_) return EIO;
   if (Fires(Op::kSync, syncs_)) return EIO;
   node->durable = node->current;
+  node->unsynced.clear();
   return 0;
 }
 

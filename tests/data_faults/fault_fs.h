@@ -27,6 +27,10 @@ struct FaultPlan {
   bool short_write = false; // a failing write lands its first half
   int64_t disk_budget = -1; // bytes of file data the disk holds; -1: no limit
   int cut_at_write = 0;     // a power cut just before this write (1-based); 0: none
+  // At the cut, keep each write not yet synced with a chance of one half, in
+  // any order, and tear the kept ones at a 512-byte sector boundary now and
+  // then (as a disk's cache may); 0: lose every unsynced write.
+  uint64_t cut_keeps_some_seed = 0;
 };
 
 class MemFs : public isam::FileSystem {
@@ -34,6 +38,11 @@ class MemFs : public isam::FileSystem {
   struct Node {
     std::vector<uint8_t> current, durable;
     bool durable_name = false;  // the name survives a power cut
+    struct Pending {
+      uint64_t off;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<Pending> unsynced;  // writes since the last sync, in order
   };
 
   void Arm(const FaultPlan& plan);  // counting starts from here

@@ -198,16 +198,19 @@ TEST_F(FaultTest, FullDiskAtEveryFillLevel) {
 
 // A power cut before each write in turn: whatever was not synced is gone.
 int PowerCutLosses(FaultTest* t, const std::map<std::string, Bytes>& start, const Workload& w,
-                   const Model& m, std::string* first_loss) {
+                   const Model& m, std::string* first_loss, uint64_t keep_seed = 0) {
   int losses = 0;
   for (int n = 1; n < 10000; ++n) {
     FaultPlan plan;
     plan.cut_at_write = n;
+    plan.cut_keeps_some_seed = keep_seed ? keep_seed * 100003 + static_cast<uint64_t>(n) : 0;
     FaultRun run = RunPlan(start, w, m, plan, /*power_cut=*/true);
     if (!run.hit) break;
     ::testing::AssertionResult ok = Recovered(run);
     if (!ok) {
-      if (losses++ == 0) *first_loss = "cut before write " + std::to_string(n) + ": " + ok.message();
+      if (losses++ == 0)
+        *first_loss = "cut before write " + std::to_string(n) + " (seed " +
+                      std::to_string(plan.cut_keeps_some_seed) + "): " + ok.message();
     }
   }
   return losses;
@@ -219,6 +222,19 @@ TEST_F(FaultTest, PowerCutLosesNothingAcknowledged) {
   auto start = Prepared(&w, &m);
   std::string first;
   EXPECT_EQ(PowerCutLosses(this, start, w, m, &first), 0) << first;
+}
+
+// A disk may keep any of the writes that were not synced, in any order, and
+// tear a write at a sector boundary: the update mark and the data file's
+// sync must still make every outcome recoverable.
+TEST_F(FaultTest, PowerCutThatKeepsSomeUnsyncedWritesLosesNothingAcknowledged) {
+  Workload w(kSeed);
+  Model m;
+  auto start = Prepared(&w, &m);
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    std::string first;
+    EXPECT_EQ(PowerCutLosses(this, start, w, m, &first, seed), 0) << first;
+  }
 }
 
 // The power-cut simulation is not vacuous: without the sync at the end of
