@@ -91,8 +91,12 @@ class TerminalDisplay final : public Display {
     if (!hooked) {
       hooked = true;
       std::atexit(OnExit);
-      for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT})
+      // A signal someone chose to ignore (the break keys) stays ignored.
+      for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         std::signal(sig, OnFatalSignal);
+      }
     }
     raw();
     noecho();
