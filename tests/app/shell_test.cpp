@@ -111,6 +111,24 @@ TEST_F(ShellTest, CancelInTheEndBoxChangesNothing) {
   EXPECT_EQ(DT_FSREC(2), 101);
 }
 
+// Unsaved notepad text is asked about after OK and before anything closes:
+// Cancel there keeps the session, the data store and the text.
+TEST_F(ShellTest, UnsavedNotepadCancelKeepsTheSession) {
+  Start();
+  Command("WordProc");
+  WindowPtr note = WXT_FindWindow("Notepad");
+  ASSERT_NE(note, nullptr);
+  WXT_Text("draft");
+  ASSERT_TRUE(WXT_MenuCommand("ProgramExit"));
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // OK in the end box
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);   // Cancel in the notepad's question
+  WXT_RunUntilIdle();
+  EXPECT_TRUE(WX_IsRunning());
+  EXPECT_TRUE(WND_Exists(note));
+  EXPECT_NE(WXT_WindowText(note).find("draft"), std::string::npos);
+  EXPECT_EQ(DT_FSREC(2), 101);
+}
+
 void ReportEnd(int status) {
   std::fprintf(stderr, "status=%d ticks=%d\n", status, static_cast<int>(WXT_Ticks()));
   std::fflush(stderr);
