@@ -202,6 +202,19 @@ TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
   EXPECT_STREQ(BirthdayEntries("Taylor")[0].date1, "07-08-80");
 }
 
+TEST_F(AddressBookForm, EditOfTheNameMovesBothRecordsToTheNewName) {
+  AddEntry("Smith", "John", "03-04-75");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  Type(dpadd, FORM_LAST, "Smyth");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Names(), Strings{"Smyth,John"});
+  EXPECT_TRUE(BirthdayEntries("Smith").empty());
+  ASSERT_EQ(BirthdayEntries("Smyth").size(), 1u);
+  EXPECT_STREQ(BirthdayEntries("Smyth")[0].date1, "03-04-75");
+}
+
 TEST_F(AddressBookForm, DeleteRemovesTheEntryAndItsBirthdayEntry) {
   AddEntry("Smith", "John", "03-04-75");
   AddEntry("Taylor", "Tim", "07-08-80");
@@ -387,6 +400,22 @@ TEST_F(AddressBookForm, SearchWindowClosedThroughItsFrameWhileTheFormIsShown) {
   Press(dpadd, FORM_ACTION);
   EXPECT_EQ(WND_Front(), dpsear);
   EXPECT_EQ(Names(), Strings{"Smith,John"});
+}
+
+// The search window hidden by its Close button stays hidden when the form
+// goes: the window behind the form comes to the front instead.
+TEST_F(AddressBookForm, FormHiddenWhileTheSearchWindowIsHiddenLeavesItHidden) {
+  OpenAdd();
+  WindowPtr search = dpsear;
+  Press(dpsear, SEAR_CLOSE);
+  EXPECT_EQ(addrsearvisible, 1);
+  Press(dpadd, FORM_CANCEL);
+  EXPECT_EQ(WND_GetI(search, WA_VISIBLE), 0);
+  EXPECT_NE(WND_Front(), search);
+  EXPECT_EQ(addrsearvisible, 1);
+  OpenSearch();
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(WND_Front(), search);
 }
 
 class AddressBookWithoutForm : public AddressBookForm {
