@@ -1,6 +1,8 @@
 // A small program on the toolkit for the end-to-end test: a menu bar, a
 // dialog with every item kind, an OK box to leave. It writes what its items
 // do to "demo.log" in the current directory.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -82,6 +84,10 @@ void Quit() {
 int main(int argc, char** argv) {
   g_log = std::fopen("demo.log", "w");
   if (!g_log) return 2;
+  if (std::FILE* pid = std::fopen("demo.pid", "w")) {
+    std::fprintf(pid, "%d\n", static_cast<int>(getpid()));
+    std::fclose(pid);
+  }
   if (!WX_Init(argc, argv)) return 1;
   EVNT_Init();
   MENU_Init();

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -155,6 +158,20 @@ TEST_F(ToolkitE2E, MouseClicksReachTheItems) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::string log = Read("demo.log");
   EXPECT_NE(log.find("item 14"), std::string::npos) << log << Screen();
+}
+
+TEST_F(ToolkitE2E, TerminalIsRestoredOnSigterm) {
+  ASSERT_TRUE(WaitFor("Demo")) << Screen();
+  Keys({"F10", "Enter"});
+  ASSERT_TRUE(WaitFor("Every Kind")) << Screen();
+  int pid = std::atoi(Read("demo.pid").c_str());
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  for (int t = 0; t < 5000 && Read("status.txt").empty(); t += 50)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Read("status.txt"), "exit=143\n");  // ended by the signal
+  // The alternate screen is gone: the window system's screen is not shown.
+  EXPECT_EQ(Screen().find("Every Kind"), std::string::npos) << Screen();
 }
 
 }  // namespace
