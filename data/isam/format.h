@@ -51,7 +51,7 @@
 //     44    2   entry size: key length + 4
 //     46    2   growth step: 0 (the file grows one node at a time)
 //     48    2   mode: 0
-//     56    1   update mark, as in a data file (file-wide)
+//     56    1   update mark, as in a data file (first header only; 0 in the others)
 //     64    2   file type: 1, key file
 //     66    2   key length (1 to kMaxKeyLength)
 //     68    2   number of further keys in the file (first header only, else 0)

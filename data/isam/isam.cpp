@@ -2,6 +2,7 @@
 // growth, update mark) and the changes that span a data file and its keys.
 #include "data/isam/isam.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,7 @@ struct Engine::DataFile {
   std::vector<uint8_t> definition;
   std::unique_ptr<KeyFile> keys;
   bool marked = false;
+  int failed = 0;  // set aside after a failure that could not be undone
 };
 
 namespace {
@@ -210,18 +212,30 @@ int Engine::CloseFile(int datno, bool clean) {
   int st = kOk, at = datno;
   if (df->keys) {
     int kst = df->keys->Close(clean);
-    if (!kst && clean && df->keys->poisoned()) kst = kKeyFileFailed;
+    if (!kst && clean && df->keys->poisoned()) kst = kFileFailed;
     if (kst) {
       st = kst;
       at = datno + 1;
     }
   }
-  if (clean && df->marked) {
-    Header h = df->hdr;
-    h.mark = 0;
-    int err = MaybeSync(df->file.get(), SyncPoint::kClose);
-    int dst = err ? kSyncFailed : WriteDataHeader(df, h);
+  if (clean && df->failed && !st) {
+    st = kFileFailed;
+    at = datno;
+  }
+  if (clean && df->marked && !df->failed) {
+    // Every change already wrote its header; clearing the mark is a one-byte
+    // write after the data is synced.
+    int dst = MaybeSync(df->file.get(), SyncPoint::kClose) ? kSyncFailed : kOk;
+    if (!dst) {
+      const uint8_t clear = 0;
+      int err = df->file->WriteAt(56, &clear, 1);
+      if (err) dst = WriteStatus(err);
+    }
     if (!dst && MaybeSync(df->file.get(), SyncPoint::kClose)) dst = kSyncFailed;
+    if (!dst) {
+      df->hdr.mark = 0;
+      df->marked = false;
+    }
     if (dst && !st) {
       st = dst;
       at = datno;
@@ -347,24 +361,31 @@ int Engine::MarkData(DataFile* df) {
   return kOk;
 }
 
-// Moves the logical end to `new_logical`, growing the physical end by the
-// growth step (the new space filled with 0xFF) when it is passed.
+// Moves the logical end to `new_logical` in `h`, growing the physical end
+// by the growth step when it is passed (the caller fills the new space).
 int Engine::ExtendTo(DataFile* df, Header* h, uint32_t new_logical) {
+  (void)df;
   if (new_logical > h->physical_end) {
     uint64_t phys = h->physical_end;
     uint64_t step = h->growth ? h->growth : new_logical - h->physical_end;
     while (phys < new_logical) phys += step;
     if (phys > 0xFFFFFFFEull) return kFileTooLarge;
-    std::vector<uint8_t> fill(static_cast<size_t>(phys - h->physical_end < 65536 ? phys - h->physical_end : 65536),
-                              kDeletedMark);
-    for (uint64_t at = h->physical_end + 1ull; at <= phys; at += fill.size()) {
-      size_t n = static_cast<size_t>(phys + 1 - at < fill.size() ? phys + 1 - at : fill.size());
-      int err = df->file->WriteAt(at, fill.data(), n);
-      if (err) return WriteStatus(err);
-    }
     h->physical_end = static_cast<uint32_t>(phys);
   }
   h->logical_end = new_logical;
+  return kOk;
+}
+
+// Fills the space between two physical ends with 0xFF.
+static int FillGrowth(File* f, uint32_t old_physical, uint32_t new_physical) {
+  if (new_physical <= old_physical) return kOk;
+  uint64_t total = static_cast<uint64_t>(new_physical) - old_physical;
+  std::vector<uint8_t> fill(static_cast<size_t>(total < 65536 ? total : 65536), kDeletedMark);
+  for (uint64_t at = old_physical + 1ull; at <= new_physical; at += fill.size()) {
+    size_t n = static_cast<size_t>(new_physical + 1ull - at < fill.size() ? new_physical + 1ull - at : fill.size());
+    int err = f->WriteAt(at, fill.data(), n);
+    if (err) return WriteStatus(err);
+  }
   return kOk;
 }
 
@@ -423,9 +444,68 @@ int Engine::Scan(int datno, const std::function<bool(uint32_t, int, const uint8_
 
 // ---- Changing -----------------------------------------------------------------
 
+// Every change works in the same order: check everything that can refuse
+// it, mark the files, change the key file (derived data, rebuilt after any
+// crash), then the data file (the truth) with its header, and sync.
+//
+// Slot writes are ordered so that a write that lands only its first bytes
+// still leaves a whole state: a record is deleted by one write beginning
+// with 0xFF; a deleted place is filled with the record's bytes after its
+// first byte, synced, and the first byte goes last, alone.
+//
+// When the data file refuses a write, its earlier bytes are written back
+// and read back. If they are all back, the key entries are taken back too
+// and the change is wholly absent. If not, the data file and its key file
+// are set aside for the rest of the run (every later change gets
+// kFileFailed, and their marks stay set, so the next start asks for a
+// rebuild from the data file).
+
+namespace {
+
+int WriteAt(File* f, uint32_t pos, const uint8_t* bytes, size_t n) {
+  int err = f->WriteAt(pos, bytes, n);
+  return err ? WriteStatus(err) : kOk;
+}
+
+bool BytesAre(File* f, uint32_t pos, const uint8_t* want, size_t n) {
+  std::vector<uint8_t> got(n);
+  size_t g = 0;
+  return f->ReadAt(pos, got.data(), n, &g) == 0 && g == n && std::memcmp(got.data(), want, n) == 0;
+}
+
+// Makes a filled place deleted again: 0xFF alone first, and the link only
+// once the 0xFF is there (else the place keeps the whole new record).
+void RestoreDeleted(File* f, uint32_t pos, const uint8_t* old5) {
+  WriteAt(f, pos, old5, 1);
+  if (BytesAre(f, pos, old5, 1)) WriteAt(f, pos + 1, old5 + 1, 4);
+}
+
+// Makes a deleted record active again: its bytes after the first (the place
+// still reads as deleted meanwhile), then, only if they are all written,
+// the first byte alone.
+void RestoreActive(File* f, uint32_t pos, const uint8_t* old, size_t n) {
+  if (WriteAt(f, pos + 1, old + 1, n - 1) == kOk) WriteAt(f, pos, old, 1);
+}
+
+}  // namespace
+
+int Engine::SetAside(DataFile* df, int status) {
+  if (!df->failed) df->failed = status;
+  if (df->keys) df->keys->SetAside(status);
+  return status;
+}
+
+bool Engine::HeaderIs(DataFile* df, const Header& h) {
+  Header copy = h;
+  uint8_t raw[kHeaderSize];
+  EncodeHeader(copy, raw);
+  return BytesAre(df->file.get(), 0, raw, kHeaderSize);
+}
+
 int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, uint32_t* position) {
   DataFile* df = Data(datno);
   if (!df) return Fail(datno, kWrongKind);
+  if (df->failed) return Fail(datno, kFileFailed);
   if (Marked(record)) return Fail(datno, kAddMarked);
   const int nkeys = KeyCount(datno);
   const uint32_t reclen = df->hdr.record_length;
@@ -439,7 +519,7 @@ int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, ui
   int st = MarkData(df);
   if (st) return Fail(datno, st);
   if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
-
+  // Where the record goes: the head of the deleted chain, else the end.
   const Header old = df->hdr;
   Header h = old;
   h.serial++;
@@ -465,38 +545,48 @@ int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, ui
     st = ExtendTo(df, &h, static_cast<uint32_t>(nl));
     if (st) return Fail(datno, st);
   }
-  // Puts the data file back as it was before this add (best effort).
-  auto undo = [&]() {
-    WriteDataHeader(df, old);
-    if (reused) {
-      df->file->WriteAt(pos, old5, sizeof old5);
-    } else {
-      std::vector<uint8_t> ff(reclen, kDeletedMark);
-      df->file->WriteAt(pos, ff.data(), ff.size());
-    }
-    MaybeSync(df->file.get(), SyncPoint::kRecord);
-    df->hdr = old;
-  };
-  int err = df->file->WriteAt(pos, record, reclen);
-  if (err) {
-    undo();
-    return Fail(datno, WriteStatus(err));
-  }
-  st = WriteDataHeader(df, h);
-  if (!st && MaybeSync(df->file.get(), SyncPoint::kRecord)) st = kSyncFailed;
-  if (st) {
-    undo();
-    return Fail(datno, st);
-  }
-  df->hdr = h;
+
   for (int k = 0; k < nkeys; ++k) {
     st = df->keys->Insert(k, keys[k], pos);
     if (st) {
       for (int j = 0; j < k; ++j) df->keys->Erase(j, keys[j], pos);
-      undo();
       return Fail(datno + 1 + k, st);
     }
   }
+  File* f = df->file.get();
+  if (reused) {
+    // The place stays deleted until its first byte is written, last, after
+    // the rest is on disk: neither a torn write nor a power cut that keeps
+    // only some unsynced writes can leave half a record active there.
+    st = WriteAt(f, pos + 1, record + 1, reclen - 1);
+    if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
+    if (!st) st = WriteAt(f, pos, record, 1);
+  } else {
+    st = FillGrowth(f, old.physical_end, h.physical_end);
+    if (!st) st = WriteAt(f, pos, record, reclen);  // beyond the logical end until the header says
+  }
+  if (!st) st = WriteDataHeader(df, h);
+  if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
+  if (st) {
+    bool back = true;
+    if (reused) {
+      RestoreDeleted(f, pos, old5);
+      back = BytesAre(f, pos, old5, sizeof old5);
+    }
+    WriteDataHeader(df, old);
+    back = back && HeaderIs(df, old);
+    if (!reused && pos <= old.physical_end) {
+      // Beyond the logical end again: back to 0xFF (best effort).
+      uint32_t n = std::min<uint32_t>(reclen, old.physical_end - pos + 1);
+      std::vector<uint8_t> ff(n, kDeletedMark);
+      WriteAt(f, pos, ff.data(), n);
+    }
+    MaybeSync(f, SyncPoint::kRecord);
+    if (!back) return Fail(datno, SetAside(df, st));
+    for (int k = 0; k < nkeys; ++k) df->keys->Erase(k, keys[k], pos);
+    return Fail(datno, st);
+  }
+  df->hdr = h;
   *position = pos;
   return kOk;
 }
@@ -505,6 +595,7 @@ int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
                     const uint8_t* const* old_keys, const uint8_t* const* new_keys) {
   DataFile* df = Data(datno);
   if (!df) return Fail(datno, kWrongKind);
+  if (df->failed) return Fail(datno, kFileFailed);
   if (Marked(record)) return Fail(datno, kRewriteMarked);
   const int nkeys = KeyCount(datno);
   const uint32_t reclen = df->hdr.record_length;
@@ -513,8 +604,8 @@ int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
   if (st) return st;
   std::vector<bool> changed(static_cast<size_t>(nkeys));
   for (int k = 0; k < nkeys; ++k) {
-    changed[static_cast<size_t>(k)] =
-        std::memcmp(old_keys[k], new_keys[k], static_cast<size_t>(df->desc.key_lengths[static_cast<size_t>(k)])) != 0;
+    size_t klen = static_cast<size_t>(df->desc.key_lengths[static_cast<size_t>(k)]);
+    changed[static_cast<size_t>(k)] = std::memcmp(old_keys[k], new_keys[k], klen) != 0;
     if (!changed[static_cast<size_t>(k)]) continue;
     uint32_t pos;
     st = df->keys->Seek(k, SeekMode::kEqual, new_keys[k], nullptr, &pos);
@@ -524,33 +615,35 @@ int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
   st = MarkData(df);
   if (st) return Fail(datno, st);
   if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
-  auto undo = [&]() {
-    df->file->WriteAt(position, before.data(), reclen);
-    MaybeSync(df->file.get(), SyncPoint::kRecord);
+  // Moves key k from one value to the other; an entry already missing is
+  // simply entered.
+  auto move_key = [&](int k, const uint8_t* from, const uint8_t* to) {
+    int r = df->keys->Erase(k, from, position);
+    if (r == kNotFound) r = kOk;
+    return r ? r : df->keys->Insert(k, to, position);
   };
-  int err = df->file->WriteAt(position, record, reclen);
-  if (err) {
-    undo();
-    return Fail(datno, WriteStatus(err));
-  }
-  if (MaybeSync(df->file.get(), SyncPoint::kRecord)) {
-    undo();
-    return Fail(datno, kSyncFailed);
-  }
+  auto undo_keys = [&](int upto) {
+    for (int j = 0; j < upto; ++j)
+      if (changed[static_cast<size_t>(j)]) move_key(j, new_keys[j], old_keys[j]);
+  };
   for (int k = 0; k < nkeys; ++k) {
     if (!changed[static_cast<size_t>(k)]) continue;
-    st = df->keys->Erase(k, old_keys[k], position);
-    if (st == kNotFound) st = kOk;  // the entry was already missing: enter the new one
-    if (!st) st = df->keys->Insert(k, new_keys[k], position);
+    st = move_key(k, old_keys[k], new_keys[k]);
     if (st) {
-      for (int j = 0; j < k; ++j) {
-        if (!changed[static_cast<size_t>(j)]) continue;
-        df->keys->Erase(j, new_keys[j], position);
-        df->keys->Insert(j, old_keys[j], position);
-      }
-      undo();
+      undo_keys(k);
       return Fail(datno + 1 + k, st);
     }
+  }
+  File* f = df->file.get();
+  st = WriteAt(f, position, record, reclen);
+  if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
+  if (st) {
+    WriteAt(f, position, before.data(), reclen);
+    bool back = BytesAre(f, position, before.data(), reclen);
+    MaybeSync(f, SyncPoint::kRecord);
+    if (!back) return Fail(datno, SetAside(df, st));
+    undo_keys(nkeys);
+    return Fail(datno, st);
   }
   return kOk;
 }
@@ -558,6 +651,7 @@ int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
 int Engine::Delete(int datno, uint32_t position, const uint8_t* const* keys) {
   DataFile* df = Data(datno);
   if (!df) return Fail(datno, kWrongKind);
+  if (df->failed) return Fail(datno, kFileFailed);
   const int nkeys = KeyCount(datno);
   if (CheckRecordPos(df, position)) return Fail(datno, kBadPosition);
   if (position == df->hdr.deleted_head) return Fail(datno, kChainHead);
@@ -569,6 +663,20 @@ int Engine::Delete(int datno, uint32_t position, const uint8_t* const* keys) {
   int st = MarkData(df);
   if (st) return Fail(datno, st);
   if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  std::vector<bool> erased(static_cast<size_t>(nkeys), false);
+  auto undo_keys = [&]() {
+    for (int j = 0; j < nkeys; ++j)
+      if (erased[static_cast<size_t>(j)]) df->keys->Insert(j, keys[j], position);
+  };
+  for (int k = 0; k < nkeys; ++k) {
+    st = df->keys->Erase(k, keys[k], position);
+    if (st == kNotFound) continue;  // already missing
+    if (st) {
+      undo_keys();
+      return Fail(datno + 1 + k, st);
+    }
+    erased[static_cast<size_t>(k)] = true;
+  }
   const Header old = df->hdr;
   Header h = old;
   h.count--;
@@ -576,29 +684,20 @@ int Engine::Delete(int datno, uint32_t position, const uint8_t* const* keys) {
   mark[0] = kDeletedMark;
   Put32(mark + 1, old.deleted_head);
   h.deleted_head = position;
-  auto undo = [&]() {
-    WriteDataHeader(df, old);
-    df->file->WriteAt(position, old5, sizeof old5);
-    MaybeSync(df->file.get(), SyncPoint::kRecord);
-    df->hdr = old;
-  };
-  int err = df->file->WriteAt(position, mark, sizeof mark);
-  st = err ? WriteStatus(err) : WriteDataHeader(df, h);
-  if (!st && MaybeSync(df->file.get(), SyncPoint::kRecord)) st = kSyncFailed;
+  File* f = df->file.get();
+  st = WriteAt(f, position, mark, sizeof mark);  // 0xFF first: deleted once it lands
+  if (!st) st = WriteDataHeader(df, h);
+  if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
   if (st) {
-    undo();
+    RestoreActive(f, position, old5, sizeof old5);
+    WriteDataHeader(df, old);
+    bool back = HeaderIs(df, old) && BytesAre(f, position, old5, sizeof old5);
+    MaybeSync(f, SyncPoint::kRecord);
+    if (!back) return Fail(datno, SetAside(df, st));
+    undo_keys();
     return Fail(datno, st);
   }
   df->hdr = h;
-  for (int k = 0; k < nkeys; ++k) {
-    st = df->keys->Erase(k, keys[k], position);
-    if (st == kNotFound) st = kOk;  // already missing
-    if (st) {
-      for (int j = 0; j < k; ++j) df->keys->Insert(j, keys[j], position);
-      undo();
-      return Fail(datno + 1 + k, st);
-    }
-  }
   return kOk;
 }
 

@@ -14,8 +14,10 @@
 //     call returns (unless syncing is off). Before the first change of a run
 //     reaches a file, its update mark is set and synced, so a crash always
 //     leaves the mark set. Key files are written through and synced at close.
-//   - A change that fails leaves the data file as it was (a key file that
-//     fails mid-change is poisoned and keeps its mark: rebuild it).
+//   - A change that fails leaves the data file as it was. Where even the
+//     writing back fails, the pair is set aside (kFileFailed for the rest of
+//     the run, marks left set: the next start asks for a rebuild), and the
+//     failed change is wholly there or wholly absent in the data file.
 //   - Nothing read from disk is trusted: offsets, counts and nodes are
 //     bounded, and damage gives a status, never a crash or a hang.
 //   - Creating never overwrites an existing file; new files are mode 0600.
@@ -155,6 +157,8 @@ class Engine {
   int WriteDataHeader(DataFile* df, const Header& h);
   int ExtendTo(DataFile* df, Header* h, uint32_t new_logical);
   int CheckRecordPos(const DataFile* df, uint32_t pos) const;
+  int SetAside(DataFile* df, int status);
+  bool HeaderIs(DataFile* df, const Header& h);
   int CloseFile(int datno, bool clean);
 
   bool started_ = false;

@@ -148,13 +148,18 @@ int KeyFile::Close(bool clean) {
   if (!file_) return kOk;
   int st = kOk;
   if (clean && !read_only_ && marked_ && !poison_) {
-    int err = MaybeSync(file_.get(), SyncPoint::kClose);
-    if (err) st = kSyncFailed;
+    // The headers go out with the mark still set and are synced with the
+    // nodes; only then is the mark cleared, by a one-byte write, so that no
+    // torn header write can leave a clear mark over stale headers.
+    st = WriteHeaders();
+    if (!st && MaybeSync(file_.get(), SyncPoint::kClose)) st = kSyncFailed;
     if (!st) {
-      marked_ = false;
-      st = WriteHeaders();
-      if (!st && MaybeSync(file_.get(), SyncPoint::kClose)) st = kSyncFailed;
+      const uint8_t clear = 0;
+      int err = file_->WriteAt(56, &clear, 1);
+      if (err) st = WriteStatus(err);
     }
+    if (!st && MaybeSync(file_.get(), SyncPoint::kClose)) st = kSyncFailed;
+    if (!st) marked_ = false;
   }
   if (file_->Close() && !st) st = kCloseFailed;
   file_.reset();
@@ -165,7 +170,7 @@ int KeyFile::Close(bool clean) {
 
 int KeyFile::EnsureMarked() {
   if (read_only_) return kBadArgument;
-  if (poison_) return kKeyFileFailed;
+  if (poison_) return kFileFailed;
   if (marked_) return kOk;
   marked_ = true;
   int st = WriteHeaders();
@@ -181,7 +186,7 @@ int KeyFile::WriteHeaders() {
     h.physical_end = physical_end_;
     h.logical_end = logical_end_;
     h.deleted_head = free_head_;
-    h.mark = marked_ ? 0xFF : 0;
+    h.mark = (k == 0 && marked_) ? 0xFF : 0;  // the file's mark lives in the first header
     h.root = t.root;
     h.height = static_cast<uint16_t>(t.height);
     h.count = t.count;
@@ -364,7 +369,7 @@ int KeyFile::StepLeaf(int k, std::vector<PathStep>* path, bool forward, uint32_t
 
 int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position) {
   if (!file_) return kNotStarted;
-  if (poison_) return kKeyFileFailed;
+  if (poison_) return kFileFailed;
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   std::vector<PathStep> path;
@@ -534,7 +539,7 @@ int KeyFile::InsertUp(int k, std::vector<PathStep>& path, const uint8_t* sep_in,
 
 int KeyFile::Erase(int k, const uint8_t* key, uint32_t position) {
   if (!file_) return kNotStarted;
-  if (poison_) return kKeyFileFailed;
+  if (poison_) return kFileFailed;
   Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   std::vector<PathStep> path;

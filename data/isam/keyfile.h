@@ -7,7 +7,7 @@
 // is set and the key file is rebuilt from its data file, so nothing in it
 // needs to be durable before the clean close. Any failure in the
 // middle of a change poisons the file: every later call returns
-// kKeyFileFailed and the close leaves the update mark set, so the next open
+// kFileFailed and the close leaves the update mark set, so the next open
 // refuses the file until its keys are rebuilt from the data file.
 #pragma once
 
@@ -62,6 +62,8 @@ class KeyFile {
   int key_length(int k) const { return trees_[k].key_length; }
   uint32_t entries(int k) const { return trees_[k].count; }
   bool poisoned() const { return poison_ != 0; }
+  // Sets the file aside as after a failure of its own (its data file failed).
+  void SetAside(int status) { Poison(status); }
   int poison_status() const { return poison_; }
 
  private:

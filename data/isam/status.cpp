@@ -39,7 +39,7 @@ const char* StatusName(int status) {
     case kFileTooLarge: return "file too large";
     case kNotStarted: return "engine not started";
     case kBadArgument: return "bad argument";
-    case kKeyFileFailed: return "key file unusable after an earlier failure";
+    case kFileFailed: return "file set aside after an earlier failure (rebuild it)";
     default: return "unknown status";
   }
 }

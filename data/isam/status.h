@@ -42,7 +42,7 @@ enum Status : int {
   kFileTooLarge = 615,    // positions are 32-bit: the file cannot grow further
   kNotStarted = 616,      // the engine was not started, or started twice
   kBadArgument = 617,     // a null pointer, a length out of range, an unusable node size
-  kKeyFileFailed = 618,   // an earlier write failure left this key file unusable
+  kFileFailed = 618,      // an earlier failure set this file aside until a rebuild
 };
 
 // A short English name for a status, for messages of tools and tests.
