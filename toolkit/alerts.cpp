@@ -123,9 +123,11 @@ int UT_OKBox(const char* title, const char* text, int icon) {
   rec.title = title ? title : "";
   rec.text = text ? text : "";
   if (!s.running) {
-    // Before the window system starts: the text screen.
+    // Before the window system starts (or after it ended) nobody can answer:
+    // the question is shown on the text screen and taken as Cancel, which
+    // changes nothing.
     ALRT_Alert("%s\n%s", rec.title.c_str(), rec.text.c_str());
-    return 1;
+    return 0;
   }
   if (s.auto_answer != WXT_ANSWER_NONE) {
     rec.answer = s.auto_answer == WXT_ANSWER_OK ? 1 : 0;

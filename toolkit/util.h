@@ -6,7 +6,9 @@
 
 // A modal box with `title`, `text` (line feeds break lines), an icon
 // (1 note, 2 caution, 3 stop; others none) and the buttons "   OK   " and
-// " Cancel ". Enter is OK, Escape is Cancel. Returns 1 for OK, 0 for Cancel.
+// " Cancel ". Enter is OK, Escape is Cancel. Returns 1 for OK, 0 for Cancel
+// (also when the window system is not running: the text is then printed on
+// the text screen).
 int UT_OKBox(const char* title, const char* text, int icon);
 // Finds a file: an absolute `name` (beginning with "/" or "\" or with ":"
 // as its second character) is the result as given; otherwise each directory
