@@ -53,6 +53,10 @@ int Canvas::Text(int x, int y, const std::string& utf8, uint8_t fg, uint8_t bg, 
 
 void Canvas::FillRect(int left, int top, int right, int bottom, char32_t ch, uint8_t fg,
                       uint8_t bg, uint8_t attr) {
+  left = std::max(left, cl_);
+  top = std::max(top, ct_);
+  right = std::min(right, cr_);
+  bottom = std::min(bottom, cb_);
   for (int y = top; y < bottom; ++y)
     for (int x = left; x < right; ++x) Put(x, y, ch, fg, bg, attr);
 }
