@@ -959,7 +959,8 @@ int DLG_GetItemCopy(WindowPtr w, int item, int attribute, int size, void* data) 
       return n;
     }
     case IA_ACTION_PROC: {
-      int n = std::min<int>(size, sizeof c->action);
+      // The whole pointer when the program passes 4, the size of old days.
+      int n = size >= 4 ? static_cast<int>(sizeof c->action) : size;
       std::memcpy(data, &c->action, static_cast<size_t>(n));
       return n;
     }

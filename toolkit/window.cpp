@@ -159,6 +159,15 @@ int CopyOut(void* data, int size, const void* src, int n) {
   return n;
 }
 
+// Procedures and pointers: the program passes the size 4 of its 32-bit
+// days; the destination is a pointer variable, so the whole pointer goes.
+int CopyPointer(void* data, int size, const void* src) {
+  if (!data || size <= 0) return 0;
+  int n = size >= 4 ? static_cast<int>(sizeof(void*)) : size;
+  std::memcpy(data, src, static_cast<size_t>(n));
+  return n;
+}
+
 }  // namespace
 
 int WND_SetI(WindowPtr w, int attribute, int value) {
@@ -294,11 +303,11 @@ int WND_GetCopy(WindowPtr w, int attribute, int size, void* data) {
       static_cast<char*>(data)[n] = 0;
       return n + 1;
     }
-    case WA_CLOSE_PROC: return CopyOut(data, size, &w->close, sizeof w->close);
-    case WA_EVENT_PROC: return CopyOut(data, size, &w->event, sizeof w->event);
-    case WA_ITEM_PROC: return CopyOut(data, size, &w->item_proc, sizeof w->item_proc);
-    case WA_FILTER_PROC: return CopyOut(data, size, &w->filter, sizeof w->filter);
-    case WA_USER_DATA: return CopyOut(data, size, &w->user_data, sizeof w->user_data);
+    case WA_CLOSE_PROC: return CopyPointer(data, size, &w->close);
+    case WA_EVENT_PROC: return CopyPointer(data, size, &w->event);
+    case WA_ITEM_PROC: return CopyPointer(data, size, &w->item_proc);
+    case WA_FILTER_PROC: return CopyPointer(data, size, &w->filter);
+    case WA_USER_DATA: return CopyPointer(data, size, &w->user_data);
     case WA_CONTENT_RECT: {
       WX_Rect r{0, 0, static_cast<int16_t>(w->cw * WX_CELL_W),
                 static_cast<int16_t>(w->ch * WX_CELL_H)};

@@ -245,8 +245,12 @@ TEST_F(Toolkit, ItemAttributesFromCodeLists) {
                         IA_USER_ITEM_NUMBER, 2, IA_USER_MAX_LENGTH, 35, 0);
   ASSERT_NE(w, nullptr);
   void* back = nullptr;
-  WND_GetCopy(w, WA_USER_DATA, sizeof back, &back);
+  WND_GetCopy(w, WA_USER_DATA, 4, &back);  // the size the program passes
   EXPECT_EQ(back, &dummy);
+  ItemProc proc = CountItems, got = nullptr;
+  WND_Set(w, WA_ITEM_PROC, 4, &proc);
+  WND_GetCopy(w, WA_ITEM_PROC, 4, &got);
+  EXPECT_EQ(got, proc);
   EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE_INIT), 1950);
   DLG_SetIItem(w, 1, IA_VALUE_INIT, 3000);
   EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE_INIT), 2099);  // clamped to the range
