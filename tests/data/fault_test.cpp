@@ -17,6 +17,8 @@ namespace {
 class FullDiskFs : public isam::FileSystem {
  public:
   int fail_at = 0;  // 0: never; else the number of the write that fails
+  bool from_then_on = false;  // every later write fails too, landing nothing
+  bool half = false;          // the failing write lands its first half
   int writes = 0;
 
   class F : public isam::File {
@@ -24,7 +26,11 @@ class FullDiskFs : public isam::FileSystem {
     F(std::unique_ptr<isam::File> f, FullDiskFs* fs) : f_(std::move(f)), fs_(fs) {}
     int ReadAt(uint64_t o, void* b, size_t n, size_t* g) override { return f_->ReadAt(o, b, n, g); }
     int WriteAt(uint64_t o, const void* b, size_t n) override {
-      if (fs_->fail_at && ++fs_->writes == fs_->fail_at) return ENOSPC;
+      if (fs_->fail_at && ++fs_->writes == fs_->fail_at) {
+        if (fs_->half) f_->WriteAt(o, b, n / 2);
+        return ENOSPC;
+      }
+      if (fs_->fail_at && fs_->from_then_on && fs_->writes > fs_->fail_at) return ENOSPC;
       return f_->WriteAt(o, b, n);
     }
     int Sync() override { return f_->Sync(); }
@@ -65,6 +71,8 @@ struct Change {
   std::function<void()> prepare;  // brings the open store to the starting point
   std::function<int()> run;       // performs the one change
 };
+
+using DataFullDiskForGood = StoreTest;
 
 class DataFullDisk : public StoreTest, public ::testing::WithParamInterface<Change> {};
 
@@ -150,6 +158,43 @@ INSTANTIATE_TEST_SUITE_P(
                  return st ? st : DT_DLREC(DB_ADDRESS);
                }}),
     [](const ::testing::TestParamInfo<Change>& info) { return "change" + std::to_string(info.index); });
+
+// When even writing back fails, the pair is set aside: later changes get
+// 618, the close reports it, and the marks stay set for the next start.
+// (The record rewritten in place is then torn: only a rebuild and the
+// user's eye can settle it.)
+TEST_F(DataFullDiskForGood, PairIsSetAsideAndTheNextStartRefuses) {
+  FullDiskFs fs;
+  isam::SetFileSystem(&fs);
+  startme();
+  AddPerson("Adams");
+  ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+  ASSERT_EQ(DT_EQREC(DB_LAST_IDX, Key("Adams").c_str()), 0);
+  fs.writes = 0;
+  fs.fail_at = 1;  // marks already set, no key moves: the record write fails, and all after it
+  fs.from_then_on = true;
+  fs.half = true;  // half the new record lands, and nothing can be written back
+  Set(uc0[0].city, "Lima");
+  EXPECT_EQ(DT_RWREC(DB_ADDRESS), isam::kDiskFull);
+  fs.fail_at = 0;
+  AddPerson("Brown");
+  EXPECT_EQ(DT_ADREC(DB_ADDRESS), isam::kFileFailed);
+  EXPECT_EQ(isam_fil, DB_ADDRESS);
+  std::memset(&uc1[0], 0, sizeof(UC1));
+  Set(uc1[0].name, "Other file");
+  EXPECT_EQ(DT_ADREC(DB_SCHEDULE), 0);  // other files go on
+  closeme();
+  EXPECT_EQ(error, isam::kFileFailed);
+  DataStore_ResetForTests();
+  EXPECT_EQ(ReadFile("kdb001.dat")[56], 0xFF);
+  EXPECT_EQ(ReadFile("kdb003.dat")[56], 0x00);
+  ChildResult r = RunChild([] {
+    startme();
+    std::exit(0);
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "\nError occurred During Open IFIL = 14 ehex\n");
+}
 
 }  // namespace
 }  // namespace datatest
