@@ -111,11 +111,9 @@ void do_step(WindowPtr w, bool previous) {
 // Close button: hide, keep contents and place, give the front to the window
 // behind.
 void do_close(WindowPtr w) {
-  WND_SetI(w, WA_VISIBLE, 0);
-  addrsearvisible = 1;
   WindowPtr behind = WND_Next(w);
-  WND_Detach(w);
-  if (behind != nullptr) WND_Select(behind);
+  addrsearvisible = 1;
+  WIN_Hide(w, behind);
   addraddon = 0;
 }
 
@@ -154,10 +152,9 @@ void Address() {
   if (addrsearvisible == 1) {
     FLD_Set(dpsear, ITEM_LAST, "");
     FLD_Set(dpsear, ITEM_FIRST, "");
-    WND_SetI(dpsear, WA_VISIBLE, 1);
     addrsearvisible = 0;
     addraddon = 1;
-    WND_Select(dpsear);
+    WIN_ShowAgain(dpsear);
     WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);
   }
 }
