@@ -202,7 +202,9 @@ class TerminalDisplay final : public Display {
     struct pollfd pfd{STDIN_FILENO, POLLIN, 0};
     int ready = poll(&pfd, 1, timeout_ms);
     if (ready == 0) return false;
-    wtimeout(stdscr, 0);
+    // Input is there; the short wait only lets curses complete an escape
+    // sequence that arrives in pieces.
+    wtimeout(stdscr, 30);
     wint_t wch = 0;
     int r = wget_wch(stdscr, &wch);
     if (r == ERR) return false;
@@ -215,7 +217,7 @@ class TerminalDisplay final : public Display {
     int ch = static_cast<int>(wch);
     if (ch == 27) {
       // Alt-key: ESC directly followed by a key.
-      wtimeout(stdscr, 0);
+      wtimeout(stdscr, 10);
       wint_t next = 0;
       int r2 = wget_wch(stdscr, &next);
       if (r2 == OK) {
