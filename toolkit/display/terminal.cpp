@@ -199,12 +199,18 @@ class TerminalDisplay final : public Display {
     }
     // Wait in poll(2) itself: cheaper than curses' own timed read, and an
     // idle program wakes once a tick. A signal (a resize) ends the wait too.
-    struct pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&pfd, 1, timeout_ms);
-    if (ready == 0) return false;
-    // Input is there; the short wait only lets curses complete an escape
-    // sequence that arrives in pieces.
-    wtimeout(stdscr, 30);
+    // Without a wait (draining what came in one go) curses is asked
+    // directly: it may hold bytes it read already.
+    if (timeout_ms > 0) {
+      struct pollfd pfd{STDIN_FILENO, POLLIN, 0};
+      int ready = poll(&pfd, 1, timeout_ms);
+      if (ready == 0) return false;
+      // Input is there; the short wait only lets curses complete an escape
+      // sequence that arrives in pieces.
+      wtimeout(stdscr, 30);
+    } else {
+      wtimeout(stdscr, 0);
+    }
     wint_t wch = 0;
     int r = wget_wch(stdscr, &wch);
     if (r == ERR) return false;
