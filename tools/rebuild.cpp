@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/definition.h"
 #include "data/isam/keyfile.h"
 #include "data/isam/status.h"
 #include "tools/checks.h"
@@ -218,18 +219,23 @@ Outcome PairRebuild::Run() {
     outcome_.lost = true;
   }
   if ((pair_.def->dfilmod & DT_MODE_NO_DEFINITION) == 0) {
-    std::vector<std::string> ignored;
-    // The stored definition cannot be made up; say so when it is gone.
-    bool has_definition = false;
+    // The stored definition is not made up: one that is gone or names other
+    // fields (a file of another schema) stays as it is, and is reported.
+    std::vector<uint8_t> definition;
     WalkResult again;
     WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &again, [&](const Block& b) {
-      has_definition = b.kind == BlockKind::kResource && b.length >= 12 &&
-                       std::memcmp(b.bytes + 6, "FC!DEF", 6) == 0;
+      if (b.kind == BlockKind::kResource)
+        definition.assign(b.bytes + isam::kResourceHeader, b.bytes + b.length);
       return false;
     });
-    if (!has_definition) {
-      out_ << pair_.base << ": the stored file definition is missing and is not made up: the "
-           << "program will refuse this file (restore it from temp1)\n";
+    std::string first, last;
+    if (!DT_ParseDefinition(definition, &first, &last)) {
+      out_ << pair_.base << ": the stored file definition is missing or damaged and is not made "
+           << "up: the program will refuse this file (restore it from temp1)\n";
+      outcome_.lost = true;
+    } else if (first != pair_.def->rfstfld || last != pair_.def->rlstfld) {
+      out_ << pair_.base << ": the stored file definition names the fields " << first << " to "
+           << last << ", not those of this program: the program will refuse this file\n";
       outcome_.lost = true;
     }
   }

@@ -3,11 +3,18 @@
 // the close, the engine's integrity check and the maintenance tool's walk
 // must never crash, hang or touch a file other than the store's own.
 //
-// Input: one byte choosing the pair (even: kdb001, one key; odd: kdb003,
-// three keys), four bytes (little-endian) of data-file length, the data
-// file's image, then the key file's image. The files live in memory; every
-// path the engine asks for is checked against the store's file names.
+// Input: one byte choosing the pair (bit 0 clear: kdb001, one key; set:
+// kdb003, three keys) and whether to rebuild (bit 1), four bytes
+// (little-endian) of data-file length, the data file's image, then the key
+// file's image. The files live in memory; every path the engine asks for is
+// checked against the store's file names. With bit 1 the images are also
+// written into a directory below the current one and `orvalis-data rebuild`
+// runs there: when it reports success, `check` must find the files sound.
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <sstream>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +30,7 @@
 #include "data/record_layer.h"
 #include "data/records.h"
 #include "data/schema.h"
+#include "tools/data_tool.h"
 #include "tools/pairs.h"
 #include "tools/walk.h"
 
@@ -120,6 +128,33 @@ void Scan(int key) {
   DT_EQREC(key, target);
 }
 
+void WriteAll(const std::string& path, const uint8_t* p, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (n && std::fwrite(p, 1, n, f) != n) std::abort();
+  std::fclose(f);
+}
+
+// The rebuild on real files in a directory of this process's own.
+void RebuildThenCheck(const char* base, const uint8_t* data, uint32_t dat_len, size_t size) {
+  static const std::string dir = [] {
+    char t[] = "./rebuild-fuzz-XXXXXX";
+    if (!mkdtemp(t)) std::abort();
+    return std::string(t);
+  }();
+  std::system(("rm -f " + dir + "/*").c_str());
+  WriteAll(dir + "/" + base + ".dat", data, dat_len);
+  WriteAll(dir + "/" + base + ".idx", data + dat_len, size - dat_len);
+  std::ostringstream rebuilt, checked;
+  int rb = datatool::Rebuild(dir, rebuilt);
+  int ck = datatool::Check(dir, checked);
+  if (rb == 0 && ck != 0) {
+    std::fprintf(stderr, "rebuild reported success, check did not:\n%s%s", rebuilt.str().c_str(),
+                 checked.str().c_str());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -179,5 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DataStore_ResetForTests();
   isam::SetFileSystem(old);
+
+  if (data[-5] & 2) RebuildThenCheck(base, data, dat_len, size);
   return 0;
 }
