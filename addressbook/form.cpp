@@ -13,6 +13,7 @@
 // current records.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "addressbook/addressbook.h"
 #include "addressbook/dialog_procs.h"
@@ -127,10 +128,32 @@ void alert_failure(int mode, int status, int file) {
   ALRT_Alert(format, status, file);
 }
 
+// True when another entry of the book has the same birthday key as the
+// entry the form was opened for (the same last name, and the same birthday
+// or none): the birthday entry under that key then stands for it as well.
+// Entries with the same last name lie next to each other in name order.
+// Moves the address book's current record.
+bool birthday_entry_shared() {
+  char key[KEYBUF_SIZE];
+  for (bool backwards : {true, false}) {
+    if (DT_EQREC(DB_LAST_IDX, opened_name_key) != 0) return false;
+    while ((backwards ? DT_PVREC(DB_LAST_IDX) : DT_NXREC(DB_LAST_IDX)) == 0) {
+      REC_NameKey(key, uc0[0].last, uc0[0].first);
+      if (std::memcmp(key, opened_name_key, 35) != 0) break;
+      REC_BirthdayKey(key, uc0[0].birthdate, uc0[0].last);
+      if (std::memcmp(key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0) return true;
+    }
+  }
+  return false;
+}
+
 // Edit or Delete of the entry the form was opened for, from the filled
 // uc0[0] and uc1[0]. Both records are looked up again by their keys so that
-// they are the files' current records; an entry without a birthday entry
-// changes alone and, on Edit, gets its birthday entry added.
+// they are the files' current records. The birthday entry changes with the
+// entry only when it is the entry's own: when it is missing, Edit adds one
+// and Delete leaves the schedule alone; when another entry shares it, it
+// stays for that entry, and Edit adds one of the entry's own if the birthday
+// key changed.
 void change_opened_entry() {
   const UC0 filled_entry = uc0[0];
   const UC1 filled_birthday = uc1[0];
@@ -141,10 +164,13 @@ void change_opened_entry() {
     alert_failure(choiceme, status, isam_fil);
     return;
   }
-  const bool has_birthday_entry = DT_EQREC(DB_DATE1_IDX, opened_birthday_key) == 0;
+  bool own_birthday_entry = DT_EQREC(DB_DATE1_IDX, opened_birthday_key) == 0;
+  const bool shared = own_birthday_entry && birthday_entry_shared();
+  if (shared) own_birthday_entry = false;
+  DT_EQREC(DB_LAST_IDX, opened_name_key);  // current again after the look around
   uc0[0] = filled_entry;
   uc1[0] = filled_birthday;
-  if (has_birthday_entry) {
+  if (own_birthday_entry) {
     dbme1();
     return;
   }
@@ -154,10 +180,15 @@ void change_opened_entry() {
     alert_failure(choiceme, status, isam_fil);
     return;
   }
-  if (choiceme == 2) {
-    error = DT_ADREC(DB_SCHEDULE);
-    if (error != 0) alert_failure(1, error, isam_fil);
-  }
+  if (choiceme != 2) return;
+  char new_key[KEYBUF_SIZE];
+  REC_KeyBlank(new_key, SCHEDULE_KEY_LEN);
+  std::memcpy(new_key, filled_birthday.date1, 8);
+  std::memcpy(new_key + 8, "am0000Social              ", 26);
+  std::memcpy(new_key + 34, filled_birthday.name, 35);
+  if (shared && std::memcmp(new_key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0) return;
+  error = DT_ADREC(DB_SCHEDULE);
+  if (error != 0) alert_failure(1, error, isam_fil);
 }
 
 void save(WindowPtr w) {

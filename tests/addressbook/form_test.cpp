@@ -364,6 +364,36 @@ TEST_F(AddressBookForm, DeleteWithoutABirthdayEntryDeletesOnlyTheEntry) {
   EXPECT_EQ(Schedule().size(), 1u);
 }
 
+// Two entries with the same last name and no birthday share one birthday
+// entry (the second one's was refused). It stays while either entry needs it.
+TEST_F(AddressBookForm, SharedBirthdayEntryStaysForTheOtherEntry) {
+  AddEntry("Smith", "John");
+  AddEntry("Smith", "Jane");  // its birthday entry collides and is refused
+  ASSERT_EQ(BirthdayEntries("Smith").size(), 1u);
+  OpenSearch();
+  SearchWindow("Smith", "Jane", SEAR_DELETE);
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Names(), Strings{"Smith,John"});
+  ASSERT_EQ(BirthdayEntries("Smith").size(), 1u) << "John's birthday entry is kept";
+  EXPECT_STREQ(BirthdayEntries("Smith")[0].date1, "01-01-92");
+}
+
+TEST_F(AddressBookForm, EditOfAnEntrySharingItsBirthdayEntryGivesItItsOwn) {
+  AddEntry("Smith", "John");
+  AddEntry("Smith", "Jane");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  Type(dpadd, FORM_BIRTHDATE, "05-06-77");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  auto b = BirthdayEntries("Smith");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_STREQ(b[0].date1, "01-01-92") << "Jane's placeholder stays";
+  EXPECT_STREQ(b[1].date1, "05-06-77");
+  EXPECT_STREQ(b[1].desc, "Birthday !!!");
+}
+
 // Windows closed through their frames are never used again.
 TEST_F(AddressBookForm, FormClosedThroughItsFrameIsMadeAnewNextTime) {
   OpenAdd();
