@@ -1,0 +1,134 @@
+// The terminal display on a pseudo-terminal: what the terminal sends
+// (xterm-256color) comes back as PC key codes and mouse events in cells,
+// and the terminal is given back on Close.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "toolkit/display/display.h"
+
+namespace {
+
+// Reads from fd until `want` lines arrived or 3 s passed.
+std::vector<std::string> ReadLines(int fd, size_t want) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (int waited = 0; lines.size() < want && waited < 3000;) {
+    struct pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) {
+      waited += 50;
+      continue;
+    }
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  return lines;
+}
+
+void Drain(int fd) {
+  char buf[4096];
+  struct pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 100) > 0 && read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
+  int events[2];
+  ASSERT_EQ(pipe(events), 0);
+  struct winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 24;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(events[0]);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    auto d = wx::MakeTerminalDisplay();
+    std::string why;
+    if (!d->Open(&why)) _exit(3);
+    wx::Canvas cv(d->Width(), d->Height());
+    d->Present(cv);
+    char line[128];
+    int n = snprintf(line, sizeof line, "size %d %d\n", d->Width(), d->Height());
+    if (write(events[1], line, size_t(n)) < 0) _exit(4);
+    for (int got = 0; got < 12;) {
+      wx::Input in;
+      if (!d->Poll(&in, 100)) continue;
+      if (in.kind != wx::Input::kEvent) continue;
+      const EVNT_Record& e = in.event;
+      n = snprintf(line, sizeof line, "%d %d %d %d %d %d\n", e.what, EVNT_KeyChar(e.message),
+                   EVNT_KeyScan(e.message), e.modifiers, e.where.h, e.where.v);
+      if (write(events[1], line, size_t(n)) < 0) _exit(4);
+      ++got;
+    }
+    d->Close();
+    _exit(0);
+  }
+  close(events[1]);
+  auto first = ReadLines(events[0], 1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], "size 80 24");
+  Drain(master);
+  struct Case {
+    const char* bytes;
+    const char* event;  // what ch scan modifiers h v
+  } cases[] = {
+      {"a", "3 97 30 0 0 0"},
+      {"\r", "3 13 28 0 0 0"},
+      {"\t", "3 9 15 0 0 0"},
+      {"\033[Z", "3 9 15 1 0 0"},         // Shift-Tab
+      {"\033OA", "3 0 72 0 0 0"},         // Up
+      {"\033OH", "3 0 71 0 0 0"},         // Home
+      {"\033[1;2D", "3 0 75 1 0 0"},      // Shift-Left
+      {"\033[3~", "3 0 83 0 0 0"},        // Delete
+      {"\033[21~", "3 0 68 0 0 0"},       // F10
+      {"\003", "3 3 46 2 0 0"},           // Ctrl-C is a key, not a signal
+      {"\033[<0;11;6M", "1 0 0 0 10 5"},  // press at column 10, row 5
+      {"\033[<0;11;6m", "2 0 0 0 10 5"},  // release
+  };
+  std::string all;
+  for (const Case& c : cases) {
+    ASSERT_GT(write(master, c.bytes, strlen(c.bytes)), 0);
+    usleep(60000);  // one key at a time, as typed
+  }
+  auto got = ReadLines(events[0], std::size(cases));
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].event) << "input #" << i;
+  // Close leaves the alternate screen.
+  std::string tail;
+  char buf[4096];
+  for (int k = 0; k < 20; ++k) {
+    struct pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    tail.append(buf, size_t(n));
+  }
+  EXPECT_NE(tail.find("\033[?1049l"), std::string::npos);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(master);
+  close(events[0]);
+}
+
+}  // namespace
