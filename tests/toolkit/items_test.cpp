@@ -170,6 +170,21 @@ TEST_F(Toolkit, ScrollBarActionsReachTheActionProcedure) {
   EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE), 12);
 }
 
+TEST_F(Toolkit, HorizontalScrollBarWithoutActionProcedureSteps) {
+  // Wider than high: arrows at the left and right ends.
+  WindowPtr w = DLG_New(WA_SIZE_CELLS, 30, 3, CTRL_SCROLL_BAR, "", IA_RECT_CELLS, 0, 1, 20, 2,
+                        IA_MINIMUM, 1900, IA_MAXIMUM, 2099, IA_VALUE, 1990, 0);
+  WX_Rect r = WXT_ItemRect(w, 1);
+  WXT_Click(r.right - 1, r.top);
+  EXPECT_EQ(DLG_SimpleModal(w), 1);
+  EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE), 1991);
+  WXT_Click(r.left, r.top);
+  WXT_Click(r.left, r.top);
+  EXPECT_EQ(DLG_SimpleModal(w), 1);
+  EXPECT_EQ(DLG_SimpleModal(w), 1);
+  EXPECT_EQ(DLG_GetIItem(w, 1, IA_VALUE), 1989);
+}
+
 TEST_F(Toolkit, ScrollBarUpdateClampsToTheRange) {
   WindowPtr w = DLG_New(CTRL_SCROLL_BAR, "", IA_MINIMUM, 1900, IA_MAXIMUM, 2099, IA_VALUE, 2098, 0);
   EXPECT_EQ(SCRLBR_Update(w, 1, SCRL_PAGE_DOWN, 2098, 1, 2), 2099);
