@@ -185,6 +185,8 @@ TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
   EXPECT_EQ(Caption(FORM_ACTION), "\nEdit");
   EXPECT_EQ(Text(dpadd, FORM_LAST), "Smith");
   EXPECT_EQ(Text(dpadd, FORM_BIRTHDATE), "03-04-75");
+  EXPECT_NE(WXT_WindowText(dpadd).find("Birthday: 03-04-75"), std::string::npos)
+      << WXT_WindowText(dpadd);
   Type(dpadd, FORM_CITY, "Boston");
   Type(dpadd, FORM_BIRTHDATE, "");  // birthday cleared
   Press(dpadd, FORM_ACTION);

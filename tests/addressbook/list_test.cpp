@@ -52,6 +52,9 @@ TEST_F(AddressBookTest, PagesOfTwentyGoOnInKeyOrderBeyondTheSet) {
     std::set<std::string> want;
     lines(&want, "S", 1, 20, "x");
     expect_page(list, want, 1);
+    const std::string shown = WXT_WindowText(list);
+    EXPECT_NE(shown.find("S01,x"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Lines: 20"), std::string::npos) << shown;
     WXT_ClickItem(list, LIST_MORE);
   });
   WhenModal([&](WindowPtr list) {

@@ -105,6 +105,9 @@ TEST_P(AddressBookStep, StepsThroughTheBookInNameOrder) {
   SearchWindow(c.last, c.first, c.button);
   EXPECT_EQ(Text(dpsear, SEAR_LAST), c.want_last);
   EXPECT_EQ(Text(dpsear, SEAR_FIRST), c.want_first);
+  EXPECT_NE(WXT_WindowText(dpsear).find(std::string("Last name:  ") + c.want_last),
+            std::string::npos)
+      << WXT_WindowText(dpsear);
   EXPECT_EQ(Shown(), c.want_shown);
 }
 
