@@ -34,10 +34,19 @@ void DestroyWindow(WX_Window* w) {
   for (auto& c : w->items) {
     s.live_controls.erase(c.get());
     c->dead = true;
+    // Only the husk stays (a stale handle is recognised, never reused).
     c->rows.clear();
-    c->text.clear();
-    c->text.shrink_to_fit();
+    std::string().swap(c->text);
+    std::string().swap(c->caption);
+    std::string().swap(c->text2);
+    std::string().swap(c->scratch);
+    c->ints.clear();
+    c->blobs.clear();
   }
+  w->ints.clear();
+  w->blobs.clear();
+  w->texts.clear();
+  w->procs.clear();
   if (s.drag_window == w) s.drag_window = nullptr;
   if (s.mouse_window == w) s.mouse_window = nullptr;
   if (s.size_window == w) s.size_window = nullptr;
