@@ -69,7 +69,8 @@ void DoubleClick(EVNT_Record* ev) {
   if (ev->what != EV_MOUSE_DOWN) return;
   if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN | MOD_BUTTON_RIGHT)) return;
   int32_t now = ev->when;
-  if (now - s.last_down_tick <= 30 && ev->where.h == s.last_down_x &&
+  // Within half a second, on the same row and a few columns apart.
+  if (now - s.last_down_tick <= 30 && std::abs(ev->where.h - s.last_down_x) <= 3 &&
       ev->where.v == s.last_down_y) {
     ev->modifiers |= MOD_DOUBLE_CLICK;
     s.last_down_tick = -1000;  // a third click starts again
