@@ -103,6 +103,8 @@ TEST_F(AddressBookTest, WholeBookModeListsFromTheFirstEntry) {
   });
   SearchWindow("Zed", "", SEAR_SEARCH);
   EXPECT_EQ(Shown(), Strings{" Data not found ... List AddressBook ? "});
+  ASSERT_FALSE(WXT_Transcript().empty());
+  EXPECT_EQ(WXT_Transcript().back().title, " Not Found ");
 }
 
 TEST_F(AddressBookTest, LinesAreSortedWithoutRegardToCase) {
