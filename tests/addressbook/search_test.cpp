@@ -196,6 +196,15 @@ TEST_F(AddressBookTest, NameFieldsHoldThirtyFiveCharactersWithABeep) {
   Type(dpsear, SEAR_LAST, std::string(35, 'a') + "bcdef");
   EXPECT_EQ(Text(dpsear, SEAR_LAST), std::string(35, 'a'));
   EXPECT_EQ(WXT_BeepCount() - beeps, 5);
+  // Typed in the middle of a full field: the end is cut, the caret stays
+  // after the typed character.
+  WXT_KeyNamed("Home");
+  for (int i = 0; i < 5; ++i) WXT_KeyNamed("Right");
+  WXT_Text("X");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Text(dpsear, SEAR_LAST), std::string(5, 'a') + "X" + std::string(29, 'a'));
+  EXPECT_EQ(DLG_GetIItem(dpsear, SEAR_LAST, IA_SEL_START), 6);
+  EXPECT_EQ(DLG_GetIItem(dpsear, SEAR_LAST, IA_SEL_END), 6);
   Type(dpsear, SEAR_LAST, "Smith");  // and the field still takes text
   EXPECT_EQ(Text(dpsear, SEAR_LAST), "Smith");
 }
