@@ -49,6 +49,15 @@ const char* IconMark(int icon) {
   }
 }
 
+// An alert has one button: Escape acknowledges it as Enter does.
+int AlertFilter(WindowPtr w, EVNT_Record* ev, int* item) {
+  if (ev->what == EV_KEY_DOWN && EVNT_KeyChar(ev->message) == KEY_ESCAPE) {
+    *item = 3;
+    return 1;
+  }
+  return DLG_StdFilter(w, ev, item);
+}
+
 // Builds and runs a box; returns the item that ended it (0 when closed).
 int RunBox(const char* title, const std::string& text, int icon, bool cancel) {
   State& s = S();
@@ -79,6 +88,8 @@ int RunBox(const char* title, const std::string& text, int icon, bool cancel) {
     int bx = (cw - 8) / 2;
     DLG_AddItem(w, CTRL_BUTTON, "   OK   ", IA_RECT_CELLS, bx, by, bx + 8, by + 1,
                 IA_DEFAULT_BUTTON, 1, 0);
+    FilterProc f = AlertFilter;
+    WND_Set(w, WA_FILTER_PROC, sizeof f, &f);
   }
   CenterWindow(w);
   SetFocus(w, 3);
@@ -89,6 +100,8 @@ int RunBox(const char* title, const std::string& text, int icon, bool cancel) {
 }
 
 int Handler(const char* text) { return AlertBox(text); }
+
+
 
 }  // namespace
 

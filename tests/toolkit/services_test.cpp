@@ -34,6 +34,9 @@ TEST_F(Toolkit, AlertShowsTheTextAsAModalBox) {
   EXPECT_EQ(ALRT_Alert("\nUnable to edit record error=%d file number=%d", 101, 1), 1);
   EXPECT_EQ(WXT_LastAlert(), "\nUnable to edit record error=101 file number=1");
   EXPECT_EQ(WXT_Pending(), 0);
+  WXT_KeyNamed("Escape");  // Escape acknowledges an alert too
+  ALRT_Alert("No Data Yet ...");
+  EXPECT_EQ(WXT_Pending(), 0);
 }
 
 TEST_F(Toolkit, AutoAnswerNeedsNoKeys) {
