@@ -210,10 +210,15 @@ struct TagArgs {
   bool from_resource = false;
 };
 
-int PxToCol(int v, bool end) { return end ? (v + WX_CELL_W - 1) / WX_CELL_W : v / WX_CELL_W; }
-int PxToRow(int v, bool end) { return end ? (v + WX_CELL_H - 1) / WX_CELL_H : v / WX_CELL_H; }
-int MmToCol(int v, bool end) { return end ? (v + 3) / 4 : v / 4; }
-int MmToRow(int v, bool end) { return end ? (v + 7) / 8 : v / 8; }
+// Pixels and millimetres to cells, to the nearest cell edge: rectangles
+// that share an edge in pixels share it in cells too, whatever the rounding.
+int Nearest(int v, int unit) {
+  return v >= 0 ? (v + unit / 2) / unit : -((-v + unit / 2) / unit);
+}
+int PxToCol(int v, bool) { return Nearest(v, WX_CELL_W); }
+int PxToRow(int v, bool) { return Nearest(v, WX_CELL_H); }
+int MmToCol(int v, bool) { return Nearest(v, 4); }
+int MmToRow(int v, bool) { return Nearest(v, 8); }
 
 // Converts a rectangle to cells; unit 0 pixels, 1 cells, 2 millimetres.
 void RectToCells(int unit, const int* r, int* x, int* y, int* w, int* h) {

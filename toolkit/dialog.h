@@ -3,7 +3,9 @@
 //
 // Items are numbered from 1 in the order they were created. Rectangles are
 // left, top, right, bottom with right and bottom exclusive, in the window's
-// content area (cells from (0, 0) at its top left corner). Their kinds are
+// content area (cells from (0, 0) at its top left corner). Pixels convert
+// to the nearest cell edge (8 x 16 pixels per cell), millimetres likewise
+// (4 per column, 8 per row). Their kinds are
 // the "CTRL" resources 901 to 915 (CTRL_* in toolkit/types.h) entered by
 // DLG_Init. Item attributes are the IA_* numbers. Coordinates in pixels
 // convert at 8 x 16 pixels per cell.

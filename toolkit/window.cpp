@@ -248,13 +248,13 @@ int WND_Set(WindowPtr w, int attribute, int size, const void* data) {
         w->cw = std::max(1, r.right - r.left);
         w->ch = std::max(1, r.bottom - r.top);
       } else if (attribute == WA_RECT_PIXELS) {
-        w->x = r.left / WX_CELL_W;
-        w->y = r.top / WX_CELL_H;
-        w->cw = std::max(1, (r.right - r.left + WX_CELL_W - 1) / WX_CELL_W);
-        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H - 1) / WX_CELL_H);
+        w->x = (r.left + WX_CELL_W / 2) / WX_CELL_W;
+        w->y = (r.top + WX_CELL_H / 2) / WX_CELL_H;
+        w->cw = std::max(1, (r.right - r.left + WX_CELL_W / 2) / WX_CELL_W);
+        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H / 2) / WX_CELL_H);
       } else {
-        w->cw = std::max(1, (r.right - r.left + WX_CELL_W - 1) / WX_CELL_W);
-        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H - 1) / WX_CELL_H);
+        w->cw = std::max(1, (r.right - r.left + WX_CELL_W / 2) / WX_CELL_W);
+        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H / 2) / WX_CELL_H);
       }
       w->sized = true;
       ClampToScreen(w);

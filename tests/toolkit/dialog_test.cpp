@@ -236,6 +236,23 @@ TEST_F(Toolkit, ModalLoopOnEmptyQueueEndsTheTestNamingTheWindow) {
   EXPECT_EXIT(DLG_SimpleModal(w), ::testing::ExitedWithCode(7), "STALL: .*Waiting Box");
 }
 
+TEST_F(Toolkit, PixelRectanglesSharingAnEdgeShareItInCells) {
+  // A 30 x 12 cell window laid out in pixels: a strip of 18 pixels at the
+  // right, a grid of 7 cells of 32 pixels beside it.
+  WindowPtr w = DLG_New(WA_SIZE_CELLS, 30, 12, 0);
+  int bar = DLG_AddItem(w, CTRL_SCROLL_BAR, "", IA_RECT, 222, 32, 240, 176, 0);
+  int last = 0;
+  for (int d = 0; d < 7; ++d)
+    last = DLG_AddItem(w, CTRL_STATIC_TEXT, "1", IA_RECT, d * 32, 32, d * 32 + 32, 56, 0);
+  WX_Rect b = WXT_ItemRect(w, bar), c = WXT_ItemRect(w, last);
+  EXPECT_LE(c.right, b.left);
+  EXPECT_EQ(c.right - c.left, 4);
+  for (int d = 1; d < 7; ++d) {
+    WX_Rect l = WXT_ItemRect(w, last - d), r = WXT_ItemRect(w, last - d + 1);
+    EXPECT_EQ(l.right, r.left);
+  }
+}
+
 TEST_F(Toolkit, ItemAttributesFromCodeLists) {
   int dummy = 0;
   WindowPtr w = DLG_New(WA_TITLE, "Attrs", WA_USER_DATA, &dummy, WA_SIZE_CELLS, 30, 12, 16, 0,
