@@ -627,7 +627,12 @@ int DLG_SimpleModal(WindowPtr w) {
     EVNT_Record ev;
     NextEvent(&ev, w);
     Dispatch(&ev, w);
-    if (!Live(w)) break;
+    if (!Live(w)) {
+      // Destroyed by its own item procedure: still the item that acted (the
+      // husk of a destroyed window stays readable).
+      result = w->last_acted;
+      break;
+    }
     if (w->last_acted) {
       result = w->last_acted;
       w->last_acted = 0;

@@ -92,8 +92,8 @@ void DLG_Draw(WindowPtr dialog);
 // Shows and selects the dialog if needed and runs it modally: events go to
 // it alone (the menu bar and other windows beep) until one of its items acts;
 // returns that item's number. Background events still reach windows that
-// take them. Returns 0 when the dialog does not exist or is destroyed while
-// running.
+// take them. Returns 0 when the dialog does not exist or is closed while
+// running (an item procedure that destroys it still gives its item).
 int DLG_SimpleModal(WindowPtr dialog);
 // The standard dialog handling of one event: the window's filter procedure
 // (attribute 114, else DLG_StdFilter) first; when it reports no item, Tab and

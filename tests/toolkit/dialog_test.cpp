@@ -213,6 +213,25 @@ TEST_F(Toolkit, FilterTurningEnterIntoTabMovesTheFocus) {
   EXPECT_EQ(g_item_calls[4], 1);
 }
 
+int DisposeOnAct(WindowPtr w, int, EVNT_Record*) {
+  DLG_Dispose(w);
+  return 0;
+}
+
+TEST_F(Toolkit, ItemProcedureMayDestroyItsOwnModalDialog) {
+  WindowPtr w = Form();
+  ItemProc p = DisposeOnAct;
+  WND_Set(w, WA_ITEM_PROC, 4, &p);
+  WXT_ClickItem(w, 4);
+  EXPECT_EQ(DLG_SimpleModal(w), 4);
+  EXPECT_FALSE(WND_Exists(w));
+  // Closed through its frame while modal: 0.
+  WindowPtr v = Form();
+  WXT_KeyNamed("F8");
+  EXPECT_EQ(DLG_SimpleModal(v), 0);
+  EXPECT_FALSE(WND_Exists(v));
+}
+
 TEST_F(Toolkit, DialogWithOnlyDisabledItemsEndsOnEnter) {
   WindowPtr w = DLG_New(WA_SIZE_CELLS, 51, 21, CTRL_ICON, "2", IA_POS_CELLS, 3, 2, IA_ENABLED, 0,
                         CTRL_STATIC_TEXT, "Version 1.1", IA_POS_CELLS, 10, 4, IA_ENABLED, 0, 0);
