@@ -3,7 +3,8 @@
 // order of the file's first key. Trailing blanks are cut; a tab, a line feed
 // or a backslash inside a field is written \t, \n, \\, other control bytes
 // \xNN. Works from the data file alone, so it shows what a damaged file
-// still holds.
+// still holds; records that a rebuild set aside follow, each after a
+// "# set aside" line.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -53,10 +54,15 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
     out << "# " << pair.base << ".dat cannot be opened: " << std::strerror(err) << '\n';
     return 1;
   }
-  std::vector<std::vector<uint8_t>> records;
+  std::vector<std::vector<uint8_t>> records, set_aside;
   WalkResult walk;
+  const size_t reclen = static_cast<size_t>(pair.reclen);
   int err = WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
     if (b.kind == BlockKind::kActive) records.emplace_back(b.bytes, b.bytes + b.length);
+    // A record that a rebuild found colliding on a key, kept whole.
+    if (b.kind == BlockKind::kResource && b.length == 12 + reclen &&
+        std::memcmp(b.bytes + 6, "FC!DUP", 6) == 0)
+      set_aside.emplace_back(b.bytes + 12, b.bytes + b.length);
     return true;
   });
   if (pair.keys() > 0) {
@@ -72,7 +78,7 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
     for (auto& o : order) sorted.push_back(std::move(records[o.second]));
     records.swap(sorted);
   }
-  for (const std::vector<uint8_t>& rec : records) {
+  auto line = [&](const std::vector<uint8_t>& rec) {
     int at = 0;
     for (size_t f = 0; f < pair.fields.size(); ++f) {
       int width = pair.fields[f]->flen;
@@ -81,6 +87,11 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
       at += width;
     }
     out << '\n';
+  };
+  for (const std::vector<uint8_t>& rec : records) line(rec);
+  for (const std::vector<uint8_t>& rec : set_aside) {
+    out << "# set aside by a rebuild (its key value was taken):\n";
+    line(rec);
   }
   bool trouble = err != 0 || !walk.problems.empty();
   if (err != 0) out << "# " << pair.base << ".dat: read failed: " << std::strerror(err) << '\n';

@@ -241,6 +241,15 @@ TEST_F(ToolTest, RebuildKeepsARecordThatCollidesOnAKeyAndSaysSo) {
   Bytes after = ReadFile("kdb001.dat");
   EXPECT_NE(std::search(after.begin(), after.end(), second.begin(), second.end()), after.end());
   EXPECT_EQ(RecordsIn(".")[DB_ADDRESS].size(), model_.Records(DB_ADDRESS).size() - 1);
+  // dump shows it after the records.
+  std::ostringstream dump;
+  datatool::Dump(".", "address", dump);
+  std::string text = dump.str();
+  size_t at = text.find("# set aside by a rebuild");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string street(reinterpret_cast<const char*>(second.data()) + 72);
+  while (!street.empty() && street.back() == ' ') street.pop_back();
+  EXPECT_NE(text.find(street, at), std::string::npos) << street << "\n" << text;
 }
 
 TEST_F(ToolTest, RebuildOfADamagedRecordAreaKeepsWhatComesBeforeAndSaysWhatIsLost) {
