@@ -355,8 +355,6 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
   if (w) Deliver(w, ev);
 }
 
-void StartHeadlessIfWanted() {}
-
 }  // namespace wx
 
 using namespace wx;

@@ -237,7 +237,6 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal);
 void Compose();
 void Present();
 void IdleBackground(int32_t when);
-void StartHeadlessIfWanted();
 
 // window.cpp
 WX_Window* NewWindow();

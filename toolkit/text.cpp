@@ -67,10 +67,9 @@ void ClampSel(WX_Control* c) {
 
 void FollowCaret(WX_Control* c) {
   ClampSel(c);
+  // The caret stays in view whether or not 810 and 811 ask for it: a field
+  // that hid its caret would only mislead.
   if (!Multiline(c)) {
-    if (!c->follow_h && c->kind == CTRL_EDIT_BOX && c->single_line_set) {
-      // Without 811 the field still keeps the caret in view.
-    }
     if (c->caret < c->left) c->left = c->caret;
     if (c->caret >= c->left + c->w) c->left = c->caret - c->w + 1;
     c->left = std::max(0, c->left);
