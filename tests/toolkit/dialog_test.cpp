@@ -58,6 +58,28 @@ TEST_F(Toolkit, DialogWithoutSelectTagIsShownBehindWithoutFocus) {
   EXPECT_EQ(WND_GetI(back, WA_VISIBLE), 1);
 }
 
+TEST_F(Toolkit, RawAndDeferredTagsFromAScript) {
+  Script(R"(DLOG 505 "raw"
+              1 "Raw" ; 111 28 "RawMenu" ; 57 1 ; 14 0 ; 25 0 ; 103 2 ;
+              903 "one" 202 1 1 ;
+              902 "" 207 1 "Label" 11000 35 10000 2 202 1 3 ;)");
+  WindowPtr w = DLOG_New(505);
+  ASSERT_NE(w, nullptr);
+  char menu[16] = {};
+  WND_GetCopy(w, WA_MENU_NAME, sizeof menu, menu);
+  EXPECT_STREQ(menu, "RawMenu");
+  EXPECT_EQ(WND_GetI(w, WA_BACKGROUND_EVENTS), 1);
+  EXPECT_EQ(WND_GetI(w, WA_RESIZABLE), 0);
+  EXPECT_EQ(WND_GetI(w, WA_ICONIZABLE), 0);
+  EXPECT_EQ(WND_GetI(w, WA_CURRENT_ITEM), 2);  // applied once the items exist
+  int len = 0;
+  char* text = nullptr;
+  DLG_GetItem(w, 2, IA_CAPTION, &len, &text);
+  EXPECT_EQ(std::string(text, size_t(len)), "Label");
+  EXPECT_EQ(DLG_GetIItem(w, 2, IA_USER_MAX_LENGTH), 35);
+  EXPECT_EQ(DLG_GetIItem(w, 2, IA_USER_ITEM_NUMBER), 2);
+}
+
 TEST_F(Toolkit, MissingOrBrokenDialogGivesNone) {
   EXPECT_EQ(DLOG_New(4242), nullptr);
   // A list cut off in the middle of a value is broken.
