@@ -335,11 +335,15 @@ void DrawMenus(Canvas& cv) {
   int sw = cv.width();
   cv.FillRect(0, 0, sw, 1, U' ', kBlack, kLightGray);
   auto bar = Bar();
+  bool modal = !s.modal_stack.empty();  // the bar cannot be used meanwhile
   for (size_t i = 0; i < bar.size(); ++i) {
     bool hi = s.track.open && s.track.title == static_cast<int>(i);
-    uint8_t fg = hi ? kWhite : kBlack, bg = hi ? (color ? kBlue : kBlack) : kLightGray;
-    cv.Text(bar[i].x, 0, " " + Latin1ToUtf8(bar[i].text) + " ", fg, bg, hi && !color ? kAttrReverse : 0);
-    if (!bar[i].text.empty()) cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, hi && !color ? kAttrReverse : 0);
+    uint8_t fg = hi ? kWhite : (modal ? kDarkGray : kBlack);
+    uint8_t bg = hi ? (color ? kBlue : kBlack) : kLightGray;
+    uint8_t attr = hi && !color ? kAttrReverse : (modal && !color ? kAttrDim : 0);
+    cv.Text(bar[i].x, 0, " " + Latin1ToUtf8(bar[i].text) + " ", fg, bg, attr);
+    if (!bar[i].text.empty() && !modal)
+      cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, attr);
   }
   if (s.cursor == CURSOR_BUSY) {
     std::string busy = std::string(" ") + g.busy + " Busy ";
