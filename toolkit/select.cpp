@@ -44,7 +44,7 @@ bool SelectKey(WX_Window*, WX_Control* c, EVNT_Record* ev) {
   int h = RowsShown(c);
   if (n == 0) return false;
   int to = c->selected;
-  if (ch == 0 || ch == 0xE0) {
+  if (ch == 0) {
     switch (scan) {
       case SCAN_UP: to = c->selected < 0 ? 0 : c->selected - 1; break;
       case SCAN_DOWN: to = c->selected < 0 ? 0 : c->selected + 1; break;

@@ -130,7 +130,7 @@ bool EditKey(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
   auto lines = WrapLines(c);
   int row = LineOf(lines, c->caret);
   int col = c->caret - lines[size_t(row)].start;
-  if (ch == 0 || ch == 0xE0) {
+  if (ch == 0) {
     switch (scan) {
       case SCAN_LEFT: MoveCaret(c, (a != b && !shift) ? a : c->caret - 1, shift); c->goal_col = -1; return false;
       case SCAN_RIGHT: MoveCaret(c, (a != b && !shift) ? b : c->caret + 1, shift); c->goal_col = -1; return false;

@@ -213,6 +213,7 @@ TEST_F(Toolkit, EditBoxKeys) {
       {"abc^$d", "abcd"},
       {"hello{{xv$v", "hellolo"},
       {"ab{{x", ""},
+      {"\xe0\xe9", "\xe0\xe9"},  // Latin-1 letters are text, not key prefixes
   };
   for (const Case& c : cases) {
     WindowPtr w = Field(1);
@@ -227,7 +228,7 @@ TEST_F(Toolkit, EditBoxKeys) {
         case '{': WXT_KeyNamed("Left", MOD_SHIFT); break;
         case 'x': WXT_Key(24, 45, MOD_CTRL); break;
         case 'v': WXT_Key(22, 47, MOD_CTRL); break;
-        default: WXT_Key(*p); break;
+        default: WXT_Key(static_cast<unsigned char>(*p)); break;
       }
     }
     WXT_RunUntilIdle();
