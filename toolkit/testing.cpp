@@ -73,6 +73,7 @@ void WXT_Resize(int cols, int rows) {
 int WXT_Pending() { return static_cast<int>(S().queue.size()); }
 
 void WXT_Key(int ch, int scan, int modifiers) {
+  if (ch < 0) ch &= 0xFF;  // a plain char above 127 passed as negative
   EVNT_Record ev{};
   ev.what = EV_KEY_DOWN;
   ev.message = EVNT_KeyMessage(scan, ch);
