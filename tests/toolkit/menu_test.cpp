@@ -1,5 +1,6 @@
 // Menus from scripts: choosing items by the harness, the mouse and the
 // keyboard; item kinds and states; command binding; window menus.
+#include <cstdlib>
 #include <vector>
 
 #include "tests/toolkit/fixture.h"
@@ -198,6 +199,26 @@ TEST_F(Menus, RunUntilIdleFeedsModalLoopsStartedByACommand) {
   EXPECT_EQ(WXT_Transcript()[1].answer, 1);
   EXPECT_EQ(g_answer, 1);
   EXPECT_EQ(WXT_ModalWindow(), nullptr);
+}
+
+TEST_F(Toolkit, RandomMenuImagesNeverCrash) {
+  const unsigned seed = 42;
+  std::srand(seed);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> bytes(size_t(std::rand() % 120 + 1));
+    for (auto& b : bytes) b = static_cast<uint8_t>(std::rand() % 4 == 0 ? 'M' : std::rand());
+    RSRC_AddCopy(bytes.data(), static_cast<int32_t>(bytes.size()), "MENU", 3 + round % 3, "r");
+    MENU_SetBar(3);
+    WXT_KeyNamed("F10");
+    WXT_KeyNamed("Down");
+    WXT_KeyNamed("Right");
+    WXT_KeyNamed("Enter");
+    WXT_KeyNamed("Escape");
+    WXT_Click(3, 0);
+    WXT_Click(3, 2);
+    WXT_RunUntilIdle();
+    ASSERT_FALSE(WXT_Row(0).empty()) << "seed " << seed << " round " << round;
+  }
 }
 
 TEST_F(Menus, BindingEntersIprcResourcesAndRebinds) {
