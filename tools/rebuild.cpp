@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "data/definition.h"
+#include "data/isam/isam.h"
 #include "data/isam/keyfile.h"
 #include "data/isam/status.h"
 #include "tools/checks.h"
@@ -163,7 +164,10 @@ int PairRebuild::Finish(const WalkResult& walk) {
   isam::EncodeHeader(h, area.data());
   if (int err = new_dat_->WriteAt(0, area.data(), area.size()); err != 0) return err;
   if (int err = new_dat_->Truncate(end_); err != 0) return err;
-  if (int err = new_dat_->Sync(); err != 0) return err;
+  // Syncing is off only in tests and benchmarks (isam::SetSyncing).
+  if (isam::Syncing()) {
+    if (int err = new_dat_->Sync(); err != 0) return err;
+  }
   return new_dat_->Close();
 }
 
@@ -260,7 +264,7 @@ Outcome PairRebuild::Run() {
     Fail("cannot rename " + Name(dat_new) + ": " + Errno(err));
     return outcome_;
   }
-  fs_->SyncDir(pair_.dat);
+  if (isam::Syncing()) fs_->SyncDir(pair_.dat);
   out_ << pair_.base << ": rebuilt: " << kept_ << " records, " << deleted_
        << " deleted records on the chain" << (pair_.idx.empty() ? "" : ", key file rebuilt")
        << "; old files kept as " << Name(pair_.dat) << ".bak"
@@ -330,7 +334,7 @@ int Rebuild(const std::string& dir, std::ostream& out) {
         lost = true;
         continue;
       }
-      fs->SyncDir(pair.dat);
+      if (isam::Syncing()) fs->SyncDir(pair.dat);
       out << pair.base << ": " << Name(pair.dat) << " (" << size << " bytes) was never completed "
           << "and holds no records: kept as " << Name(pair.dat) << ".bak"
           << (pair.idx.empty() ? "" : " with its key file") << "; the program creates the files "
