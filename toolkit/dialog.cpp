@@ -525,6 +525,14 @@ TagArgs FromResource(const RSRC_Attr& attr) {
 
 }  // namespace
 
+int DLG_BindProc(const char* type, void (*proc)(), const char* name) {
+  if (!type || !proc || !name || !*name) return 0;
+  if (std::strcmp(type, "DFNC") != 0 && std::strcmp(type, "IFNC") != 0) return 0;
+  int number = RSRC_GetIDFromName(type, name);
+  if (!number) number = RSRC_UniqueID(type);
+  return RSRC_AddCopy(&proc, sizeof proc, type, number, name);
+}
+
 WindowPtr DLOG_New(int number) {
   void* data = RSRC_Get("DLOG", number);
   if (!data) return nullptr;

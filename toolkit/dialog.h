@@ -76,6 +76,13 @@ using ControlPtr = WX_Control*;    // nullptr: none
 // resource!!"; a kind without a "CTRL" resource shows an attention alert;
 // such items are kept inert (disabled, never acting).
 WindowPtr DLOG_New(int number);
+// Enters a procedure under `name` so that dialog scripts can name it:
+// type "DFNC" for the window tags 8 to 12, 104 and 114 (close, event, item,
+// filter procedures), "IFNC" for the item tags 110 and 127 (scroll-bar
+// actions). Pass the procedure cast to void (*)(); it is called with its
+// own signature. Returns the resource number, 0 on failure. A name a script
+// gives that is not entered leaves that procedure unset.
+int DLG_BindProc(const char* type, void (*proc)(), const char* name);
 // Creates a dialog from an attribute list in code (table above), ended by 0.
 WindowPtr DLG_New(int tag, ...);
 // Adds one item of `kind` with `text` and its tags (ended by 0) to the

@@ -80,6 +80,25 @@ TEST_F(Toolkit, RawAndDeferredTagsFromAScript) {
   EXPECT_EQ(DLG_GetIItem(w, 2, IA_USER_ITEM_NUMBER), 2);
 }
 
+int g_script_closes = 0;
+int ScriptClose(WindowPtr) {
+  ++g_script_closes;
+  return 0;
+}
+
+TEST_F(Toolkit, ScriptsNameProceduresEnteredInCode) {
+  ASSERT_GT(DLG_BindProc("DFNC", reinterpret_cast<void (*)()>(ScriptClose), "KeepOpen"), 0);
+  Script(R"(DLOG 506 "named" 1 "Named" ; 8 "KeepOpen" ; 11 "NotEntered" ; 903 "OK" ;)");
+  WindowPtr w = DLOG_New(506);
+  ASSERT_NE(w, nullptr);
+  g_script_closes = 0;
+  EXPECT_EQ(WND_Dispose(w), 0);
+  EXPECT_EQ(g_script_closes, 1);
+  EventProc ev = nullptr;
+  WND_GetCopy(w, WA_EVENT_PROC, sizeof ev, &ev);
+  EXPECT_EQ(ev, nullptr);
+}
+
 TEST_F(Toolkit, MissingOrBrokenDialogGivesNone) {
   EXPECT_EQ(DLOG_New(4242), nullptr);
   // A list cut off in the middle of a value is broken.
