@@ -291,7 +291,9 @@ void DrawIcon(Canvas& cv, int x0, int y0, const WX_Control* c, uint8_t bg) {
   if (!p || width <= 0 || height <= 0 || row_bytes <= 0) {
     // No picture: a mark with the icon's number.
     cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', kBlack, bg);
-    std::string mark = "<" + std::to_string(num) + ">";
+    std::string mark(1, '<');
+    mark += std::to_string(num);
+    mark += '>';
     cv.Text(x0 + std::max(0, (c->w - static_cast<int>(mark.size())) / 2), y0 + c->h / 2, mark,
             kBlue, bg, kAttrBold, c->w);
     return;

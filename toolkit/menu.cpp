@@ -341,7 +341,10 @@ void DrawMenus(Canvas& cv) {
     uint8_t fg = hi ? kWhite : (modal ? kDarkGray : kBlack);
     uint8_t bg = hi ? (color ? kBlue : kBlack) : kLightGray;
     uint8_t attr = hi && !color ? kAttrReverse : (modal && !color ? kAttrDim : 0);
-    cv.Text(bar[i].x, 0, " " + Latin1ToUtf8(bar[i].text) + " ", fg, bg, attr);
+    std::string shown(1, ' ');
+    shown += Latin1ToUtf8(bar[i].text);
+    shown += ' ';
+    cv.Text(bar[i].x, 0, shown, fg, bg, attr);
     if (!bar[i].text.empty() && !modal)
       cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, attr);
   }
