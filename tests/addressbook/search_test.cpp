@@ -110,7 +110,9 @@ TEST_P(AddressBookStep, StepsThroughTheBookInNameOrder) {
       << WXT_WindowText(dpsear);
   EXPECT_EQ(Shown(), c.want_shown);
   for (const WXT_BoxRecord& box : WXT_Transcript())
-    if (box.kind == "okbox") EXPECT_EQ(box.title, " Not Found ");
+    if (box.kind == "okbox") {
+      EXPECT_EQ(box.title, " Not Found ");
+    }
 }
 
 const Strings kBook = {"Baker,Al", "Adams,Jo", "Smith,John", "Carter,Cy"};
