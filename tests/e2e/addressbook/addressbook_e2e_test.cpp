@@ -66,7 +66,13 @@ class AddressBookE2E : public testing::Test {
     socket_ = "orvalis-addr-e2e-" + std::to_string(getpid());
   }
   void TearDown() override {
-    if (!socket_.empty()) Tmux({"kill-server"});
+    if (!socket_.empty()) {
+      std::string path = Tmux({"display-message", "-p", "#{socket_path}"});
+      while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+      Tmux({"kill-server"});
+      std::error_code ignored;
+      if (!path.empty()) fs::remove(path, ignored);  // the server leaves its socket behind
+    }
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
