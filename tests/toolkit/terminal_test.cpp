@@ -49,6 +49,49 @@ void Drain(int fd) {
   }
 }
 
+struct Case {
+  const char* bytes;
+  const char* event;  // what ch scan modifiers h v; null: no event at all
+  const char* later = nullptr;  // sent 40 ms after `bytes`
+};
+
+const Case kCases[] = {
+    {"a", "3 97 30 0 0 0"},
+    {"\r", "3 13 28 0 0 0"},
+    {"\t", "3 9 15 0 0 0"},
+    {"\033[Z", "3 9 15 1 0 0"},         // Shift-Tab
+    {"\033OA", "3 0 72 0 0 0"},         // Up
+    {"\033OH", "3 0 71 0 0 0"},         // Home
+    {"\033[1;2D", "3 0 75 1 0 0"},      // Shift-Left
+    {"\033[3~", "3 0 83 0 0 0"},        // Delete
+    {"\033[21~", "3 0 68 0 0 0"},       // F10
+    {"\003", "3 3 46 2 0 0"},           // Ctrl-C is a key, not a signal
+    {"\033[<0;11;6M", "1 0 0 0 10 5"},  // press at column 10, row 5
+    {"\033[<0;11;6m", "2 0 0 0 10 5"},  // release
+    // Sequences curses knows no key for are dropped whole, never typed.
+    {"\033[123;45x", nullptr},
+    {"b", "3 98 48 0 0 0"},
+    {"\033[?1;2c", nullptr},            // a terminal's answer nobody asked for
+    {"\033Oz", nullptr},
+    {"\033[200~", nullptr},             // bracketed paste marks
+    {"c", "3 99 46 0 0 0"},
+    // A mouse report that reaches curses too slowly to be one for it is
+    // dropped, its release too.
+    {"\033[", nullptr, "<0;21;4M"},
+    {"\033[<0;21;4m", nullptr},
+    {"e", "3 101 18 0 0 0"},
+    // Alt with [ alone stays a key.
+    {"\033[", "3 91 26 4 0 0"},
+    {"d", "3 100 32 0 0 0"},
+};
+
+size_t ExpectedEvents() {
+  size_t n = 0;
+  for (const Case& c : kCases)
+    if (c.event) ++n;
+  return n;
+}
+
 TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
   int events[2];
   ASSERT_EQ(pipe(events), 0);
@@ -70,7 +113,7 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
     char line[128];
     int n = snprintf(line, sizeof line, "size %d %d\n", d->Width(), d->Height());
     if (write(events[1], line, size_t(n)) < 0) _exit(4);
-    for (int got = 0; got < 12;) {
+    for (size_t got = 0; got < ExpectedEvents();) {
       wx::Input in;
       if (!d->Poll(&in, 100)) continue;
       if (in.kind != wx::Input::kEvent) continue;
@@ -88,31 +131,21 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0], "size 80 24");
   Drain(master);
-  struct Case {
-    const char* bytes;
-    const char* event;  // what ch scan modifiers h v
-  } cases[] = {
-      {"a", "3 97 30 0 0 0"},
-      {"\r", "3 13 28 0 0 0"},
-      {"\t", "3 9 15 0 0 0"},
-      {"\033[Z", "3 9 15 1 0 0"},         // Shift-Tab
-      {"\033OA", "3 0 72 0 0 0"},         // Up
-      {"\033OH", "3 0 71 0 0 0"},         // Home
-      {"\033[1;2D", "3 0 75 1 0 0"},      // Shift-Left
-      {"\033[3~", "3 0 83 0 0 0"},        // Delete
-      {"\033[21~", "3 0 68 0 0 0"},       // F10
-      {"\003", "3 3 46 2 0 0"},           // Ctrl-C is a key, not a signal
-      {"\033[<0;11;6M", "1 0 0 0 10 5"},  // press at column 10, row 5
-      {"\033[<0;11;6m", "2 0 0 0 10 5"},  // release
-  };
+
   std::string all;
-  for (const Case& c : cases) {
+  std::vector<std::string> want;
+  for (const Case& c : kCases) {
     ASSERT_GT(write(master, c.bytes, strlen(c.bytes)), 0);
-    usleep(60000);  // one key at a time, as typed
+    if (c.later) {
+      usleep(40000);
+      ASSERT_GT(write(master, c.later, strlen(c.later)), 0);
+    }
+    usleep(120000);  // one key at a time, as typed
+    if (c.event) want.push_back(c.event);
   }
-  auto got = ReadLines(events[0], std::size(cases));
-  ASSERT_EQ(got.size(), std::size(cases));
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].event) << "input #" << i;
+  auto got = ReadLines(events[0], want.size());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "event #" << i;
   // Close leaves the alternate screen.
   std::string tail;
   char buf[4096];

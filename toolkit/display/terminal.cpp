@@ -226,6 +226,14 @@ class TerminalDisplay final : public Display {
       wtimeout(stdscr, 10);
       wint_t next = 0;
       int r2 = wget_wch(stdscr, &next);
+      if (r2 == OK && (next == '[' || next == 'O')) {
+        // A control sequence that curses did not make a key of (or that came
+        // in pieces too slow for it): dropped, never typed as text.
+        if (SwallowSequence()) return false;
+        ev.message = EVNT_KeyMessage(ScanFor(static_cast<int>(next)), static_cast<int>(next));
+        ev.modifiers = MOD_ALT;  // Alt-[ or Alt-O, with nothing after it
+        return true;
+      }
       if (r2 == OK) {
         int n = static_cast<int>(next);
         if (n == '\r' || n == '\n') {
@@ -287,6 +295,24 @@ class TerminalDisplay final : public Display {
   }
 
  private:
+  // After ESC and '[' or 'O': reads the rest of the sequence. Returns
+  // false when nothing follows (the keys were Alt-[ or Alt-O), true when a
+  // sequence was read (and dropped: a mouse report curses missed would be
+  // half a click, since curses follows the buttons itself).
+  bool SwallowSequence() {
+    bool any = false;
+    // The bytes of one sequence come together; a pause this long ends it.
+    wtimeout(stdscr, 50);
+    for (;;) {
+      wint_t c = 0;
+      if (wget_wch(stdscr, &c) != OK) return any;
+      any = true;
+      if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
+      return true;  // the final byte (or one that ends the sequence anyway)
+    }
+  }
+
+
   bool TranslateKey(int k, Input* in) {
     EVNT_Record& ev = in->event;
     int scan = 0, mods = 0, ch = 0;
@@ -381,14 +407,7 @@ class TerminalDisplay final : public Display {
     if (c.attr & kAttrDim) *a |= A_DIM;
     bool reverse = c.attr & kAttrReverse;
     if (colors_ == 0) {
-      // Monochrome: fields, buttons and highlights show reversed.
-      switch (c.bg) {
-        case kCyan: case kGreen: case kBlue: case kWhite: case kLightCyan: case kLightGreen:
-          reverse = !reverse;
-          break;
-        default: break;
-      }
-      if (reverse) *a |= A_REVERSE;
+      if (MonoReversed(c)) *a |= A_REVERSE;
       *pair = 0;
       return;
     }
