@@ -361,15 +361,20 @@ void DrawItem(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
     case CTRL_BUTTON: {
       std::string cap = Trimmed(c->caption);
       bool def = DefaultItem(w) == c->index && w->items.size() > 1;
-      uint8_t bg = !active ? kLightGray : (c->pressed ? kWhite : (focused ? kLightCyan : kCyan));
-      if (!color) bg = active ? kCyan : kLightGray;
-      uint8_t fg = active ? kBlack : kDarkGray;
-      uint8_t attr = focused ? kAttrBold : 0;
+      // The focused button stands out: white on blue in colour; in
+      // monochrome, where the other buttons show reversed, in normal video,
+      // bold, its caption underlined.
+      bool hi = focused && active && !c->pressed;
+      uint8_t bg = !active ? kLightGray : (c->pressed ? kWhite : (hi ? kBlue : kCyan));
+      if (!color) bg = !active ? kLightGray : (hi ? kBlack : kCyan);
+      uint8_t fg = active ? (hi ? (color ? kYellow : kWhite) : kBlack) : kDarkGray;
+      uint8_t attr = hi ? kAttrBold : 0;
       cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', fg, bg, attr);
       int inner = std::max(0, c->w - 2);
       int n = std::min<int>(inner, static_cast<int>(cap.size()));
       int tx = x0 + 1 + (inner - n) / 2;
-      PutLatin1(cv, tx, y0 + c->h / 2, cap, 0, n, fg, bg, attr);
+      PutLatin1(cv, tx, y0 + c->h / 2, cap, 0, n, fg, bg,
+                attr | (hi && !color ? kAttrUnderline : 0));
       if (c->w >= 2) {
         cv.Put(x0, y0 + c->h / 2, def ? Cp(g.rt) : (s.motif ? U' ' : U'<'), fg, bg, attr);
         cv.Put(x0 + c->w - 1, y0 + c->h / 2, def ? Cp(g.lf) : (s.motif ? U' ' : U'>'), fg, bg, attr);
@@ -379,15 +384,22 @@ void DrawItem(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
     case CTRL_CHECK_BOX:
     case CTRL_RADIO_BUTTON: {
       std::string cap = Trimmed(c->caption);
-      uint8_t fg = active ? kBlack : kDarkGray;
-      uint8_t attr = focused ? kAttrBold : 0;
-      cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', fg, wbg);
+      // The focused one: its mark and caption white on blue (reversed in
+      // monochrome), like a highlighted menu item.
+      bool hi = focused && active;
+      uint8_t fg = active ? (hi ? kWhite : kBlack) : kDarkGray;
+      uint8_t hbg = hi ? (color ? kBlue : kBlack) : wbg;
+      uint8_t attr = hi ? (color ? kAttrBold : kAttrBold | kAttrReverse) : 0;
+      cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', active ? kBlack : kDarkGray, wbg);
       bool radio = c->kind == CTRL_RADIO_BUTTON;
-      cv.Put(x0, y0, radio ? U'(' : U'[', fg, wbg, attr);
-      cv.Put(x0 + 1, y0, c->value ? Cp(radio ? g.radio_on : g.check) : U' ', focused ? kBlue : fg, wbg, kAttrBold);
-      cv.Put(x0 + 2, y0, radio ? U')' : U']', fg, wbg, attr);
-      PutLatin1(cv, x0 + 4, y0, cap, 0, std::max(0, std::min<int>(c->w - 4, static_cast<int>(cap.size()))),
-                fg, wbg, attr | (focused && !color ? kAttrUnderline : 0));
+      int shown = std::max(0, std::min<int>(c->w - 4, static_cast<int>(cap.size())));
+      cv.FillRect(x0, y0, x0 + std::min(c->w, 4 + shown + (shown > 0 ? 1 : 0)), y0 + 1, U' ', fg, hbg,
+                  attr);
+      cv.Put(x0, y0, radio ? U'(' : U'[', fg, hbg, attr);
+      cv.Put(x0 + 1, y0, c->value ? Cp(radio ? g.radio_on : g.check) : U' ',
+             hi ? (color ? kYellow : fg) : fg, hbg, attr | kAttrBold);
+      cv.Put(x0 + 2, y0, radio ? U')' : U']', fg, hbg, attr);
+      PutLatin1(cv, x0 + 4, y0, cap, 0, shown, fg, hbg, attr);
       break;
     }
     case CTRL_EDIT_BOX:
@@ -425,7 +437,13 @@ void DrawItem(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
         bool sel = i == c->selected;
         uint8_t rf = sel ? (focused ? kWhite : kBlack) : fg;
         uint8_t rb = sel ? (focused ? kBlue : kLightGray) : bg;
-        uint8_t attr = sel && !color ? kAttrReverse : 0;
+        uint8_t attr = 0;
+        if (!color && sel) {
+          // Monochrome: the list shows reversed, the selected row in normal
+          // video; bold and underlined while the list has the focus.
+          rb = kBlack;
+          attr = focused ? kAttrBold | kAttrUnderline : 0;
+        }
         const std::string& row = c->rows[size_t(i)];
         PutLatin1(cv, x0, y0 + r, row, 0, tw, rf, rb, attr);
       }

@@ -87,6 +87,16 @@ std::vector<BarEntry> Bar() {
   return out;
 }
 
+// The hint at the right of the bar, while the bar can be used and a menu
+// is not open, when the titles leave room for it.
+constexpr const char* kHint = " F10 Menu ";
+constexpr int kHintWidth = 10;
+bool HintShown(const std::vector<BarEntry>& bar, int width) {
+  State& s = S();
+  if (bar.empty() || s.track.open || !s.modal_stack.empty() || s.cursor == CURSOR_BUSY) return false;
+  return bar.back().x + bar.back().w + 2 <= width - kHintWidth;
+}
+
 struct DropGeom {
   int x = 0, y = 0, w = 0, h = 0;  // frame rectangle
 };
@@ -351,6 +361,9 @@ void DrawMenus(Canvas& cv) {
   if (s.cursor == CURSOR_BUSY) {
     std::string busy = std::string(" ") + g.busy + " Busy ";
     cv.Text(sw - 8, 0, busy, kWhite, color ? kRed : kBlack, color ? kAttrBold : kAttrReverse);
+  } else if (HintShown(bar, sw)) {
+    // How to reach the menus, where the busy state shows.
+    cv.Text(sw - kHintWidth, 0, kHint, color ? kDarkGray : kBlack, kLightGray, color ? 0 : kAttrDim);
   }
   if (!s.track.open) return;
   for (size_t l = 0; l < s.track.stack.size(); ++l) {
@@ -526,6 +539,10 @@ bool MenuMouse(EVNT_Record* ev) {
           OpenMenuBar(static_cast<int>(i), false);
         return true;
       }
+    }
+    if (!s.track.open && HintShown(bar, s.canvas.width()) && x >= s.canvas.width() - kHintWidth) {
+      OpenMenuBar(0, true);  // a click on the hint does what it says
+      return true;
     }
     CloseMenus();
     return true;

@@ -221,6 +221,26 @@ std::string WXT_Row(int row) {
   return s.canvas.RowText(row);
 }
 
+WXT_Cell WXT_CellAt(int col, int row) {
+  State& s = S();
+  WXT_Cell out;
+  if (!s.running) return out;
+  Compose();
+  const Cell* c = s.canvas.at(col, row);
+  if (!c) return out;
+  out.ch = c->ch;
+  out.fg = c->fg;
+  out.bg = c->bg;
+  out.attr = c->attr;
+  out.mono_reversed = MonoReversed(*c);
+  return out;
+}
+
+void WXT_SetColors(int colors) {
+  S().colors = colors == 8 || colors == 0 ? colors : 16;
+  MarkDirty();
+}
+
 std::string WXT_WindowText(WindowPtr w) {
   State& s = S();
   if (!Live(w) || !w->listed || !w->visible || !s.running) return std::string();

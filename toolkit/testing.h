@@ -106,6 +106,20 @@ std::string WXT_Row(int row);
 // The text inside a window's frame (its content rows joined with '\n'),
 // "" when it is not shown.
 std::string WXT_WindowText(WindowPtr window);
+// One cell of the screen as the display is given it: the character, the
+// colours (0-15, the PC palette: 0 black, 1 blue, 3 cyan, 7 light grey, 14
+// yellow, 15 white) and the attributes (or-ed: 1 bold, 2 reverse,
+// 4 underline, 8 dim). `mono_reversed` tells whether a monochrome terminal
+// shows the cell in reverse video. A cell off the screen reads as a blank.
+struct WXT_Cell {
+  char32_t ch = U' ';
+  int fg = 7, bg = 0, attr = 0;
+  bool mono_reversed = false;
+};
+WXT_Cell WXT_CellAt(int col, int row);
+// Draws from now on as for a terminal of `colors` colours (16, 8, or 0 for
+// monochrome); WXT_Reset goes back to 16.
+void WXT_SetColors(int colors);
 // The first listed window whose title, without surrounding blanks, equals
 // `title`; none otherwise.
 WindowPtr WXT_FindWindow(const char* title);

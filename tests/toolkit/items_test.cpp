@@ -326,3 +326,85 @@ TEST_F(Toolkit, TooLargeFileIsRefused) {
 }
 
 }  // namespace
+
+namespace focus {
+
+constexpr int kAttrUnderline = 4;
+
+// The cell where `text` begins on the screen (col -1 when absent).
+std::pair<int, int> Where(const std::string& text) {
+  for (int y = 0; y < 25; ++y) {
+    std::string r = WXT_Row(y);
+    size_t p = r.find(text);
+    if (p == std::string::npos) continue;
+    int col = 0;
+    for (size_t i = 0; i < p; ++i)
+      if ((static_cast<unsigned char>(r[i]) & 0xC0) != 0x80) ++col;
+    return {col, y};
+  }
+  return {-1, -1};
+}
+
+// What tells a cell apart at a glance: in colour its background; in
+// monochrome whether it shows reversed or underlined (bold alone is too
+// faint to count).
+std::string Look(const std::string& text, bool mono) {
+  auto [x, y] = Where(text);
+  if (x < 0) return "absent";
+  WXT_Cell c = WXT_CellAt(x, y);
+  if (mono) return std::to_string(c.mono_reversed) + "/" + std::to_string(c.attr & kAttrUnderline);
+  return std::to_string(c.bg);
+}
+
+}  // namespace focus
+
+// Every item that takes the focus shows it plainly, in colour and on a
+// monochrome terminal, and the focus is not taken for the default button.
+TEST_F(Toolkit, TheFocusedItemStandsOutInColourAndMonochrome) {
+  WindowPtr w = DLG_New(WA_TITLE, "Focus", WA_SIZE_CELLS, 50, 14,
+                        CTRL_BUTTON, "Alpha", IA_POS_CELLS, 1, 1,
+                        CTRL_BUTTON, "Bravo", IA_POS_CELLS, 12, 1,
+                        CTRL_BUTTON, "Cocoa", IA_POS_CELLS, 23, 1,
+                        CTRL_CHECK_BOX, "Delta", IA_POS_CELLS, 1, 4,
+                        CTRL_CHECK_BOX, "Echo", IA_POS_CELLS, 20, 4,
+                        CTRL_RADIO_BUTTON, "Foxtrot", IA_POS_CELLS, 1, 6,
+                        CTRL_SELECT_BOX, "", IA_RECT_CELLS, 1, 8, 20, 12, 0);
+  SLCT_Add(w, 7, "golf");
+  SLCT_Add(w, 7, "hotel");
+  SLCT_SetSelected(w, 7, 1);
+  WXT_RunUntilIdle();
+  // Item -> its caption, and an item of the same kind that stays unfocused.
+  struct Case {
+    int item;
+    const char* caption;
+    const char* other;  // null: the item itself unfocused is the comparison
+  } cases[] = {
+      {2, "Bravo", "Cocoa"},
+      {4, "Delta", "Echo"},
+      {6, "Foxtrot", nullptr},
+      {7, "golf", nullptr},
+  };
+  for (bool mono : {false, true}) {
+    WXT_SetColors(mono ? 0 : 16);
+    for (const Case& c : cases) {
+      // The focus on the first button (the default one), then on the item.
+      WND_SetI(w, WA_CURRENT_ITEM, 1);
+      WXT_RunUntilIdle();
+      std::string unfocused = focus::Look(c.caption, mono);
+      std::string other = c.other ? focus::Look(c.other, mono) : unfocused;
+      WND_SetI(w, WA_CURRENT_ITEM, c.item);
+      WXT_RunUntilIdle();
+      std::string focused = focus::Look(c.caption, mono);
+      EXPECT_NE(focused, unfocused) << c.caption << (mono ? " monochrome" : " colour");
+      EXPECT_NE(focused, other) << c.caption << (mono ? " monochrome" : " colour");
+      if (c.other) {
+        EXPECT_EQ(focus::Look(c.other, mono), other) << c.other;
+      }
+    }
+    // The default button keeps its marks, the focused one gets none.
+    WND_SetI(w, WA_CURRENT_ITEM, 2);
+    WXT_RunUntilIdle();
+    EXPECT_TRUE(OnScreen("► Alpha ◄")) << WXT_Screen();
+    EXPECT_FALSE(OnScreen("► Bravo")) << WXT_Screen();
+  }
+}

@@ -232,3 +232,48 @@ TEST_F(Menus, BindingEntersIprcResourcesAndRebinds) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_hint_in_modal = -1;
+int LookingFilter(WindowPtr w, EVNT_Record* ev, int* item) {
+  if (g_hint_in_modal < 0) g_hint_in_modal = WXT_Row(0).find("F10 Menu") != std::string::npos;
+  return DLG_StdFilter(w, ev, item);
+}
+
+// The hint at the right of the bar says how to reach the menus, gives way
+// to the busy state, an open menu and a modal dialog, and opens the bar
+// when clicked.
+TEST_F(Menus, TheBarHintsAtF10) {
+  auto hinted = [] { return WXT_Row(0).find("F10 Menu") != std::string::npos; };
+  EXPECT_TRUE(hinted()) << WXT_Row(0);
+  WX_SetCursor(CURSOR_BUSY);
+  EXPECT_FALSE(hinted());
+  EXPECT_NE(WXT_Row(0).find("Busy"), std::string::npos);
+  WX_SetCursor(CURSOR_NORMAL);
+  EXPECT_TRUE(hinted());
+  WXT_KeyNamed("F10");
+  WXT_RunUntilIdle();
+  EXPECT_FALSE(hinted());
+  WXT_KeyNamed("Escape");
+  WXT_RunUntilIdle();
+  ASSERT_TRUE(hinted());
+  WXT_Click(75, 0);
+  WXT_RunUntilIdle();
+  EXPECT_TRUE(WXT_MenuOpen());
+  EXPECT_TRUE(OnScreen("Plain")) << WXT_Screen();
+  WXT_KeyNamed("Escape");
+  WXT_RunUntilIdle();
+  // Not while a modal dialog has the bar dimmed.
+  g_hint_in_modal = -1;
+  WindowPtr d = DLG_New(WA_TITLE, "Ask", CTRL_BUTTON, "OK", 0);
+  FilterProc f = LookingFilter;
+  WND_Set(d, WA_FILTER_PROC, 4, &f);
+  WXT_Key(KEY_ENTER, SCAN_ENTER);
+  DLG_SimpleModal(d);
+  DLG_Dispose(d);
+  EXPECT_EQ(g_hint_in_modal, 0);
+  EXPECT_TRUE(hinted());
+}
+
+}  // namespace

@@ -37,6 +37,18 @@ struct Cell {
   bool operator!=(const Cell& o) const { return !(*this == o); }
 };
 
+// Whether a monochrome terminal shows a cell in reverse video: fields,
+// buttons and highlights, drawn on the brighter backgrounds, show reversed;
+// a reverse attribute turns that round again.
+inline bool MonoReversed(const Cell& c) {
+  bool reverse = (c.attr & kAttrReverse) != 0;
+  switch (c.bg) {
+    case kCyan: case kGreen: case kBlue: case kWhite: case kLightCyan: case kLightGreen:
+      return !reverse;
+    default: return reverse;
+  }
+}
+
 class Canvas {
  public:
   Canvas() = default;
