@@ -92,6 +92,7 @@ RSRC_TagShape RSRC_ItemTagShape(int tag) {
 bool RSRC_IsItemKind(int word) { return word >= 900 && word <= 1999; }
 
 std::string RSRC_Value::text() const {
+  if (bytes.empty()) return std::string();  // an empty vector may hold no storage at all
   const char* s = reinterpret_cast<const char*>(bytes.data());
   return std::string(s, strnlen(s, bytes.size()));
 }

@@ -370,7 +370,8 @@ int WX_Init(int, char**) {
   std::string why;
   if (!s.display->Open(&why)) {
     s.display.reset();
-    ALRT_Alert("%s", why.c_str());
+    // On a line of its own: the text screen may end in the middle of one.
+    ALRT_Alert("\n%s", why.c_str());
     return 0;
   }
   s.running = true;

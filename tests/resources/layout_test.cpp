@@ -131,7 +131,9 @@ TEST_F(RsrcLayout, MenuItemsStatesAndKinds) {
     EXPECT_EQ(it.state, want[i].state) << it.text;
     EXPECT_EQ(it.kind, want[i].kind) << it.text;
     EXPECT_EQ(it.hasArgument, want[i].arg != nullptr) << it.text;
-    if (want[i].arg) EXPECT_EQ(it.argument, want[i].arg) << it.text;
+    if (want[i].arg) {
+      EXPECT_EQ(it.argument, want[i].arg) << it.text;
+    }
     EXPECT_EQ(it.selectable(), want[i].selectable) << it.text;
     EXPECT_EQ(it.checked(), want[i].checked) << it.text;
   }
@@ -148,6 +150,30 @@ TEST_F(RsrcLayout, DamagedMenuIsBounded) {
   EXPECT_FALSE(RSRC_DecodeMenu(copy.data(), size, &m));
   ASSERT_EQ(m.items.size(), 2u);
   EXPECT_EQ(m.items[1].argument, "x");
+}
+
+}  // namespace
+
+namespace {
+
+// A block's text is its bytes up to the first NUL; an empty block (whose
+// vector may own no storage) is empty text.
+TEST(RsrcValue, TextOfABlock) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* text;
+  } cases[] = {
+      {{}, ""},
+      {{0}, ""},
+      {{'a', 'b'}, "ab"},
+      {{'a', 0, 'b'}, "a"},
+  };
+  for (const Case& c : cases) {
+    RSRC_Value v;
+    v.kind = RSRC_BLOCK;
+    v.bytes = c.bytes;
+    EXPECT_EQ(v.text(), c.text) << c.bytes.size() << " bytes";
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/display/display.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -162,6 +163,35 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(master);
   close(events[0]);
+}
+
+// Without a terminal the window system says so on a line of its own,
+// after whatever the text screen showed last.
+TEST(TerminalDisplay, WithoutATerminalTheReasonHasALineOfItsOwn) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(out[0]);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    std::fputs("\nBackup in Progress !!!", stdout);
+    int started = WX_Init(0, nullptr);
+    std::fflush(stdout);
+    _exit(started ? 1 : 0);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(text, "\nBackup in Progress !!!\nThe window system needs a terminal.\n");
 }
 
 }  // namespace
