@@ -96,11 +96,19 @@ void Workload::record(uint32_t idx, bool renamed, Rec* out) const {
   field(r + 254, 161, text);
 }
 
+// The names alone, without the formatting of a whole record: the harness's
+// own cost stays small beside the lookups it times.
 void Workload::key(uint32_t idx, bool renamed, Key* out) const {
-  Rec rec;
-  record(idx, renamed, &rec);
-  std::memcpy(out->bytes, rec.bytes, 35);
-  std::memcpy(out->bytes + 35, rec.bytes + 36, 35);
+  static const char kHex[] = "0123456789abcdef";
+  char* k = out->bytes;
+  std::memset(k, ' ', kKeyLen);
+  uint32_t last = mix(idx / kGroup), first = mix(idx);
+  k[0] = 'L';
+  k[35] = renamed ? 'R' : 'F';
+  for (int i = 0; i < 8; ++i) {
+    k[1 + i] = kHex[(last >> (28 - 4 * i)) & 15];
+    k[36 + i] = kHex[(first >> (28 - 4 * i)) & 15];
+  }
 }
 
 void Workload::prefix(uint32_t group, char out[kPrefixLen]) const {
