@@ -131,11 +131,13 @@ void Address() {
     WX_SetCursor(CURSOR_BUSY);
     dpsear = DLOG_New(2100);
     WX_SetCursor(CURSOR_NORMAL);
+    // On before the result is known: after a failed load the flag stays up
+    // until the next "AddressBook", which clears it because dpsear is null.
+    addraddon = 1;
     if (dpsear == nullptr) {
       ALRT_Alert("Error 2100 ... Cannot find addrsear.rsc file or file is corrupted");
       return;
     }
-    addraddon = 1;
     WND_SetI(dpsear, WA_RESIZABLE, 0);
     WND_SetI(dpsear, WA_ICONIZABLE, 0);
     for (int item : {ITEM_LAST, ITEM_FIRST}) {

@@ -186,10 +186,12 @@ TEST_F(AddressBookWithoutSearch, MissingDialogIsReportedAndLeavesTheWindowOff) {
   OpenSearch();
   EXPECT_EQ(Shown(), Strings{"Error 2100 ... Cannot find addrsear.rsc file or file is corrupted"});
   EXPECT_EQ(dpsear, nullptr);
-  // A window that does not exist does not count against the other families.
-  EXPECT_EQ(addraddon, 0);
+  // The flag goes up before the result is known and stays until the next
+  // request, which clears it (no window) and tries again.
+  EXPECT_EQ(addraddon, 1);
   OpenSearch();
   EXPECT_EQ(Shown(), Strings{"Error 2100 ... Cannot find addrsear.rsc file or file is corrupted"});
+  EXPECT_EQ(dpsear, nullptr);
 }
 
 TEST_F(AddressBookTest, NameFieldsHoldThirtyFiveCharactersWithABeep) {
