@@ -74,6 +74,23 @@ TEST_F(DeskTest, CalculatorFromKeysAndClicks) {
   EXPECT_NE(WXT_WindowText(calc).find("M"), std::string::npos) << WXT_WindowText(calc);
 }
 
+// Enter gives the result, so "=" is the button marked as the default one
+// and it has the focus: Space presses it too.
+TEST_F(DeskTest, CalculatorMarksEqualsAsItsDefaultButton) {
+  WindowPtr calc = DESKTOP_Calculator();
+  WXT_RunUntilIdle();
+  std::string shown = WXT_WindowText(calc);
+  EXPECT_NE(shown.find("► = ◄"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("►MC"), std::string::npos) << shown;
+  WXT_Text("2+3");
+  WXT_KeyNamed("Space");
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find(" 5"), std::string::npos) << WXT_WindowText(calc);
+  WXT_Text("*2\n");
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(calc).find(" 10"), std::string::npos) << WXT_WindowText(calc);
+}
+
 TEST_F(DeskTest, CalculatorIsOneWindowKeepingItsState) {
   WindowPtr calc = DESKTOP_Calculator();
   WXT_Text("3*3=");
@@ -208,6 +225,19 @@ TEST_F(DeskTest, NotepadAsksBeforeLosingText) {
   EXPECT_EQ(TEDIT_CloseAll(), 1);
   EXPECT_FALSE(WND_Exists(a));
   EXPECT_FALSE(WND_Exists(b));
+}
+
+// A notepad window destroyed without its close procedure has nothing left
+// to offer: the end of a session is not held up by it.
+TEST_F(DeskTest, ANotepadDestroyedOutrightDoesNotHoldUpTheEnd) {
+  WindowPtr gone = TEDIT_New();
+  WXT_Text("lost with its window");
+  WXT_RunUntilIdle();
+  DLG_Dispose(gone);
+  WXT_RunUntilIdle();
+  ASSERT_FALSE(WND_Exists(gone));
+  EXPECT_EQ(TEDIT_CloseAll(), 1);
+  EXPECT_TRUE(WXT_Transcript().empty());
 }
 
 TEST_F(DeskTest, NotepadCutCopyPasteFromItsMenu) {

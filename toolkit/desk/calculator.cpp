@@ -31,6 +31,7 @@ constexpr Button kButtons[] = {
     {"1", CALC_1},          {"2", CALC_2},            {"3", CALC_3},       {"-", CALC_SUB},
     {"0", CALC_0},          {".", CALC_POINT},        {"=", CALC_EQUALS},  {"+", CALC_ADD},
 };
+constexpr int kEqualsItem = kDisplayItem + 1 + 22;  // the "=" button
 constexpr int kColumns = 4;
 constexpr int kButtonWidth = 5;   // cells
 constexpr int kButtonGap = 0;
@@ -130,6 +131,10 @@ WindowPtr DESKTOP_Calculator() {
     DLG_AddItem(calcDP, CTRL_BUTTON, kButtons[i].caption,
                 IA_RECT_CELLS, left, top, left + kButtonWidth, top + 1, 0);
   }
+  // Enter is "=": that button carries the default marks (the first button,
+  // MC, would otherwise), and it has the focus, for Space as well.
+  WND_SetI(calcDP, WA_DEFAULT_ITEM, kEqualsItem);
+  WND_SetI(calcDP, WA_CURRENT_ITEM, kEqualsItem);
   ShowDisplay(calcDP);
   WND_Select(calcDP);
   return calcDP;

@@ -331,6 +331,9 @@ WindowPtr TEDIT_New() {
 }
 
 int TEDIT_CloseAll() {
+  // A notepad whose window is gone already (destroyed without its close
+  // procedure) has nothing left to save and must not hold up the end.
+  std::erase_if(notes, [](const std::unique_ptr<Note>& n) { return !WND_Exists(n->dp); });
   std::vector<WindowPtr> open;
   for (auto& n : notes) open.push_back(n->dp);
   for (WindowPtr w : open)
