@@ -81,6 +81,13 @@ const Case kCases[] = {
     {"\033[", nullptr, "<0;21;4M"},
     {"\033[<0;21;4m", nullptr},
     {"e", "3 101 18 0 0 0"},
+    // Keys in the dialects of other terminals (tmux, rxvt, the Linux
+    // console) than the one TERM names.
+    {"\033[4~", "3 0 79 0 0 0"},         // End
+    {"\033[1~", "3 0 71 0 0 0"},         // Home
+    {"\033[8~", "3 0 79 0 0 0"},         // End (rxvt)
+    {"\033[[B", "3 0 60 0 0 0"},         // F2 (console)
+    {"\033[4;5~", "3 0 79 2 0 0"},       // Ctrl-End
     // Alt with [ alone stays a key.
     {"\033[", "3 91 26 4 0 0"},
     {"d", "3 100 32 0 0 0"},
@@ -145,7 +152,9 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
     if (c.event) want.push_back(c.event);
   }
   auto got = ReadLines(events[0], want.size());
-  ASSERT_EQ(got.size(), want.size());
+  std::string all_got;
+  for (const std::string& g : got) all_got += g + "\n";
+  ASSERT_EQ(got.size(), want.size()) << all_got;
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "event #" << i;
   // Close leaves the alternate screen.
   std::string tail;

@@ -228,8 +228,9 @@ class TerminalDisplay final : public Display {
       int r2 = wget_wch(stdscr, &next);
       if (r2 == OK && (next == '[' || next == 'O')) {
         // A control sequence that curses did not make a key of (or that came
-        // in pieces too slow for it): dropped, never typed as text.
-        if (SwallowSequence()) return false;
+        // in pieces too slow for it): a key or nothing, never typed as text.
+        int got = ReadSequence(static_cast<int>(next), in);
+        if (got != 0) return got > 0;
         ev.message = EVNT_KeyMessage(ScanFor(static_cast<int>(next)), static_cast<int>(next));
         ev.modifiers = MOD_ALT;  // Alt-[ or Alt-O, with nothing after it
         return true;
@@ -295,23 +296,90 @@ class TerminalDisplay final : public Display {
   }
 
  private:
-  // After ESC and '[' or 'O': reads the rest of the sequence. Returns
-  // false when nothing follows (the keys were Alt-[ or Alt-O), true when a
-  // sequence was read (and dropped: a mouse report curses missed would be
-  // half a click, since curses follows the buttons itself).
-  bool SwallowSequence() {
-    bool any = false;
+  // After ESC and `intro` ('[' or 'O'): reads the rest of the sequence.
+  // Returns 0 when nothing follows (the keys were Alt-[ or Alt-O), 1 when
+  // it is a key of another terminal's dialect (in `in`: tmux, rxvt, the
+  // Linux console send Home, End and the function keys otherwise than the
+  // terminal description says), -1 when it was read and dropped (never
+  // typed as text; a mouse report curses missed is half a click, since
+  // curses follows the buttons itself).
+  int ReadSequence(int intro, Input* in) {
+    std::string body;
     // The bytes of one sequence come together; a pause this long ends it.
     wtimeout(stdscr, 50);
     for (;;) {
       wint_t c = 0;
-      if (wget_wch(stdscr, &c) != OK) return any;
-      any = true;
-      if (c >= 0x20 && c <= 0x3F) continue;  // parameters and intermediates
-      return true;  // the final byte (or one that ends the sequence anyway)
+      if (wget_wch(stdscr, &c) != OK) return body.empty() ? 0 : -1;
+      if (intro == '[' && c == '[' && body.empty()) {
+        body.push_back('[');  // the Linux console's function keys
+        continue;
+      }
+      if (c >= 0x20 && c <= 0x3F && body.size() < 32) {
+        body.push_back(static_cast<char>(c));  // parameters and intermediates
+        continue;
+      }
+      if (c < 0x40 || c > 0x7E) return -1;  // not a control sequence after all
+      return SequenceKey(intro, body, static_cast<int>(c), &in->event) ? 1 : -1;
     }
   }
 
+  // The key of "ESC intro body final" when it is one: "[n~" and "[1;mX"
+  // (m the xterm modifier number), "OX", "[[A".."[[E" (console F1-F5).
+  static bool SequenceKey(int intro, const std::string& body, int final, EVNT_Record* ev) {
+    std::string params = body;
+    bool console = intro == '[' && !params.empty() && params[0] == '[';
+    if (console) params.erase(0, 1);
+    // Up to three digits each; "" is the default.
+    auto number = [](const std::string& t, int* out) {
+      if (t.size() > 3) return false;
+      for (char c : t)
+        if (c < '0' || c > '9') return false;
+      if (!t.empty()) *out = std::stoi(t);
+      return true;
+    };
+    size_t semi = params.find(';');
+    int n = 0, m = 1;  // the key's number, the modifier number
+    if (!number(params.substr(0, semi), &n)) return false;
+    if (semi != std::string::npos && !number(params.substr(semi + 1), &m)) return false;
+    int scan = 0;
+    if (console) {
+      if (final < 'A' || final > 'E' || !params.empty()) return false;
+      scan = SCAN_F1 + (final - 'A');
+    } else if (final == '~' && intro == '[') {
+      static const int tilde[25] = {0,        SCAN_HOME, SCAN_INSERT, SCAN_DELETE, SCAN_END,
+                                    SCAN_PGUP, SCAN_PGDN, SCAN_HOME, SCAN_END,    0,
+                                    0,        SCAN_F1,   SCAN_F2,     SCAN_F3,     SCAN_F4,
+                                    SCAN_F5,  0,         SCAN_F6,     SCAN_F7,     SCAN_F8,
+                                    SCAN_F9,  SCAN_F10,  0,           SCAN_F11,    SCAN_F12};
+      if (n < 1 || n > 24 || !tilde[n]) return false;
+      scan = tilde[n];
+    } else {
+      if (n > 1) return false;
+      switch (final) {
+        case 'A': scan = SCAN_UP; break;
+        case 'B': scan = SCAN_DOWN; break;
+        case 'C': scan = SCAN_RIGHT; break;
+        case 'D': scan = SCAN_LEFT; break;
+        case 'H': scan = SCAN_HOME; break;
+        case 'F': scan = SCAN_END; break;
+        case 'P': scan = SCAN_F1; break;
+        case 'Q': scan = SCAN_F2; break;
+        case 'R': scan = SCAN_F3; break;
+        case 'S': scan = SCAN_F4; break;
+        default: return false;
+      }
+    }
+    int mods = 0;
+    if (m > 1) {
+      int bits = m - 1;
+      if (bits & 1) mods |= MOD_SHIFT;
+      if (bits & 2) mods |= MOD_ALT;
+      if (bits & 4) mods |= MOD_CTRL;
+    }
+    ev->message = EVNT_KeyMessage(scan, 0);
+    ev->modifiers = static_cast<int16_t>(mods);
+    return true;
+  }
 
   bool TranslateKey(int k, Input* in) {
     EVNT_Record& ev = in->event;

@@ -105,6 +105,12 @@ TEST_F(ToolkitE2E, UnknownEscapeSequencesAreNotTyped) {
   std::string s = Screen();
   EXPECT_EQ(s.find("123;45"), std::string::npos) << s;
   EXPECT_EQ(s.find("1;2c"), std::string::npos) << s;
+  // Home and End as tmux sends them, whatever TERM's description says.
+  Keys({"Home"});
+  tmux_->Type("X");
+  Keys({"End"});
+  tmux_->Type("Y");
+  EXPECT_TRUE(WaitFor("XabcdY")) << Screen();
 }
 
 // The focused button is plainly marked on the terminal: it is drawn
