@@ -333,7 +333,7 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
           TryClose(w);
           return;
         }
-        if (w->iconizable && w->cw >= 12 && x >= w->x + w->cw - 3 && x <= w->x + w->cw - 1) {
+        if (HasIconControl(w) && x >= w->x + w->cw - 3 && x <= w->x + w->cw - 1) {
           // The icon control: shrink to the title bar, or open again.
           w->iconized = !w->iconized;
           if (!w->iconized) BringToFront(w);

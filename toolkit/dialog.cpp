@@ -628,6 +628,7 @@ int DLG_SimpleModal(WindowPtr w) {
   s.move_mode = false;
   w->last_acted = 0;
   ++w->modal;
+  w->iconized = false;  // a question is answered in sight
   s.modal_stack.push_back(w);
   int result = 0;
   for (;;) {

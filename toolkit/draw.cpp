@@ -86,7 +86,8 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
     cv.Text(l, t, "[", edge_light, bg);
     cv.Text(r, t, "]", edge_light, bg);
   }
-  if (w->iconizable && w->cw >= 12) {
+  bool icon = HasIconControl(w);
+  if (icon) {
     cv.Put(r - 3, t, U'[', edge_light, bg);
     cv.Text(r - 2, t, w->iconized ? g.up : g.down, front ? kBlack : kDarkGray, bg);
     cv.Put(r - 1, t, U']', edge_light, bg);
@@ -99,7 +100,7 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
   }
   // Title, centred between the close control and the right corner.
   std::string title = Trimmed(w->title);
-  int room = std::max(0, w->cw - (w->iconizable && w->cw >= 12 ? 10 : 6));
+  int room = std::max(0, w->cw - (icon ? 10 : 6));
   if (static_cast<int>(title.size()) > room) title.resize(size_t(room));
   if (!title.empty()) {
     std::string shown = " " + title + " ";

@@ -240,6 +240,10 @@ void IdleBackground(int32_t when);
 
 // window.cpp
 WX_Window* NewWindow();
+// Whether the title bar shows (and a click takes) the icon control: not
+// on a window too narrow for it, nor on a running modal dialog, which
+// must stay in sight until it is answered.
+bool HasIconControl(const WX_Window* w);
 void DestroyWindow(WX_Window* w);
 WX_Window* FrontWindow();  // front visible listed window
 WX_Window* WindowAt(int x, int y);

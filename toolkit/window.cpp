@@ -7,6 +7,8 @@
 
 namespace wx {
 
+bool HasIconControl(const WX_Window* w) { return w->iconizable && w->cw >= 12 && w->modal == 0; }
+
 WX_Window* NewWindow() {
   State& s = S();
   auto w = std::make_unique<WX_Window>();

@@ -184,6 +184,34 @@ TEST_F(Toolkit, IconizableWindowShrinksToItsTitleBarAndOpensAgain) {
   EXPECT_TRUE(OnScreen("OK"));
 }
 
+// A modal dialog stays in sight until it is answered: while it runs it has
+// no icon control, and a click where the control was leaves it open.
+std::string g_modal_title_bar;
+int ClickIconControlOnce(WindowPtr w, EVNT_Record* ev, int* item) {
+  if (g_modal_title_bar.empty()) {
+    WX_Rect r = WXT_WindowRect(w);
+    g_modal_title_bar = WXT_Row(r.top);
+    WXT_Click(r.right - 3, r.top);
+    WXT_Key(KEY_ENTER, SCAN_ENTER);
+  }
+  return DLG_StdFilter(w, ev, item);
+}
+
+TEST_F(Toolkit, AModalDialogCannotBeIconized) {
+  WindowPtr w = DLG_New(WA_TITLE, "Question", WA_RECT_CELLS, 10, 5, 40, 12,
+                        CTRL_STATIC_TEXT, "the question", IA_POS_CELLS, 1, 1,
+                        CTRL_BUTTON, "OK", IA_POS_CELLS, 1, 3, 0);
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_Row(WXT_WindowRect(w).top).find("[▼]"), std::string::npos) << WXT_Screen();
+  FilterProc f = ClickIconControlOnce;
+  WND_Set(w, WA_FILTER_PROC, 4, &f);
+  g_modal_title_bar.clear();
+  WXT_Key('z');  // something for the loop to start on
+  EXPECT_EQ(DLG_SimpleModal(w), 2);
+  EXPECT_EQ(g_modal_title_bar.find("[▼]"), std::string::npos) << g_modal_title_bar;
+  EXPECT_TRUE(OnScreen("the question")) << WXT_Screen();
+}
+
 TEST_F(Toolkit, TerminateEndsWithTheStatus) {
   Win("Any", 2, 3);
   EXPECT_EXIT(WX_Terminate(3), ::testing::ExitedWithCode(3), "");
