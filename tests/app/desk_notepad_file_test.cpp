@@ -106,3 +106,36 @@ TEST(NotepadFind, ForwardThenFromTheStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-8 files of characters up to U+00FF are shown one byte a character;
+// anything else stays as it is.
+TEST(NotepadUtf8, DecodesOnlyWhatFitsOneByteACharacter) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool decoded;
+    std::string latin1;
+  } cases[] = {
+      {"accents", "caf\xc3\xa9 na\xc3\xafve", true, "caf\xe9 na\xefve"},
+      {"U+0080 and U+00FF", "\xc2\x80\xc3\xbf", true, "\x80\xff"},
+      {"ASCII alone needs nothing", "plain", false, ""},
+      {"ISO 8859-1 bytes", "caf\xe9", false, ""},
+      {"beyond U+00FF", "\xe2\x82\xac", false, ""},
+      {"overlong form", "\xc1\xa9", false, ""},
+      {"cut short", "caf\xc3", false, ""},
+      {"lead without its follower", "\xc3z", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "untouched";
+    EXPECT_EQ(NOTE_DecodeUtf8(c.bytes, &out), c.decoded) << c.what;
+    EXPECT_EQ(out, c.decoded ? c.latin1 : "untouched") << c.what;
+    if (c.decoded) {
+      EXPECT_EQ(NOTE_EncodeUtf8(out), c.bytes) << c.what;
+    }
+  }
+  EXPECT_EQ(NOTE_EncodeUtf8("abc"), "abc");
+}
+
+}  // namespace

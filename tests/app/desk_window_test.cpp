@@ -227,6 +227,41 @@ TEST_F(DeskTest, NotepadAsksBeforeLosingText) {
   EXPECT_FALSE(WND_Exists(b));
 }
 
+// A UTF-8 file opens with its accented letters as letters, and what is
+// typed into it is saved as UTF-8 too; a file of other bytes is saved with
+// the very bytes it had.
+TEST_F(DeskTest, NotepadKeepsTheEncodingOfItsFile) {
+  {
+    std::ofstream("utf8.txt", std::ios::binary) << "caf\xc3\xa9\n";
+    std::ofstream("latin1.txt", std::ios::binary) << "caf\xe9\n";
+  }
+  struct Case {
+    const char* file;
+    const char* shown;  // the window's text, as UTF-8 on the screen
+    const char* saved;
+  } cases[] = {
+      {"utf8.txt", "café", "\xc3\xa0" "caf\xc3\xa9\n"},
+      {"latin1.txt", "café", "\xe0" "caf\xe9\n"},
+  };
+  for (const Case& c : cases) {
+    WindowPtr note = TEDIT_New();
+    Ctrl('O');
+    WXT_Text(c.file);
+    WXT_Text("\n");
+    WXT_RunUntilIdle();
+    EXPECT_NE(WXT_WindowText(note).find(c.shown), std::string::npos) << c.file << "\n"
+                                                                     << WXT_WindowText(note);
+    WXT_KeyNamed("Home");
+    WXT_Key(0xE0);  // à, as the terminal gives it
+    Ctrl('S');
+    WXT_RunUntilIdle();
+    EXPECT_EQ(Read(c.file), c.saved) << c.file;
+    EXPECT_TRUE(WXT_Transcript().empty()) << WXT_LastAlert();
+    WND_Dispose(note);
+    WXT_RunUntilIdle();
+  }
+}
+
 // A notepad window destroyed without its close procedure has nothing left
 // to offer: the end of a session is not held up by it.
 TEST_F(DeskTest, ANotepadDestroyedOutrightDoesNotHoldUpTheEnd) {

@@ -6,9 +6,11 @@
 // Keys beside the menu: Ctrl-N new, Ctrl-O open, Ctrl-S save, Ctrl-W close,
 // Ctrl-F find, F3 find next; the text box itself takes Ctrl-A select all,
 // Ctrl-X cut, Ctrl-C copy and Ctrl-V paste.
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +51,14 @@ struct Note {
   std::string saved;  // the text as last opened or saved
   std::string find;   // the last text looked for
   bool match_case = false;
+  bool utf8 = false;  // the file is saved as UTF-8 (see notepad_file.h)
 };
+
+// New notepads save as UTF-8 where the terminal speaks it.
+bool LocaleIsUtf8() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
 
 std::vector<std::unique_ptr<Note>> notes;  // every open notepad
 
@@ -145,7 +154,7 @@ Answer AskSave(const Note& note) {
 bool SaveTo(Note* note, const std::string& path) {
   std::string text = TextOf(*note);
   std::string why;
-  if (!NOTE_WriteFile(path, text, &why)) {
+  if (!NOTE_WriteFile(path, note->utf8 ? NOTE_EncodeUtf8(text) : text, &why)) {
     ALRT_Alert("Cannot save %s:\n%s", path.c_str(), why.c_str());
     return false;
   }
@@ -198,6 +207,15 @@ void Open(Note* note) {
     if (!NOTE_ReadFile(path, &text, &why)) {
       ALRT_Alert("Cannot open %s:\n%s", path.c_str(), why.c_str());
       continue;
+    }
+    std::string decoded;
+    if (NOTE_DecodeUtf8(text, &decoded)) {
+      text = std::move(decoded);
+      note->utf8 = true;
+    } else {
+      // Plain ASCII saves either way; other bytes are kept as they are.
+      bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+      note->utf8 = ascii && LocaleIsUtf8();
     }
     DLG_SetItem(note->dp, kTextItem, IA_TEXT, static_cast<int>(text.size()), text.c_str());
     DLG_SetIItem(note->dp, kTextItem, IA_SEL_START, 0);
@@ -324,6 +342,7 @@ WindowPtr TEDIT_New() {
   TEXT_Bind(dp, kTextItem, kBarItem, 0);
   auto note = std::make_unique<Note>();
   note->dp = dp;
+  note->utf8 = LocaleIsUtf8();
   notes.push_back(std::move(note));
   WND_SetI(dp, WA_CURRENT_ITEM, kTextItem);
   WND_Select(dp);

@@ -76,6 +76,43 @@ bool NOTE_ReadFile(const std::string& path, std::string* text, std::string* why)
   return true;
 }
 
+bool NOTE_DecodeUtf8(const std::string& bytes, std::string* latin1) {
+  std::string out;
+  out.reserve(bytes.size());
+  bool wide = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
+    // Only the two-byte forms of U+0080..U+00FF (lead bytes C2 and C3).
+    if ((c != 0xC2 && c != 0xC3) || i + 1 >= bytes.size()) return false;
+    unsigned char d = static_cast<unsigned char>(bytes[i + 1]);
+    if ((d & 0xC0) != 0x80) return false;
+    out.push_back(static_cast<char>(((c & 0x1F) << 6) | (d & 0x3F)));
+    wide = true;
+    ++i;
+  }
+  if (!wide) return false;
+  *latin1 = std::move(out);
+  return true;
+}
+
+std::string NOTE_EncodeUtf8(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
 bool NOTE_WriteFile(const std::string& path, const std::string& text, std::string* why) {
   mode_t mode = 0666;  // narrowed by the umask
   struct stat st;
