@@ -262,6 +262,39 @@ TEST_F(DeskTest, NotepadKeepsTheEncodingOfItsFile) {
   }
 }
 
+// A name that cannot be saved to is said so and offered again, as typed,
+// to be put right; Cancel then keeps the text unsaved.
+TEST_F(DeskTest, NotepadSaveAsOffersAFailedNameAgain) {
+  WindowPtr note = TEDIT_New();
+  WXT_Text("keep me");
+  Ctrl('S');
+  WXT_Text("no-such-dir/a.txt\n");
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // acknowledges "Cannot save ..."
+  // The box again, holding the name: cut "no-such-dir/" from its front.
+  WXT_KeyNamed("Home");
+  for (int i = 0; i < 12; ++i) WXT_KeyNamed("Delete");
+  WXT_Text("\n");
+  WXT_RunUntilIdle();
+  ASSERT_EQ(WXT_Transcript().size(), 1u) << WXT_LastAlert();
+  EXPECT_EQ(WXT_Transcript()[0].text.rfind("Cannot save no-such-dir/a.txt:", 0), 0u)
+      << WXT_Transcript()[0].text;
+  EXPECT_EQ(Read("a.txt"), "keep me");
+  EXPECT_EQ(WXT_Title(note), "Notepad - a.txt");
+
+  // Cancel after a failure: nothing saved, the text still unsaved.
+  WXT_Text(" more");
+  WXT_MenuChoose("Notepad", "Save As...");
+  Ctrl('A');
+  WXT_Text("no-such-dir/c.txt\n");
+  WXT_Key(KEY_ENTER, SCAN_ENTER);
+  WXT_Key(KEY_ESCAPE, SCAN_ESC);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_FindWindow("Save As"), nullptr);
+  EXPECT_EQ(WXT_Transcript().size(), 2u);
+  EXPECT_EQ(Read("a.txt"), "keep me");
+  EXPECT_EQ(Text(note), "keep me more");
+}
+
 // A notepad window destroyed without its close procedure has nothing left
 // to offer: the end of a session is not held up by it.
 TEST_F(DeskTest, ANotepadDestroyedOutrightDoesNotHoldUpTheEnd) {

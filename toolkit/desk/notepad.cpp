@@ -176,7 +176,9 @@ bool SaveAs(Note* note) {
       std::string ask = path + " already exists.\nReplace it?";
       if (!UT_OKBox(" Save As ", ask.c_str(), 2)) continue;
     }
-    return SaveTo(note, path);
+    // A name that cannot be saved to is offered again to be put right
+    // (or the save cancelled), not forgotten.
+    if (SaveTo(note, path)) return true;
   }
 }
 
