@@ -92,7 +92,8 @@ class TerminalDisplay final : public Display {
       hooked = true;
       std::atexit(OnExit);
       // A signal someone chose to ignore (the break keys) stays ignored.
-      for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+      // SIGINT only comes from outside (raw mode makes Ctrl-C a key).
+      for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         std::signal(sig, OnFatalSignal);

@@ -135,18 +135,29 @@ TEST_F(ToolkitE2E, TheFocusedButtonLooksDifferent) {
   EXPECT_NE(focused, before) << tmux_->Screen(true);
 }
 
-TEST_F(ToolkitE2E, TerminalIsRestoredOnSigterm) {
+// Ended by a signal from outside, the program gives the terminal back.
+class ToolkitE2ESignal : public ToolkitE2E, public testing::WithParamInterface<int> {};
+
+TEST_P(ToolkitE2ESignal, TerminalIsRestored) {
+  const int sig = GetParam();
   ASSERT_TRUE(WaitFor("Demo")) << Screen();
   Keys({"F10", "Enter"});
   ASSERT_TRUE(WaitFor("Every Kind")) << Screen();
   int pid = std::atoi(Read("demo.pid").c_str());
   ASSERT_GT(pid, 0);
-  kill(pid, SIGTERM);
+  kill(pid, sig);
   for (int t = 0; t < 5000 && Read("status.txt").empty(); t += 50)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(Read("status.txt"), "exit=143\n");  // ended by the signal
+  EXPECT_EQ(Read("status.txt"), "exit=" + std::to_string(128 + sig) + "\n");  // ended by the signal
   // The alternate screen is gone: the window system's screen is not shown.
   EXPECT_EQ(Screen().find("Every Kind"), std::string::npos) << Screen();
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ToolkitE2ESignal, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM  ? "Sigterm"
+                                              : info.param == SIGHUP ? "Sighup"
+                                                                     : "Sigint");
+                         });
 
 }  // namespace
