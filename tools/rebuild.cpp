@@ -265,8 +265,8 @@ Outcome PairRebuild::Run() {
     return outcome_;
   }
   if (isam::Syncing()) fs_->SyncDir(pair_.dat);
-  out_ << pair_.base << ": rebuilt: " << kept_ << " records, " << deleted_
-       << " deleted records on the chain" << (pair_.idx.empty() ? "" : ", key file rebuilt")
+  out_ << pair_.base << ": rebuilt: " << kept_ << (kept_ == 1 ? " record, " : " records, ")
+       << deleted_ << (deleted_ == 1 ? " deleted record" : " deleted records") << " on the chain" << (pair_.idx.empty() ? "" : ", key file rebuilt")
        << "; old files kept as " << Name(pair_.dat) << ".bak"
        << (pair_.idx.empty() ? "" : " and " + Name(pair_.idx) + ".bak") << '\n';
   outcome_.rebuilt = true;
