@@ -203,4 +203,50 @@ TEST(TerminalDisplay, WithoutATerminalTheReasonHasALineOfItsOwn) {
   EXPECT_EQ(text, "\nBackup in Progress !!!\nThe window system needs a terminal.\n");
 }
 
+// A terminal type curses does not know, or one that cannot place the
+// cursor, is refused with the reason, and the program goes on to report it
+// (curses does not end it).
+TEST(TerminalDisplay, UnusableTerminalTypesAreRefusedWithTheReason) {
+  struct Case {
+    const char* term;
+    const char* why;
+  } cases[] = {
+      {"no-such-terminal-type",
+       "The terminal type \"no-such-terminal-type\" (TERM) is not known here: the window system "
+       "cannot use it."},
+      {"dumb", "The terminal type \"dumb\" (TERM) cannot move the cursor: the window system cannot use it."},
+      {"", "The window system needs to know the terminal type: TERM is not set."},
+  };
+  for (const Case& c : cases) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(out[0]);
+      if (*c.term)
+        setenv("TERM", c.term, 1);
+      else
+        unsetenv("TERM");
+      auto d = wx::MakeTerminalDisplay();
+      std::string why;
+      bool opened = d->Open(&why);
+      if (write(out[1], why.data(), why.size()) < 0) _exit(4);
+      _exit(opened ? 1 : 0);
+    }
+    close(out[1]);
+    std::string why;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) why.append(buf, size_t(n));
+    close(out[0]);
+    Drain(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.term << " " << status;
+    EXPECT_EQ(why, c.why) << c.term;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "toolkit/display/display.h"
 
 #include <curses.h>
+#include <term.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
@@ -82,8 +83,27 @@ class TerminalDisplay final : public Display {
     unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
     if (tcgetattr(STDIN_FILENO, &g_saved_tty) == 0) g_have_saved = true;
     if (!getenv("ESCDELAY")) set_escdelay(25);
-    if (!initscr()) {
-      *why = "The terminal cannot be used by the window system.";
+    // newterm, not initscr: initscr ends the process itself, with its own
+    // message, on a terminal type it does not know.
+    const char* type = getenv("TERM");
+    std::string named = std::string("The terminal type \"") + (type ? type : "") + "\" (TERM)";
+    if (!type || !*type) {
+      *why = "The window system needs to know the terminal type: TERM is not set.";
+      return false;
+    }
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (!screen_) {
+      *why = named + " is not known here: the window system cannot use it.";
+      return false;
+    }
+    set_term(screen_);
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    if (!cup || cup == reinterpret_cast<const char*>(-1)) {
+      endwin();
+      delscreen(screen_);
+      screen_ = nullptr;
+      if (g_have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+      *why = named + " cannot move the cursor: the window system cannot use it.";
       return false;
     }
     g_open = 1;
@@ -501,6 +521,7 @@ class TerminalDisplay final : public Display {
     }
   }
 
+  SCREEN* screen_ = nullptr;
   bool unicode_ = true;
   int colors_ = 0;
   bool pointer_ok_ = false;
