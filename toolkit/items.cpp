@@ -431,6 +431,12 @@ void DrawItem(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
       int tw = bar ? c->w - 1 : c->w;
       uint8_t fg = kBlack, bg = kWhite;
       cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', fg, bg);
+      // A focused list with no selected row in sight still shows where the
+      // focus is: its top row underlined (light cyan in colour).
+      bool sel_shown = c->selected >= c->top && c->selected < c->top + c->h && c->selected < n;
+      if (focused && !sel_shown && c->h > 0)
+        cv.FillRect(x0, y0, x0 + tw, y0 + 1, U' ', fg, color ? kLightCyan : kBlack,
+                    color ? 0 : kAttrUnderline);
       for (int r = 0; r < c->h; ++r) {
         int i = c->top + r;
         if (i >= n) break;
@@ -443,6 +449,10 @@ void DrawItem(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
           // video; bold and underlined while the list has the focus.
           rb = kBlack;
           attr = focused ? kAttrBold | kAttrUnderline : 0;
+        }
+        if (focused && !sel_shown && r == 0) {
+          rb = color ? kLightCyan : kBlack;
+          attr = color ? 0 : kAttrUnderline;
         }
         const std::string& row = c->rows[size_t(i)];
         PutLatin1(cv, x0, y0 + r, row, 0, tw, rf, rb, attr);

@@ -401,6 +401,15 @@ TEST_F(Toolkit, TheFocusedItemStandsOutInColourAndMonochrome) {
         EXPECT_EQ(focus::Look(c.other, mono), other) << c.other;
       }
     }
+    // A list with no selected row shows the focus on its top row.
+    SLCT_SetSelected(w, 7, 0);
+    WND_SetI(w, WA_CURRENT_ITEM, 1);
+    WXT_RunUntilIdle();
+    std::string plain = focus::Look("golf", mono);
+    WND_SetI(w, WA_CURRENT_ITEM, 7);
+    WXT_RunUntilIdle();
+    EXPECT_NE(focus::Look("golf", mono), plain) << (mono ? "monochrome" : "colour");
+    SLCT_SetSelected(w, 7, 1);
     // The default button keeps its marks, the focused one gets none.
     WND_SetI(w, WA_CURRENT_ITEM, 2);
     WXT_RunUntilIdle();
