@@ -44,16 +44,16 @@ DLOG 2100 "addrsear"
 #   1 and 7 are labels.
 DLOG 2110 "addrlist"
   1 " Address Book List ";
-  48 2 2 76 21;
+  48 2 2 76 23;
   14 0;
   25 0;
-  901 "Double-click a name, or select it and press OK."  202 1 0;   # 1
-  906 ""             113 1 1 73 16;       # 2  last,first
-  903 "OK"           202 1 17;            # 3
-  903 "Cancel"       202 8 17;            # 4
-  903 "More"         202 19 17;           # 5
-  901 "0"            202 39 17;           # 6  count
-  901 "Lines:"       202 32 17;           # 7
+  901 "Double-click a name or press OK."  202 41 20;   # 1
+  906 ""             113 1 0 73 20;       # 2  last,first: a page of 20
+  903 "OK"           202 1 20;            # 3
+  903 "Cancel"       202 8 20;            # 4
+  903 "More"         202 19 20;           # 5
+  901 "0"            202 36 20;           # 6  count
+  901 "Lines:"       202 29 20;           # 7
 
 # ---------------------------------------------------------------------------
 # 2120: address-book entry form.

@@ -79,6 +79,26 @@ TEST_F(AddressBookTest, PagesOfTwentyGoOnInKeyOrderBeyondTheSet) {
   EXPECT_EQ(Text(dpsear, SEAR_LAST), "Smith");
 }
 
+// At 80 x 24 a full page is on screen at once, with the list's buttons.
+TEST_F(AddressBookTest, AFullPageIsAllOnScreen) {
+  for (int i = 1; i <= 21; ++i) AddEntry(Numbered("S", i), "x");
+  OpenSearch();
+  WhenModal([](WindowPtr list) {
+    const std::string shown = WXT_WindowText(list);
+    for (int i = 1; i <= 20; ++i)
+      EXPECT_NE(shown.find(Numbered("S", i) + ",x"), std::string::npos) << i << "\n" << shown;
+    EXPECT_NE(shown.find("Lines: 20"), std::string::npos) << shown;
+    for (const char* button : {"OK", "Cancel", "More"})
+      EXPECT_NE(shown.find(button), std::string::npos) << button << "\n" << shown;
+    const WX_Rect frame = WXT_WindowRect(list);
+    EXPECT_GE(frame.left, 0);
+    EXPECT_LE(frame.right, 80);
+    EXPECT_LE(frame.bottom, 24);
+    WXT_ClickItem(list, LIST_CANCEL);
+  });
+  SearchWindow("S", "", SEAR_SEARCH);
+}
+
 TEST_F(AddressBookTest, ASetOfExactlyTwentyHasNoMore) {
   for (int i = 1; i <= 20; ++i) AddEntry(Numbered("S", i), "x");
   AddEntry("Taylor", "Tim");
