@@ -215,6 +215,25 @@ TEST_F(AddressBookTest, OkWithoutASelectionAsksForOne) {
   EXPECT_EQ(Text(dpsear, SEAR_LAST), "S");
 }
 
+// The list ends only through its buttons or a pick: its frame's close
+// control is refused, so the dialog is still there when the list ends.
+TEST_F(AddressBookTest, CloseThroughTheFrameIsRefused) {
+  AddEntry("Sam", "One");
+  OpenSearch();
+  WhenModal([](WindowPtr list) {
+    const WX_Rect frame = WXT_WindowRect(list);
+    WXT_Click(frame.left + 2, frame.top);  // the close control
+  });
+  WhenModal([](WindowPtr list) {
+    EXPECT_EQ(WND_Exists(list), 1);
+    EXPECT_EQ(WND_Dispose(list), 0);
+    WXT_ClickItem(list, LIST_OK);
+  });
+  SearchWindow("S", "", SEAR_SEARCH);
+  EXPECT_EQ(Trim(Text(dpsear, SEAR_LAST)), "Sam");
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+}
+
 TEST_F(AddressBookTest, NoListWithoutEntries) {
   OpenSearch();
   SearchWindow("Smith", "", SEAR_SEARCH);
