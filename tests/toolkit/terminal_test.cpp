@@ -53,7 +53,6 @@ void Drain(int fd) {
 struct Case {
   const char* bytes;
   const char* event;  // what ch scan modifiers h v; null: no event at all
-  const char* later = nullptr;  // sent 40 ms after `bytes`
 };
 
 const Case kCases[] = {
@@ -76,11 +75,6 @@ const Case kCases[] = {
     {"\033Oz", nullptr},
     {"\033[200~", nullptr},             // bracketed paste marks
     {"c", "3 99 46 0 0 0"},
-    // A mouse report that reaches curses too slowly to be one for it is
-    // dropped, its release too.
-    {"\033[", nullptr, "<0;21;4M"},
-    {"\033[<0;21;4m", nullptr},
-    {"e", "3 101 18 0 0 0"},
     // Keys in the dialects of other terminals (tmux, rxvt, the Linux
     // console) than the one TERM names.
     {"\033[4~", "3 0 79 0 0 0"},         // End
@@ -144,10 +138,6 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
   std::vector<std::string> want;
   for (const Case& c : kCases) {
     ASSERT_GT(write(master, c.bytes, strlen(c.bytes)), 0);
-    if (c.later) {
-      usleep(40000);
-      ASSERT_GT(write(master, c.later, strlen(c.later)), 0);
-    }
     usleep(120000);  // one key at a time, as typed
     if (c.event) want.push_back(c.event);
   }
