@@ -230,6 +230,38 @@ TEST_F(AddressBookForm, DeleteRemovesTheEntryAndItsBirthdayEntry) {
   EXPECT_EQ(BirthdayEntries("Taylor").size(), 1u);
 }
 
+// Each caption of the action button leaves Cancel beside it whole.
+TEST_F(AddressBookForm, ActionButtonNeverCoversCancel) {
+  AddEntry("Smith", "John");
+  OpenSearch();
+  for (int button : {SEAR_ADD, SEAR_EDIT, SEAR_DELETE}) {
+    SearchWindow("Smith", "John", button);
+    ASSERT_NE(dpadd, nullptr);
+    const WX_Rect action = WXT_ItemRect(dpadd, FORM_ACTION);
+    const WX_Rect cancel = WXT_ItemRect(dpadd, FORM_CANCEL);
+    const std::string caption = Caption(FORM_ACTION).substr(1);
+    EXPECT_TRUE(action.right <= cancel.left || cancel.right <= action.left)
+        << caption << "\n" << WXT_WindowText(dpadd);
+    EXPECT_NE(WXT_WindowText(dpadd).find("► " + caption + " ◄"), std::string::npos)
+        << WXT_WindowText(dpadd);
+    Press(dpadd, FORM_CANCEL);
+  }
+}
+
+// Delete does not look at the birthdate: an illegal one typed into the
+// form draws no "Date Not Legal", and both records go.
+TEST_F(AddressBookForm, DeleteIgnoresTheBirthdateField) {
+  AddEntry("Smith", "John", "03-04-75");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_DELETE);
+  Type(dpadd, FORM_BIRTHDATE, "13/45/99");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Text(dpadd, FORM_BIRTHDATE), "13-45-99") << "separators put in all the same";
+  EXPECT_EQ(Names(), Strings{});
+  EXPECT_TRUE(Schedule().empty());
+}
+
 TEST_F(AddressBookForm, EditWhileAddIsShownTakesOverTheForm) {
   AddEntry("Smith", "John", "03-04-75");
   OpenAdd();
