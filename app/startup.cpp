@@ -7,7 +7,22 @@
 #include "app/shell.h"
 #include "data/db.h"
 #include "data/record_layer.h"
+#include "toolkit/alert.h"
 #include "toolkit/toolkit.h"
+
+namespace {
+
+// SIGTERM, or SIGHUP when the terminal goes away: the data files are closed
+// as at the end of a session, so the next start finds them clean. Nothing
+// is asked: there may be no one to answer.
+void StopOnSignal(int signal) {
+  ALRT_SetHandler(nullptr);  // a close failure goes to the text screen
+  closeme();
+  DT_SETTY(0);
+  WX_Terminate(128 + signal);
+}
+
+}  // namespace
 
 void MAIN_Start(int argc, char** argv) {
   std::fputs(MAIN_CHECKING, stdout);
@@ -25,6 +40,7 @@ void MAIN_Start(int argc, char** argv) {
     DT_SETTY(0);
     std::exit(1);
   }
+  WX_SetStopHandler(StopOnSignal);
   EVNT_Init();
   MENU_Init();
   WX_InitCursor();

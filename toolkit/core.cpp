@@ -28,9 +28,13 @@ int32_t Ticks() {
 
 namespace {
 
+WX_StopHandler g_stop_handler = nullptr;  // WX_SetStopHandler
+
 void PullInput(int timeout_ms) {
   State& s = S();
   if (!s.display) return;
+  if (g_stop_handler)
+    if (int sig = TakeStopSignal()) g_stop_handler(sig);
   Input in;
   while (s.display->Poll(&in, timeout_ms)) {
     timeout_ms = 0;
@@ -412,6 +416,11 @@ void WX_Terminate(int status) {
   if (headless && s.terminate_hook) s.terminate_hook(status);
   std::fflush(stdout);
   std::exit(status);
+}
+
+void WX_SetStopHandler(WX_StopHandler handler) {
+  g_stop_handler = handler;
+  SetDeferStopSignals(handler != nullptr);
 }
 
 int EVNT_GetNext(int mask, EVNT_Record* ev) {

@@ -36,6 +36,15 @@ void MotifStyle();
 // 1 between WX_Init and WX_Terminate.
 int WX_IsRunning();
 
+// A request from outside to stop (SIGTERM, or SIGHUP when the terminal goes
+// away). With a handler set, such a signal no longer ends the program at
+// once: the next wait for input calls handler(signal) on the loop's thread,
+// between two events, so the program can close its files cleanly; the
+// handler should end the program. nullptr restores the default (the
+// terminal is given back and the signal ends the program).
+using WX_StopHandler = void (*)(int signal);
+void WX_SetStopHandler(WX_StopHandler handler);
+
 // ---- Events -------------------------------------------------------------------
 
 // Fetches the next event whose kind is in `mask` (EVNT_Mask bits, -1 all)

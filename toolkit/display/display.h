@@ -121,6 +121,13 @@ class Display {
   virtual void Resize(int, int) {}
 };
 
+// A request to stop (SIGTERM, SIGHUP) while the terminal is open. With
+// deferring on, the signal only records itself and ends the current wait;
+// TakeStopSignal then returns it once (0 when none). With deferring off (the
+// default) the terminal is given back and the signal does what it does.
+void SetDeferStopSignals(bool on);
+int TakeStopSignal();
+
 std::unique_ptr<Display> MakeTerminalDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay(int cols, int rows);
 

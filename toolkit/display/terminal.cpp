@@ -51,6 +51,17 @@ void OnFatalSignal(int sig) {
   std::raise(sig);
 }
 
+volatile sig_atomic_t g_defer_stop = 0;   // SIGTERM/SIGHUP handed to the loop
+volatile sig_atomic_t g_stop_signal = 0;  // the one received, until taken
+
+void OnStopSignal(int sig) {
+  if (g_defer_stop && g_open) {
+    if (!g_stop_signal) g_stop_signal = sig;
+    return;
+  }
+  OnFatalSignal(sig);
+}
+
 void OnExit() { RestoreRaw(); }
 
 int ScanFor(int ch) {
@@ -116,7 +127,7 @@ class TerminalDisplay final : public Display {
       for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        std::signal(sig, OnFatalSignal);
+        std::signal(sig, sig == SIGTERM || sig == SIGHUP ? OnStopSignal : OnFatalSignal);
       }
     }
     raw();
@@ -536,6 +547,14 @@ class TerminalDisplay final : public Display {
 };
 
 }  // namespace
+
+void SetDeferStopSignals(bool on) { g_defer_stop = on ? 1 : 0; }
+
+int TakeStopSignal() {
+  int sig = g_stop_signal;
+  g_stop_signal = 0;
+  return sig;
+}
 
 std::unique_ptr<Display> MakeTerminalDisplay() { return std::make_unique<TerminalDisplay>(); }
 

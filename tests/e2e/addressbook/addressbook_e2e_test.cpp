@@ -37,6 +37,25 @@ class AddressBookE2E : public testing::Test {
   void Type(const std::string& text) { tmux_->Type(text); }
   bool WaitFor(const std::string& text, int seconds = 20) { return tmux_->WaitFor(text, seconds * 1000); }
   bool WaitGone(const std::string& text, int seconds = 20) { return tmux_->WaitGone(text, seconds * 1000); }
+  // Starts the program in the test directory, 80 x 24. The shell only runs
+  // it and writes its exit status; every path is a fixed test path, quoted.
+  bool StartProgram() {
+    const std::string command =
+        "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
+        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '"
+        ORVALIS_BINARY "'; echo $? > status; sleep 30";
+    return tmux_->Start(command, 80, 24);
+  }
+  // Acknowledges the about box until it goes (a key sent while the program
+  // is still starting may come too early).
+  bool PastAboutBox() {
+    if (!WaitFor("Version 1.1")) return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      Keys({"Enter"});
+      if (WaitGone("Version 1.1", 12)) return true;
+    }
+    return false;
+  }
   std::string Status() {
     std::ifstream in(dir_ / "status");
     std::string s;
@@ -49,13 +68,7 @@ class AddressBookE2E : public testing::Test {
 };
 
 TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
-  // The shell only runs the program and writes its exit status; every path
-  // is a fixed test path, quoted.
-  const std::string command =
-      "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
-      "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '"
-      ORVALIS_BINARY "'; echo $? > status; sleep 30";
-  ASSERT_TRUE(tmux_->Start(command, 80, 24)) << "tmux new-session failed";
+  ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
   ASSERT_TRUE(WaitFor("Version 1.1")) << Screen();
   // The about box counts down once acknowledged; a key sent while the
   // program is still starting may be lost, so acknowledge until it goes.
@@ -139,6 +152,31 @@ TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
   while (Status().empty() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Status(), "0") << Screen();
+}
+
+// Closing the terminal (tmux kills the session: the program gets SIGHUP)
+// after a change: the data files are closed as at the end of a session, so
+// the next start opens them instead of refusing them as interrupted.
+TEST_F(AddressBookE2E, ClosingTheTerminalClosesTheDataFilesCleanly) {
+  ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
+  ASSERT_TRUE(PastAboutBox()) << Screen();
+  Keys({"F10", "Right", "A", "Enter"});
+  ASSERT_TRUE(WaitFor("Last name:")) << Screen();
+  Keys({"Tab", "Tab", "Space"});  // Add
+  ASSERT_TRUE(WaitFor("Telephone:")) << Screen();
+  Type("Jones");
+  Keys({"Tab"});
+  Type("Ann");
+  for (int i = 0; i < 10; ++i) Keys({"Tab"});  // first name -> the Add button
+  Keys({"Space"});
+  ASSERT_TRUE(WaitGone("Telephone:")) << Screen();
+
+  tmux_->Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
+  EXPECT_TRUE(WaitFor("Version 1.1")) << Screen();
+  EXPECT_EQ(Screen().find("IFIL"), std::string::npos) << Screen();
 }
 
 }  // namespace
