@@ -41,6 +41,20 @@ void WaitForKey() {
   std::fputc('\n', stdout);
 }
 
+// One more line after the open failures a user can act on.
+const char* OpenFailureHint(int status) {
+  switch (status) {
+    case isam::kNotClosed:
+      return "The data files were not closed at the end of the last session: "
+             "run \"orvalis-data rebuild\" in this directory, then start again.";
+    case isam::kLocked:
+      return "The data files of this directory are in use by another Personal Orvalis: "
+             "end that one first.";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 void startme() {
@@ -48,6 +62,7 @@ void startme() {
   int st = DT_IFILS(10, 0, 4);
   if (st != 0) {
     std::printf("\nError occurred During Open IFIL = %d %xhex\n", st, static_cast<unsigned>(st));
+    if (const char* hint = OpenFailureHint(st)) std::printf("%s\n", hint);
     std::fflush(stdout);
     DT_Abandon();
     std::exit(1);

@@ -193,7 +193,8 @@ TEST_F(DataFullDiskForGood, PairIsSetAsideAndTheNextStartRefuses) {
     std::exit(0);
   });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "\nError occurred During Open IFIL = 14 ehex\n");
+  EXPECT_EQ(r.out, "\nError occurred During Open IFIL = 14 ehex\n"
+            "The data files were not closed at the end of the last session: run \"orvalis-data rebuild\" in this directory, then start again.\n");
 }
 
 }  // namespace

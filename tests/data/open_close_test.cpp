@@ -116,7 +116,8 @@ TEST_F(DataOpenClose, UpdateMarkOfAnInterruptedRunRefusesTheNextStartWith14) {
   DataStore_ResetForTests();  // the process dies without closing
   ChildResult r = StartInChild();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "\nError occurred During Open IFIL = 14 ehex\n");
+  EXPECT_EQ(r.out, "\nError occurred During Open IFIL = 14 ehex\n"
+            "The data files were not closed at the end of the last session: run \"orvalis-data rebuild\" in this directory, then start again.\n");
 }
 
 // Each case damages a cleanly closed store and expects start-up to refuse.
@@ -221,7 +222,9 @@ TEST_F(DataOpenClose, SecondInstanceIsRefusedByTheLock) {
     std::exit(0);
   });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, IfilsMessage(609));
+  EXPECT_EQ(r.out, IfilsMessage(609) +
+                       "The data files of this directory are in use by another Personal Orvalis: "
+                       "end that one first.\n");
   closeme();
 }
 

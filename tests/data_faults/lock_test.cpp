@@ -88,7 +88,8 @@ TEST_F(StartupLock, SecondStartStopsWithAClearMessageAndTouchesNothing) {
   auto before = ReadDir(".");
   Started s = StartInChild();
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_EQ(s.out, "\nError occurred During Open IFIL = 609 261hex\n");
+  EXPECT_EQ(s.out, "\nError occurred During Open IFIL = 609 261hex\n"
+            "The data files of this directory are in use by another Personal Orvalis: end that one first.\n");
   EXPECT_EQ(ReadDir("."), before);
   // The first program goes on and ends normally.
   EXPECT_EQ(CLISAM(), 0);
@@ -100,7 +101,8 @@ TEST_F(StartupLock, StartAfterAKillNamesTheRebuildAndStartsAfterIt) {
   DataStore_ResetForTests();  // killed: the marks stay set
   Started s = StartInChild();
   EXPECT_EQ(s.exit_code, 1);
-  EXPECT_EQ(s.out, "\nError occurred During Open IFIL = 14 ehex\n");
+  EXPECT_EQ(s.out, "\nError occurred During Open IFIL = 14 ehex\n"
+            "The data files were not closed at the end of the last session: run \"orvalis-data rebuild\" in this directory, then start again.\n");
   std::ostringstream log;
   EXPECT_EQ(datatool::Rebuild(".", log), 0) << log.str();
   s = StartInChild();
