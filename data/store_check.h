@@ -13,6 +13,6 @@
 // current directory). A missing file is a problem.
 std::vector<isam::Problem> DT_CheckStore(const std::string& dir);
 
-// The check spec of file definition `index` of the built-in schema (0 to 5)
+// The check target of file definition `index` of the built-in schema (0 to 5)
 // for files in `dir`.
-isam::CheckSpec DT_CheckSpecFor(int index, const std::string& dir);
+isam::CheckTarget DT_CheckTargetFor(int index, const std::string& dir);

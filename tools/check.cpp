@@ -108,14 +108,14 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
   result.in_use = !locked_here && HeldByAnother(pair.dat);
 
   // The engine's integrity check of the pair, with the schema's key values.
-  isam::CheckSpec spec;
-  spec.data_path = pair.dat;
-  spec.key_path = pair.idx;
-  spec.record_length = pair.reclen;
-  spec.key_lengths = pair.key_lengths;
+  isam::CheckTarget target;
+  target.data_path = pair.dat;
+  target.key_path = pair.idx;
+  target.record_length = pair.reclen;
+  target.key_lengths = pair.key_lengths;
   if (pair.keys() > 0)
-    spec.key_of = [&pair](int k, const uint8_t* rec, uint8_t* out) { pair.KeyValue(k, rec, out); };
-  isam::CheckReport report = isam::CheckFiles(spec, fs);
+    target.key_of = [&pair](int k, const uint8_t* rec, uint8_t* out) { pair.KeyValue(k, rec, out); };
+  isam::CheckReport report = isam::CheckFiles(target, fs);
   result.records = report.active;
   result.data_mark = report.data_mark_set;
   result.key_mark = report.key_mark_set;

@@ -12,11 +12,11 @@ namespace {
 
 class Checker {
  public:
-  Checker(const CheckSpec& spec, FileSystem* fs) : spec_(spec), fs_(fs) {}
+  Checker(const CheckTarget& target, FileSystem* fs) : target_(target), fs_(fs) {}
 
   CheckReport Run() {
     CheckData();
-    if (!spec_.key_path.empty() && data_ok_) CheckKeys();
+    if (!target_.key_path.empty() && data_ok_) CheckKeys();
     return std::move(report_);
   }
 
@@ -36,7 +36,7 @@ class Checker {
 
   // ---- Data file ----
   void CheckData() {
-    const std::string& path = spec_.data_path;
+    const std::string& path = target_.data_path;
     if (fs_->Open(path, OpenMode::kReadOnly, &data_)) {
       Add(path, 0, "cannot be opened");
       return;
@@ -57,9 +57,9 @@ class Checker {
       Add(path, 44, "record length 0");
       return;
     }
-    if (spec_.record_length && h.record_length != spec_.record_length)
+    if (target_.record_length && h.record_length != target_.record_length)
       Add(path, 44, "record length " + std::to_string(h.record_length) + ", definition says " +
-                        std::to_string(spec_.record_length));
+                        std::to_string(target_.record_length));
     if (h.mark != 0) {
       report_.data_mark_set = true;
       Add(path, 56, "update mark set: changed and not closed afterwards");
@@ -140,7 +140,7 @@ class Checker {
 
   // ---- Key file ----
   void CheckKeys() {
-    const std::string& path = spec_.key_path;
+    const std::string& path = target_.key_path;
     std::unique_ptr<File> f;
     if (fs_->Open(path, OpenMode::kReadOnly, &f)) {
       Add(path, 0, "cannot be opened");
@@ -154,8 +154,8 @@ class Checker {
       return;
     }
     Header h0 = DecodeHeader(block);
-    int nkeys = spec_.key_lengths.empty() ? h0.further_keys + 1
-                                          : static_cast<int>(spec_.key_lengths.size());
+    int nkeys = target_.key_lengths.empty() ? h0.further_keys + 1
+                                          : static_cast<int>(target_.key_lengths.size());
     if (nkeys < 1 || nkeys > kMaxKeysPerFile) {
       Add(path, 68, "number of keys out of range");
       return;
@@ -184,7 +184,7 @@ class Checker {
       if (h.file_type != kTypeKey) Add(path, at + 64, "file type not 1");
       if (h.node_size != kNodeSize) Add(path, at + 42, "node size not 512");
       if (h.key_number != k) Add(path, at + 70, "key number " + std::to_string(h.key_number));
-      int klen = spec_.key_lengths.empty() ? h.key_length : spec_.key_lengths[static_cast<size_t>(k)];
+      int klen = target_.key_lengths.empty() ? h.key_length : target_.key_lengths[static_cast<size_t>(k)];
       if (h.key_length != klen || klen < 1 || klen > kMaxKeyLength) {
         Add(path, at + 66, "key length " + std::to_string(h.key_length) + " does not fit");
         continue;
@@ -294,8 +294,8 @@ class Checker {
         size_t idx = static_cast<size_t>(found - active_.begin());
         if (claimed[idx]) Add(path, it.pos, name + ": two entries for the record at " + std::to_string(ptr));
         claimed[idx] = true;
-        if (spec_.key_of && Read(data_.get(), ptr, rec.data(), rec.size())) {
-          spec_.key_of(k, rec.data(), want.data());
+        if (target_.key_of && Read(data_.get(), ptr, rec.data(), rec.size())) {
+          target_.key_of(k, rec.data(), want.data());
           if (std::memcmp(want.data(), key_at(i), static_cast<size_t>(klen)) != 0)
             Add(path, it.pos, name + ": entry's value differs from its record's at " + std::to_string(ptr));
         }
@@ -309,7 +309,7 @@ class Checker {
       Add(path, 0, name + ": " + std::to_string(missing) + " active records have no entry");
   }
 
-  const CheckSpec& spec_;
+  const CheckTarget& target_;
   FileSystem* fs_;
   CheckReport report_;
   std::unique_ptr<File> data_;
@@ -323,8 +323,8 @@ class Checker {
 
 }  // namespace
 
-CheckReport CheckFiles(const CheckSpec& spec, FileSystem* fs) {
-  Checker c(spec, fs ? fs : CurrentFileSystem());
+CheckReport CheckFiles(const CheckTarget& target, FileSystem* fs) {
+  Checker c(target, fs ? fs : CurrentFileSystem());
   return c.Run();
 }
 

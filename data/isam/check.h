@@ -28,7 +28,7 @@ struct Problem {
   std::string what;
 };
 
-struct CheckSpec {
+struct CheckTarget {
   std::string data_path;
   std::string key_path;         // empty: no key file
   int record_length = 0;        // 0: take the header's
@@ -50,6 +50,6 @@ constexpr size_t kMaxProblems = 1000;
 
 // Checks the pair; `fs` null means the current file system. A set update
 // mark is reported as a problem too (the file was not closed after a change).
-CheckReport CheckFiles(const CheckSpec& spec, FileSystem* fs = nullptr);
+CheckReport CheckFiles(const CheckTarget& target, FileSystem* fs = nullptr);
 
 }  // namespace isam

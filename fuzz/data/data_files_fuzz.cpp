@@ -176,18 +176,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The integrity check and the tool's walk on the images as given.
   int index = schedule ? 2 : 1;
   const DT_FileDef& def = DTSIFILS[index];
-  isam::CheckSpec spec;
-  spec.data_path = std::string(base) + ".dat";
-  spec.key_path = std::string(base) + ".idx";
-  spec.record_length = def.dreclen;
-  for (int k = 0; k < def.dnumidx; ++k) spec.key_lengths.push_back(def.ix[k].ikeylen);
+  isam::CheckTarget target;
+  target.data_path = std::string(base) + ".dat";
+  target.key_path = std::string(base) + ".idx";
+  target.record_length = def.dreclen;
+  for (int k = 0; k < def.dnumidx; ++k) target.key_lengths.push_back(def.ix[k].ikeylen);
   datatool::Pair pair;
   pair.def = &def;
-  spec.key_of = [&pair](int k, const uint8_t* rec, uint8_t* out) { pair.KeyValue(k, rec, out); };
-  isam::CheckFiles(spec, &fs);
+  target.key_of = [&pair](int k, const uint8_t* rec, uint8_t* out) { pair.KeyValue(k, rec, out); };
+  isam::CheckFiles(target, &fs);
   {
     std::unique_ptr<isam::File> f;
-    if (fs.Open(spec.data_path, isam::OpenMode::kReadOnly, &f) == 0) {
+    if (fs.Open(target.data_path, isam::OpenMode::kReadOnly, &f) == 0) {
       datatool::WalkResult walk;
       datatool::WalkDataFile(f.get(), static_cast<uint32_t>(def.dreclen), &walk,
                              [](const datatool::Block&) { return true; });

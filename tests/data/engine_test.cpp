@@ -43,8 +43,8 @@ isam::FileDesc Desc() {
   return d;
 }
 
-isam::CheckSpec Spec() {
-  isam::CheckSpec s;
+isam::CheckTarget Target() {
+  isam::CheckTarget s;
   s.data_path = "t.dat";
   s.key_path = "t.idx";
   s.record_length = kRecLen;
@@ -166,7 +166,7 @@ TEST_F(DataEngine, RandomChangesMatchAModelOfEachKey) {
   }
   ASSERT_EQ(e.CloseAll(), 0);
 
-  isam::CheckReport report = isam::CheckFiles(Spec());
+  isam::CheckReport report = isam::CheckFiles(Target());
   for (const auto& p : report.problems) ADD_FAILURE() << p.file << "@" << p.offset << ": " << p.what;
   EXPECT_EQ(report.active, recs.size());
 
