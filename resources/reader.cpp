@@ -85,6 +85,17 @@ class Reader {
   }
 
   // Reads an optional name string.
+  // Up to `rows` hexadecimal or binary numbers of `width` bytes each, into
+  // *data from `offset` on; the rows end at the first other token.
+  void ReadRows(Bytes* data, size_t offset, int rows, size_t width) {
+    for (int row = 0; row < rows && t_.IsHexOrBinary(); ++row) {
+      std::string bytes = DigitBytes(t_);
+      for (size_t i = 0; i < width && i < bytes.size(); ++i)
+        (*data)[offset + width * static_cast<size_t>(row) + i] = static_cast<uint8_t>(bytes[i]);
+      Advance();
+    }
+  }
+
   void OptionalName(std::string* name, bool* has) {
     *has = t_.Is(Tok::String);
     if (*has) {
@@ -262,12 +273,7 @@ class Reader {
     PutWord(&data, x);
     PutWord(&data, y);
     data.resize(68, 0);
-    for (int row = 0; row < 32 && t_.IsHexOrBinary(); ++row) {
-      std::string bytes = DigitBytes(t_);
-      for (size_t i = 0; i < 2 && i < bytes.size(); ++i)
-        data[4 + 2 * static_cast<size_t>(row) + i] = static_cast<uint8_t>(bytes[i]);
-      Advance();
-    }
+    ReadRows(&data, 4, 32, 2);
     Enter("CRSR", number, hasName ? &name : nullptr, std::move(data));
   }
 
@@ -283,11 +289,7 @@ class Reader {
     Bytes data;
     for (int v : {8, 8, 1, 1}) PutWord(&data, v);
     data.resize(16, 0);
-    for (int row = 0; row < 8 && t_.IsHexOrBinary(); ++row) {
-      std::string bytes = DigitBytes(t_);
-      if (!bytes.empty()) data[8 + static_cast<size_t>(row)] = static_cast<uint8_t>(bytes[0]);
-      Advance();
-    }
+    ReadRows(&data, 8, 8, 1);
     Enter("PTRN", number, hasName ? &name : nullptr, std::move(data));
   }
 
