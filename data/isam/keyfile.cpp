@@ -253,14 +253,30 @@ int KeyFile::ReadNode(uint32_t pos, Node* out) {
 }
 
 int KeyFile::ReadTreeNode(int k, uint32_t pos, int depth, Node* out) {
-  int st = ReadNode(pos, out);
+  const Node* view = nullptr;
+  int st = ViewTreeNode(k, pos, depth, &view);
   if (st) return st;
+  *out = *view;
+  return kOk;
+}
+
+int KeyFile::ViewTreeNode(int k, uint32_t pos, int depth, const Node** out) {
+  if (!ValidNodePos(pos)) return kBadNode;
+  const Node* view = CacheGet(pos);
+  if (!view) {
+    Node fresh;
+    int st = ReadNode(pos, &fresh);
+    if (st) return st;
+    view = CacheGet(pos);
+    if (!view) return kBadNode;
+  }
   const Tree& t = trees_[static_cast<size_t>(k)];
-  const uint8_t* n = out->data();
+  const uint8_t* n = view->data();
   bool leaf = depth == t.height - 1;
   if (Kind(n) != (leaf ? kNodeLeaf : kNodeBranch) || n[1] != k) return kBadNode;
   int c = Count(n);
   if (c > t.capacity || (leaf && c < 1)) return kBadNode;
+  *out = view;
   return kOk;
 }
 
@@ -314,18 +330,19 @@ int KeyFile::Descend(int k, const uint8_t* key, bool leftmost, bool rightmost,
   uint32_t pos = t.root;
   if (pos == 0) return kNotFound;
   for (int depth = static_cast<int>(path->size()); depth < t.height; ++depth) {
-    Node n;
-    int st = ReadTreeNode(k, pos, depth, &n);
+    const Node* view = nullptr;
+    int st = ViewTreeNode(k, pos, depth, &view);
     if (st) return st;
     if (depth == t.height - 1) {
-      *leaf = n;
+      *leaf = *view;
       *leaf_pos = pos;
       return kOk;
     }
-    int cnt = Count(n.data());
-    int c = leftmost ? 0 : rightmost ? cnt : L.Bound(n.data(), key, true);
+    const uint8_t* n = view->data();
+    int cnt = Count(n);
+    int c = leftmost ? 0 : rightmost ? cnt : L.Bound(n, key, true);
     path->push_back({pos, c, cnt});
-    pos = c == 0 ? Child0(n.data()) : L.Ptr(n.data(), c - 1);
+    pos = c == 0 ? Child0(n) : L.Ptr(n, c - 1);
   }
   return kBadNode;
 }

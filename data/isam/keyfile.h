@@ -86,6 +86,9 @@ class KeyFile {
   bool ValidNodePos(uint32_t pos) const;
   int ReadNode(uint32_t pos, Node* out);
   int ReadTreeNode(int k, uint32_t pos, int depth, Node* out);
+  // As ReadTreeNode, but points into the cache instead of copying; the pointer
+  // is good only until the next call that reads, writes or drops a node.
+  int ViewTreeNode(int k, uint32_t pos, int depth, const Node** out);
   int WriteNode(uint32_t pos, Node& node);
   int AllocNode(uint32_t* pos);
   int FreeNode(uint32_t pos);
