@@ -96,6 +96,18 @@ class Reader {
     }
   }
 
+  // The head of the bitmap and palette resources: a number, then an
+  // optional name; `hex` lets hexadecimal and binary numbers follow. False,
+  // with nothing read, when the number is missing.
+  bool NumberAndName(bool hex, int* number, std::string* name, bool* hasName) {
+    if (!t_.IsNumber()) return false;
+    *number = t_.value;
+    if (hex) lex_.hexNumbers = true;
+    Advance();
+    OptionalName(name, hasName);
+    return true;
+  }
+
   void OptionalName(std::string* name, bool* has) {
     *has = t_.Is(Tok::String);
     if (*has) {
@@ -256,13 +268,10 @@ class Reader {
 
   // CRSR number ["name"] x y rows...  (up to 16 + 16 rows of 2 bytes)
   void Cursor() {
-    if (!t_.IsNumber()) return;
-    int number = t_.value;
-    lex_.hexNumbers = true;
-    Advance();
+    int number;
     std::string name;
     bool hasName;
-    OptionalName(&name, &hasName);
+    if (!NumberAndName(true, &number, &name, &hasName)) return;
     if (!t_.IsNumber()) return;
     int x = t_.value;
     Advance();
@@ -279,13 +288,10 @@ class Reader {
 
   // PTRN number ["name"] rows...  (up to 8 rows of 1 byte)
   void Pattern() {
-    if (!t_.IsNumber()) return;
-    int number = t_.value;
-    lex_.hexNumbers = true;
-    Advance();
+    int number;
     std::string name;
     bool hasName;
-    OptionalName(&name, &hasName);
+    if (!NumberAndName(true, &number, &name, &hasName)) return;
     Bytes data;
     for (int v : {8, 8, 1, 1}) PutWord(&data, v);
     data.resize(16, 0);
@@ -295,13 +301,10 @@ class Reader {
 
   // ICON number ["name"] ["-"] depth width height rows...
   void Icon() {
-    if (!t_.IsNumber()) return;
-    int number = t_.value;
-    lex_.hexNumbers = true;
-    Advance();
+    int number;
     std::string name;
     bool hasName;
-    OptionalName(&name, &hasName);
+    if (!NumberAndName(true, &number, &name, &hasName)) return;
     bool planar = Accept('-');
     int dims[3];
     int line = t_.line;
@@ -341,12 +344,10 @@ class Reader {
 
   // PALT number ["name"] count, then count lines: c1 c2 c3 [c4]
   void Palette() {
-    if (!t_.IsNumber()) return;
-    int number = t_.value;
-    Advance();
+    int number;
     std::string name;
     bool hasName;
-    OptionalName(&name, &hasName);
+    if (!NumberAndName(false, &number, &name, &hasName)) return;
     if (!t_.IsNumber() || t_.value < 0) return;
     int count = t_.value;
     Bytes data;
