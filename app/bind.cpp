@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_PRINT
+#include "print/print.h"
+#endif
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -33,7 +36,9 @@ void MAIN_Bind() {
   AddressBook();
 #endif
   // Scheduler();      "Scheduler"    (schedule)
-  // PrintOneOn();     "PrintOneOn"   (reports)
+#ifdef ORVALIS_HAVE_PRINT
+  PrintOneOn();
+#endif
   // HelpClie000();    "HelpClie000"  (help documents)
   // HelpComm000();    "HelpComm000"
   // HelpAdd000();     "HelpAdd000"
