@@ -45,8 +45,8 @@ int start_of_day();
 // Today's texts, built by the reminder and moved on at midnight by the clock.
 extern char birthday1[6];  // "mm-dd"
 extern char mytime[15];    // "mm-dd-yy" + "am"/"pm" + hh (12-hour) + mm
-extern char globaldate[9];  // TEMPORARY until the shared variables land
-// Builds birthday1, mytime and globaldate from the wall clock.
+// Builds birthday1, mytime and globaldate (addressbook/record_helpers.h)
+// from the wall clock.
 void CLOCK_Today();
 
 // One reminder line (68 characters and a NUL into out, at least 69 bytes)

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "addressbook/record_helpers.h"
 #include "clock/clock.h"
 #include "data/read_only.h"
 #include "data/records.h"
 #include "toolkit/toolkit.h"
-
-// TEMPORARY until the shared variables land.
-char globaldate[9];
 
 char birthday1[6];
 char mytime[15];

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "addressbook/record_helpers.h"
 #include "clock/clock.h"
 #include "tests/calendar/fixture.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/record_helpers.h"
 #include "clock/clock.h"
 #include "tests/calendar/fixture.h"
 
