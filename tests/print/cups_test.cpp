@@ -79,12 +79,15 @@ class CupsTest : public PrintTest {
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
     for (const char* d : {"conf", "spool", "cache", "state", "tmp", "log", "bin", "bin/backend", "out"})
       ASSERT_EQ(mkdir((root_ + "/" + d).c_str(), 0755), 0) << d;
-    if (geteuid() == 0) {
-      if (passwd* lp = getpwnam("lp")) ASSERT_EQ(chown((root_ + "/out").c_str(), lp->pw_uid, lp->pw_gid), 0);
+    passwd* lp = geteuid() == 0 ? getpwnam("lp") : nullptr;
+    if (lp) {
+      ASSERT_EQ(chown((root_ + "/out").c_str(), lp->pw_uid, lp->pw_gid), 0);
     }
     for (const char* d : {"daemon", "filter", "notifier", "monitor"}) {
       std::string from = std::string(kCupsLib) + "/" + d;
-      if (access(from.c_str(), F_OK) == 0) ASSERT_EQ(symlink(from.c_str(), (root_ + "/bin/" + d).c_str()), 0);
+      if (access(from.c_str(), F_OK) == 0) {
+        ASSERT_EQ(symlink(from.c_str(), (root_ + "/bin/" + d).c_str()), 0);
+      }
     }
     const std::string backend = root_ + "/bin/backend/capture";
     std::ofstream(backend) << "#!/bin/sh\n"
