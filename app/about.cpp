@@ -53,6 +53,9 @@ int ShowInfo() {
       0);
   if (dp) {
     DLG_SimpleModal(dp);
+    // No input is handled during the countdown: the bar says so, at start
+    // and from the menu alike.
+    WX_SetCursor(CURSOR_BUSY);
     static const char* const kCount[] = {" 04 ", " 03 ", " 02 ", " 01 ", " 00 "};
     for (const char* text : kCount) {
       EVNT_Delay(60);
@@ -60,6 +63,7 @@ int ShowInfo() {
       WX_Refresh();
     }
     DLG_Dispose(dp);
+    WX_SetCursor(CURSOR_NORMAL);
   }
   // start_of_day(): the start-of-day reminder follows the box (clock
   // module); its result becomes ShowInfo's.
