@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "clock/clock.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -63,7 +64,6 @@ int ShowInfo() {
     }
     DLG_Dispose(dp);
   }
-  // start_of_day(): the start-of-day reminder follows the box (clock
-  // module); its result becomes ShowInfo's.
-  return 0;
+  // The start-of-day reminder follows the box.
+  return start_of_day();
 }

@@ -145,3 +145,19 @@ DLOG 2120 "addradd"
   901 "Birthday:"    202 32 9;            # 23
   901 "(mm-dd-yy)"   202 52 9;            # 24
   901 "Comment:"     202 2 11;            # 25
+
+# ---------------------------------------------------------------------------
+# 3000: the start-of-day reminder (modal): today's entries and birthdays.
+#   2 the lines  3 OK (takes the selected line)  4 Cancel  5 number of
+#   lines; 1 and 6 are labels.
+DLOG 3000 "reminder"
+  1 " Today's Schedule ";
+  48 3 4 77 20;
+  14 0;
+  25 0;
+  901 "Today's entries and birthdays:"  202 1 0;  # 1
+  906 ""             113 1 1 73 14;       # 2  date|ampm time|kind|name
+  903 "OK"           202 1 15;            # 3
+  903 "Cancel"       202 8 15;            # 4
+  901 "0"            202 28 15;           # 5  count
+  901 "Lines:"       202 21 15;           # 6
