@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_SCHEDULE
+#include "schedule/schedule.h"
+#endif
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -32,7 +35,9 @@ void MAIN_Bind() {
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
   AddressBook();
 #endif
-  // Scheduler();      "Scheduler"    (schedule)
+#ifdef ORVALIS_HAVE_SCHEDULE
+  Scheduler();
+#endif
   // PrintOneOn();     "PrintOneOn"   (reports)
   // HelpClie000();    "HelpClie000"  (help documents)
   // HelpComm000();    "HelpComm000"
