@@ -3,6 +3,7 @@
 // rules, the changes with padding and the three buffers, DATENT, DTdatein.
 #include "data/record_layer.h"
 
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -135,18 +136,29 @@ void Pad(const FileState& fs, uint8_t* rec) {
 }
 
 void Unpad(const FileState& fs, uint8_t* rec) {
+  static_assert(std::endian::native == std::endian::little);
   for (const Field& f : fs.fields) {
     uint8_t* p = rec + f.offset;
     p[f.width - 1] = 0;  // never trust the disk to end a field
-    // Back over the trailing blanks and NULs, eight bytes at a time while
-    // each of them is 0x20 or 0x00, then byte by byte.
+    // Back over the trailing blanks and NULs eight bytes at a time: a byte
+    // is one of them when it is 0x00 or 0x20, that is when it has no bit
+    // but 0x20; the highest byte with another bit ends the text.
     int j = f.width - 2;
-    for (uint64_t w; j >= 7; j -= 8) {
+    for (; j >= 7; j -= 8) {
+      uint64_t w;
       std::memcpy(&w, p + j - 7, 8);
-      if (w & 0xDFDFDFDFDFDFDFDFull) break;
+      uint64_t text = w & 0xDFDFDFDFDFDFDFDFull;
+      if (text) {
+        int top = (63 - std::countl_zero(text)) / 8;
+        if (top < 7) w &= (uint64_t{1} << (8 * (top + 1))) - 1;
+        std::memcpy(p + j - 7, &w, 8);
+        break;
+      }
+      w = 0;
+      std::memcpy(p + j - 7, &w, 8);
     }
-    while (j >= 0 && (p[j] == ' ' || p[j] == 0)) --j;
-    std::memset(p + j + 1, 0, static_cast<size_t>(f.width - 2 - j));
+    if (j < 7)
+      for (; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) p[j] = 0;
   }
 }
 

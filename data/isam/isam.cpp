@@ -28,7 +28,7 @@ namespace {
 bool Marked(const uint8_t* rec) { return rec[0] == kDeletedMark || rec[0] == kResourceMark; }
 
 // Records asked for ahead of a step in key order.
-constexpr int kReadAhead = 4;
+constexpr int kReadAhead = 16;
 
 int ValidateDesc(const FileDesc& d) {
   if (d.record_length < 1 || d.record_length > 65535 || d.growth < 0 || d.growth > 65535)
@@ -419,18 +419,26 @@ int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, u
   int st = df->keys->Seek(KeyIndex(keyno), mode, key, found, position, cursor);
   if (st) return Fail(keyno, st);
   if (cursor && (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    // A step of a walk in key order: the records the next steps will read
-    // lie anywhere in the data file, so their cache lines are asked for now
-    // and arrive while this record is used.
-    uint64_t size = 0;
-    const uint8_t* view = df->file->View(&size);
-    uint32_t next[kReadAhead];
-    int n = view ? df->keys->Upcoming(*cursor, mode == SeekMode::kGreater, next, kReadAhead) : 0;
-    const uint32_t reclen = df->hdr.record_length;
-    for (int i = 0; i < n; ++i) {
-      if (next[i] + static_cast<uint64_t>(reclen) > size) continue;
-      for (uint32_t off = 0; off < reclen; off += 64) __builtin_prefetch(view + next[i] + off);
-      __builtin_prefetch(view + next[i] + reclen - 1);
+    // A step of a walk in key order. The records of the next steps lie
+    // anywhere in the data file, and reaching each costs a page-table walk
+    // as well as the memory: they are asked for several at a time, so that
+    // those walks overlap, and once more only when the steps have used them.
+    if (cursor->ahead > 0) {
+      --cursor->ahead;
+    } else {
+      uint64_t size = 0;
+      const uint8_t* view = df->file->View(&size);
+      uint32_t next[kReadAhead];
+      int n = view ? df->keys->Upcoming(*cursor, mode == SeekMode::kGreater, next, kReadAhead) : 0;
+      const uint32_t reclen = df->hdr.record_length;
+      uint8_t touched = 0;
+      for (int i = 0; i < n; ++i) {
+        if (next[i] + static_cast<uint64_t>(reclen) > size) continue;
+        for (uint32_t off = 0; off < reclen; off += 64) touched |= view[next[i] + off];
+        touched |= view[next[i] + reclen - 1];
+      }
+      touch_sink_ = touched;
+      cursor->ahead = n;
     }
   }
   return kOk;

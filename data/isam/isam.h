@@ -173,6 +173,7 @@ class Engine {
 
   bool started_ = false;
   int node_buffers_ = 10;
+  volatile uint8_t touch_sink_ = 0;  // keeps the loads of the read-ahead
   int failed_ = 0;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<DataFile>> files_;  // indexed by data number

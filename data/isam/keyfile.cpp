@@ -24,6 +24,9 @@ uint64_t NextVersion() { return ++g_versions; }
 // Returned by StepCursor only: the cursor does not point where the seek starts.
 constexpr int kStaleCursor = -1;
 
+// Neighbouring leaves that a read-ahead looks into.
+constexpr int kMaxLookLeaves = 4;
+
 struct Layout {
   int klen;
   int es;  // entry size
@@ -406,12 +409,42 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
   if (!file_ || poison_ || cur.version != version_ || cur.key < 0 || cur.key >= keys()) return 0;
   const Tree& t = trees_[static_cast<size_t>(cur.key)];
   Layout L{t.key_length, t.key_length + 4};
+  const int dir = forward ? 1 : -1;
   const uint8_t* leaf = nullptr;
   if (ViewTreeNode(cur.key, cur.leaf, t.height - 1, &leaf) != kOk) return 0;
   int got = 0;
-  for (int i = cur.slot + (forward ? 1 : -1); got < max && i >= 0 && i < Count(leaf);
-       i += forward ? 1 : -1)
+  for (int i = cur.slot + dir; got < max && i >= 0 && i < Count(leaf); i += dir)
     positions[got++] = L.Ptr(leaf, i);
+  if (got == max || cur.path.empty()) return got;
+  // On into the neighbouring leaves under the same branch. Their bytes are
+  // touched together first, so that reaching them overlaps; a leaf whose
+  // checksum has not been checked yet ends the look.
+  const PathStep& up = cur.path.steps[cur.path.depth - 1];
+  const uint8_t* b = nullptr;
+  if (ViewTreeNode(cur.key, up.pos, cur.path.depth - 1, &b) != kOk || Count(b) != up.count) return got;
+  uint64_t size = 0;
+  const uint8_t* view = file_->View(&size);
+  if (!view) return got;
+  uint32_t leaves[kMaxLookLeaves];
+  int nl = 0;
+  for (int child = up.child + dir; nl < kMaxLookLeaves && child >= 0 && child <= up.count; child += dir) {
+    uint32_t pos = child == 0 ? Child0(b) : L.Ptr(b, child - 1);
+    size_t ni = (pos - kKeyHeaderArea) / kNodeSize;
+    if (!ValidNodePos(pos) || pos + static_cast<uint64_t>(kNodeSize) > size || ni >= checked_.size() ||
+        !checked_[ni])
+      break;
+    leaves[nl++] = pos;
+  }
+  uint8_t touched = 0;
+  for (int j = 0; j < nl; ++j)
+    for (uint32_t off = 0; off < kNodeSize; off += 64) touched |= view[leaves[j] + off];
+  touch_sink_ = touched;
+  for (int j = 0; j < nl && got < max; ++j) {
+    const uint8_t* n = nullptr;
+    if (ViewTreeNode(cur.key, leaves[j], t.height - 1, &n) != kOk) break;
+    for (int i = forward ? 0 : Count(n) - 1; got < max && i >= 0 && i < Count(n); i += dir)
+      positions[got++] = L.Ptr(n, i);
+  }
   return got;
 }
 
@@ -430,6 +463,7 @@ int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint
   KeyCursor* cur = cursor ? cursor : &local;
   cur->version = 0;
   cur->path.depth = 0;
+  cur->ahead = 0;
   uint32_t lp = 0;
   const uint8_t* leaf = nullptr;
   bool left = mode == SeekMode::kFirst, right = mode == SeekMode::kLast;

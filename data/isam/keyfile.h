@@ -56,6 +56,7 @@ struct KeyCursor {
   uint32_t leaf = 0;
   int slot = 0;
   TreePath path;
+  int ahead = 0;  // steps whose records were already asked for (read-ahead)
 };
 
 class KeyFile {
@@ -92,7 +93,8 @@ class KeyFile {
            KeyCursor* cursor = nullptr);
 
   // The record positions of up to `max` entries after (forward) or before
-  // the entry a fresh cursor points at, in its leaf; 0 when it is stale.
+  // the entry a fresh cursor points at, from its leaf and the neighbouring
+  // one; 0 when the cursor is stale.
   int Upcoming(const KeyCursor& cursor, bool forward, uint32_t* positions, int max);
 
   // Sets and syncs the update mark before the first change of this run.
@@ -154,6 +156,7 @@ class KeyFile {
   uint64_t version_ = 0;         // new with every node written
   std::vector<uint8_t> checked_;  // per node: its checksum held when read through the view
   Node scratch_;                  // the node read last, where there is no view
+  volatile uint8_t touch_sink_ = 0;  // keeps the loads of the read-ahead
 };
 
 }  // namespace isam
