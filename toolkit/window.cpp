@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/internal.h"
+#include "toolkit/units.h"
 #include "toolkit/window.h"
 
 namespace wx {
@@ -250,14 +251,14 @@ int WND_Set(WindowPtr w, int attribute, int size, const void* data) {
         w->y = r.top;
         w->cw = std::max(1, r.right - r.left);
         w->ch = std::max(1, r.bottom - r.top);
-      } else if (attribute == WA_RECT_PIXELS) {
-        w->x = (r.left + WX_CELL_W / 2) / WX_CELL_W;
-        w->y = (r.top + WX_CELL_H / 2) / WX_CELL_H;
-        w->cw = std::max(1, (r.right - r.left + WX_CELL_W / 2) / WX_CELL_W);
-        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H / 2) / WX_CELL_H);
       } else {
-        w->cw = std::max(1, (r.right - r.left + WX_CELL_W / 2) / WX_CELL_W);
-        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H / 2) / WX_CELL_H);
+        const int px[4] = {r.left, r.top, r.right, r.bottom};
+        int x = 0, y = 0;
+        RectToCells(Unit::kPixels, px, &x, &y, &w->cw, &w->ch);
+        if (attribute == WA_RECT_PIXELS) {  // the content rectangle keeps its place
+          w->x = x;
+          w->y = y;
+        }
       }
       w->sized = true;
       ClampToScreen(w);
@@ -321,8 +322,7 @@ int WND_GetCopy(WindowPtr w, int attribute, int size, void* data) {
     case WA_FILTER_PROC: return CopyPointer(data, size, &w->filter);
     case WA_USER_DATA: return CopyPointer(data, size, &w->user_data);
     case WA_CONTENT_RECT: {
-      WX_Rect r{0, 0, static_cast<int16_t>(w->cw * WX_CELL_W),
-                static_cast<int16_t>(w->ch * WX_CELL_H)};
+      WX_Rect r{0, 0, static_cast<int16_t>(ColToPx(w->cw)), static_cast<int16_t>(RowToPx(w->ch))};
       return CopyOut(data, size, &r, sizeof r);
     }
     case WA_RECT_CELLS: {
@@ -331,9 +331,8 @@ int WND_GetCopy(WindowPtr w, int attribute, int size, void* data) {
       return CopyOut(data, size, &r, sizeof r);
     }
     case WA_RECT_PIXELS: {
-      WX_Rect r{static_cast<int16_t>(w->x * WX_CELL_W), static_cast<int16_t>(w->y * WX_CELL_H),
-                static_cast<int16_t>((w->x + w->cw) * WX_CELL_W),
-                static_cast<int16_t>((w->y + w->ch) * WX_CELL_H)};
+      WX_Rect r{static_cast<int16_t>(ColToPx(w->x)), static_cast<int16_t>(RowToPx(w->y)),
+                static_cast<int16_t>(ColToPx(w->x + w->cw)), static_cast<int16_t>(RowToPx(w->y + w->ch))};
       return CopyOut(data, size, &r, sizeof r);
     }
     case WA_SIZE_CELLS: {
