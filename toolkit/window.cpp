@@ -2,13 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/frame.h"
 #include "toolkit/internal.h"
 #include "toolkit/units.h"
 #include "toolkit/window.h"
 
 namespace wx {
 
-bool HasIconControl(const WX_Window* w) { return w->iconizable && w->cw >= 12 && w->modal == 0; }
+bool HasIconControl(const WX_Window* w) { return FrameOf(w).icon; }
 
 WX_Window* NewWindow() {
   State& s = S();
@@ -73,9 +74,7 @@ WX_Window* WindowAt(int x, int y) {
   State& s = S();
   for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it) {
     WX_Window* w = *it;
-    if (!w->visible) continue;
-    int bottom = w->iconized ? w->y - 1 : w->y + w->ch;
-    if (x >= w->x - 1 && x <= w->x + w->cw && y >= w->y - 1 && y <= bottom) return w;
+    if (w->visible && FrameHit(w, x, y) != FramePart::kOutside) return w;
   }
   return nullptr;
 }
