@@ -54,6 +54,9 @@ int ShowInfo() {
       0);
   if (dp) {
     DLG_SimpleModal(dp);
+    // No input is handled during the countdown: the bar says so, at start
+    // and from the menu alike.
+    WX_SetCursor(CURSOR_BUSY);
     static const char* const kCount[] = {" 04 ", " 03 ", " 02 ", " 01 ", " 00 "};
     for (const char* text : kCount) {
       EVNT_Delay(60);
@@ -61,6 +64,7 @@ int ShowInfo() {
       WX_Refresh();
     }
     DLG_Dispose(dp);
+    WX_SetCursor(CURSOR_NORMAL);
   }
   // The start-of-day reminder follows the box.
   return start_of_day();
