@@ -1,5 +1,7 @@
 // The about box: the product's name and version, shown until Enter, then a
 // countdown of five seconds during which no input is handled.
+#include <string>
+
 #include "app/shell.h"
 #include "clock/clock.h"
 #include "toolkit/toolkit.h"
@@ -48,7 +50,7 @@ int ShowInfo() {
       CTRL_ICON, "2", IA_RECT_CELLS, 3, 2, 3 + kIconWidth, 2 + kIconHeight, IA_ENABLED, 0,
       CTRL_ICON, "3", IA_RECT_CELLS, 44, 2, 44 + kIconWidth, 2 + kIconHeight, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "Personal Orvalis", kRowCentred, 2, IA_ENABLED, 0,
-      CTRL_STATIC_TEXT, "Version 1.1", kRowCentred, 4, IA_ENABLED, 0,
+      CTRL_STATIC_TEXT, (std::string("Version ") + MAIN_Version()).c_str(), kRowCentred, 4, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "", kRowCentred, 5, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, " 05 ", kRowCentred, 16, IA_ENABLED, 0,
       0);
