@@ -32,8 +32,6 @@ bool ask_retry(int st) {
   return true;
 }
 
-bool bad(int st) { return bit(st, maskout) || bit(st, maskio) || bit(st, masktout); }
-
 void give_up(PrinterPort& port) {
   port.abandon();
   ddexit = 1;
@@ -57,7 +55,7 @@ void send_header(PrinterPort& port) {
 void finish(PrinterPort& port) {
   for (;;) {
     int st = port.end();
-    if (!bad(st)) return;
+    if (!PRN_Failed(st)) return;
     if (!ask_retry(st)) {
       give_up(port);
       return;
@@ -86,7 +84,7 @@ void put_to_printer(PrinterPort& port) {
   for (;;) {
     port.status();
     int st = port.put(static_cast<unsigned char>(c));
-    if (!bad(st)) return;
+    if (!PRN_Failed(st)) return;
     if (!ask_retry(st)) {
       give_up(port);
       return;

@@ -32,15 +32,6 @@ namespace {
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kCupsLib = "/usr/lib/cups";
 
-void SetRange(const char* start, const char* end) {
-  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintStart, start, std::strlen(start));
-  PrintStart[PRINT_RANGE_MAX] = '\0';
-  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintEnd, end, std::strlen(end));
-  PrintEnd[PRINT_RANGE_MAX] = '\0';
-}
-
 bool Accepts(const std::string& socket_path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;

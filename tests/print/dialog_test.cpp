@@ -133,4 +133,24 @@ TEST_F(DialogTest, ARangeFieldTakesNoMoreThanSeventyCharacters) {
   EXPECT_GT(WXT_BeepCount(), 0);
 }
 
+TEST_F(DialogTest, EscapeAndTheCloseBoxLeaveWithoutPrinting) {
+  Open();
+  Click(D_ADDRESS);
+  Range("A", "Z");
+  Check([](WindowPtr) { WXT_KeyNamed("Escape"); });
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+
+  Open();
+  Check([](WindowPtr d) {
+    WX_Rect frame = WXT_WindowRect(d);
+    WXT_Click(frame.left + 2, frame.top);
+  });
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+  EXPECT_EQ(WXT_FindWindow("Print Report"), nullptr);
+  EXPECT_EQ(Printed(), "");
+  EXPECT_TRUE(Shown().empty());
+}
+
 }  // namespace

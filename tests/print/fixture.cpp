@@ -149,6 +149,15 @@ std::string PrintTest::Slurp(const std::string& path) {
   return s.str();
 }
 
+void SetRange(const char* start, const char* end) {
+  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
+  std::memcpy(PrintStart, start, std::strlen(start));
+  PrintStart[PRINT_RANGE_MAX] = '\0';
+  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
+  std::memcpy(PrintEnd, end, std::strlen(end));
+  PrintEnd[PRINT_RANGE_MAX] = '\0';
+}
+
 std::string Header(int report) {
   std::string title = PRN_Title(report);
   return "\n\n" + (title.empty() ? "" : title + "\n") + "\n";

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool Failed(int st) { return (st & (maskout | maskio | masktout)) != 0; }
-
 TEST(PrinterStatus, CupsStatesAndReasonsMapToPaperOrIoErrors) {
   struct Case {
     const char *state, *reasons, *accepting;
@@ -64,19 +62,19 @@ class PortTest : public PrintTest {};
 
 TEST_F(PortTest, TheFilePortHoldsTheBytesAsTheyWouldReachThePrinter) {
   auto port = PRN_OpenPort(("file:" + dir_ + "/out").c_str());
-  EXPECT_FALSE(Failed(port->init()));
+  EXPECT_FALSE(PRN_Failed(port->init()));
   std::string bytes;
   for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(i % 251));
-  for (unsigned char ch : bytes) ASSERT_FALSE(Failed(port->put(ch)));
-  EXPECT_FALSE(Failed(port->end()));
+  for (unsigned char ch : bytes) ASSERT_FALSE(PRN_Failed(port->put(ch)));
+  EXPECT_FALSE(PRN_Failed(port->end()));
   EXPECT_EQ(Slurp(dir_ + "/out"), bytes);
   struct stat st;
   ASSERT_EQ(stat((dir_ + "/out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 
   auto nowhere = PRN_OpenPort(("file:" + dir_ + "/no/such/dir/out").c_str());
-  EXPECT_TRUE(Failed(nowhere->init()));
-  EXPECT_TRUE(Failed(nowhere->put('x')));
+  EXPECT_TRUE(PRN_Failed(nowhere->init()));
+  EXPECT_TRUE(PRN_Failed(nowhere->put('x')));
 }
 
 TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne) {
@@ -84,8 +82,8 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto port = PRN_OpenPort(("device:" + fifo).c_str());
   // Nobody at the other end: the open fails at once instead of waiting.
-  EXPECT_TRUE(Failed(port->init()));
-  EXPECT_TRUE(Failed(port->put('x')));
+  EXPECT_TRUE(PRN_Failed(port->init()));
+  EXPECT_TRUE(PRN_Failed(port->put('x')));
 
   std::string got;
   std::thread reader([&] {
@@ -95,14 +93,14 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
     close(fd);
   });
   int st = maskio;
-  for (int i = 0; i < 500 && Failed(st); ++i) {
+  for (int i = 0; i < 500 && PRN_Failed(st); ++i) {
     st = port->init();
-    if (Failed(st)) usleep(10000);
+    if (PRN_Failed(st)) usleep(10000);
   }
-  ASSERT_FALSE(Failed(st));
+  ASSERT_FALSE(PRN_Failed(st));
   std::string bytes(3000, 'p');
-  for (unsigned char ch : bytes) ASSERT_FALSE(Failed(port->put(ch)));
-  EXPECT_FALSE(Failed(port->end()));
+  for (unsigned char ch : bytes) ASSERT_FALSE(PRN_Failed(port->put(ch)));
+  EXPECT_FALSE(PRN_Failed(port->end()));
   reader.join();
   EXPECT_EQ(got, bytes);
 }

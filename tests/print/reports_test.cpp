@@ -17,15 +17,6 @@
 
 namespace {
 
-void SetRange(const char* start, const char* end) {
-  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintStart, start, std::strlen(start));
-  PrintStart[PRINT_RANGE_MAX] = '\0';
-  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintEnd, end, std::strlen(end));
-  PrintEnd[PRINT_RANGE_MAX] = '\0';
-}
-
 struct GoldenCase {
   const char* golden;
   int report;

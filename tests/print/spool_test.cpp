@@ -190,10 +190,7 @@ TEST_F(SpoolTest, ASpoolFileCutShortByAFullDiskIsNotPrinted) {
   struct rlimit small = {200, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   reportme = REPORT_ADDRESS;
-  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
-  PrintStart[0] = 'A';
-  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
-  PrintEnd[0] = 'Z';
+  SetRange("A", "Z");
   PrintAddr();
   EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CANT_WRITE});
   EXPECT_EQ(Printed(), "");
