@@ -35,7 +35,8 @@ int drain(int fd, std::string& buf, int wait_ms) {
       break;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) {
       st = kFailed | masktout;
       break;

@@ -86,10 +86,10 @@ class CupsPort : public PrinterPort {
       status_ = kFailed;  // no such destination, or no scheduler to ask
     } else {
       name_ = dest->name;
-      status_ = PRN_CupsStatus(cupsGetOption("printer-state", dest->num_options, dest->options),
-                               cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
-                               cupsGetOption("printer-is-accepting-jobs", dest->num_options,
-                                             dest->options));
+      status_ = PRN_CupsStatus(
+          cupsGetOption("printer-state", dest->num_options, dest->options),
+          cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
+          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));
       cupsFreeDests(1, dest);
     }
     fresh_ = true;

@@ -119,9 +119,10 @@ void PrintTest::AddFixedRecords() {
   struct Comment {
     const char *name, *date, *ampm, *time, *mode, *desc, *detail;
   };
-  for (const Comment& m : {Comment{"Acme Ltd", "03-02-93", "am", "1015", "Call", "Price", "Asked for a quote"},
-                           Comment{"Acme Ltd", "03-02-93", "pm", "0400", "Meeting", "Visit", ""},
-                           Comment{"Bolt Inc", "11-20-92", "am", "0800", "Call", "Order", "Two crates"}}) {
+  for (const Comment& m :
+       {Comment{"Acme Ltd", "03-02-93", "am", "1015", "Call", "Price", "Asked for a quote"},
+        Comment{"Acme Ltd", "03-02-93", "pm", "0400", "Meeting", "Visit", ""},
+        Comment{"Bolt Inc", "11-20-92", "am", "0800", "Call", "Order", "Two crates"}}) {
     UC3& r = uc3[0];
     zero(&r);
     REC_COPY(r.comname, m.name);

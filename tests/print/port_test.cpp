@@ -1,5 +1,7 @@
 // The back ends that need no scheduler: the status maps, the file and the
 // device ports, and the port settings.
+#include "print/port.h"
+
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 
 #include <thread>
 
-#include "print/port.h"
 #include "print/print.h"
 #include "tests/print/fixture.h"
 #include "toolkit/testing.h"
