@@ -303,6 +303,8 @@ void CloseMenus();
 void RunMenuChoice(int menu, int item);
 std::vector<std::pair<int, int>> BarTitles();  // (menu number, x) for each title
 void ResetMenus();
+// The virtual wall clock back to its default (toolkit/clock.cpp).
+void ResetWallClock();
 
 // alerts.cpp
 int AlertBox(const char* text);

@@ -8,6 +8,13 @@
 #include "addressbook/kit.h"
 #include "addressbook/record_helpers.h"
 
+TEST(KitFields, APartIsTwoDigits) {
+  struct { const char* part; int value; } cases[] = {
+      {"12", 12}, {"07", 7}, {"00", 0}, {"10", 10}, {"20", 20}, {"30", 30},
+      {"1-", -1}, {"-1", -1}, {" 1", -1}, {"ab", -1}, {"1", -1}, {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(KIT_TwoDigits(c.part), c.value) << '"' << c.part << '"';
+}
+
 TEST(KitFields, TimeRuleIsTheMinutesOfTheDayUpTo780) {
   struct { const char* time; bool legal; } cases[] = {
       {"1300", true},  {"1301", false}, {"1259", true}, {"0000", true}, {"1175", true},
