@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_CLIENTS
+#include "clients/clients.h"
+#endif
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -41,7 +44,9 @@ void MAIN_Bind() {
   // HelpCal000();     "HelpCal000"
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
   // Comments();       "Comments"     (comments)
-  // Clients();        "Clients"      (clients)
+#ifdef ORVALIS_HAVE_CLIENTS
+  Clients();
+#endif
 
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();

@@ -101,7 +101,7 @@ DLOG 2120 "addradd"
 #   are labels.
 DLOG 2400 "cliesear"
   1 " Clients ";
-  48 2 2 70 10;
+  48 2 2 70 12;
   14 0;
   25 0;
   16 1;
@@ -113,16 +113,16 @@ DLOG 2400 "cliesear"
   903 "Edit"         202 10 3;            # 6
   903 "Delete"       202 19 3;            # 7
   901 "Browse:"      202 2 5;             # 8
-  901 "Type a name or the start of a description, then Edit or Delete;"  202 2 7;  # 9
-  901 "Search lists the clients of that first letter."  202 2 8;  # 10
-  901 ""             202 66 0;            # 11
+  901 "Search lists the clients of that first letter."  202 2 8;  # 9
+  901 "Edit and Delete: the name, else the description's start."  202 2 9;  # 10
+  901 "exact name"   202 53 0;            # 11
   909 "by name"      202 10 5;            # 12
   909 "by description"  202 23 5;         # 13
   903 "Previous"     202 43 5;            # 14
   903 "Next"         202 56 5;            # 15
-  901 ""             202 66 1;            # 16
-  903 "Search"       202 30 3;            # 17
-  903 "Close"        202 41 3;            # 18
+  901 "or its start" 202 53 1;            # 16
+  903 "Search"       202 2 7;             # 17
+  903 "Close"        202 13 7;            # 18
 
 # ---------------------------------------------------------------------------
 # 2410: clients list (modal, every match at once).
@@ -133,14 +133,14 @@ DLOG 2410 "clielist"
   48 2 2 76 23;
   14 0;
   25 0;
-  901 "Client"       202 2 0;             # 1
+  901 "Client"       202 1 0;             # 1
   906 ""             113 1 1 73 20;       # 2  client, description
   903 "OK"           202 1 20;            # 3
   903 "Cancel"       202 8 20;            # 4
   901 "Lines:"       202 19 20;           # 5
   901 "0"            202 26 20;           # 6  count
   901 "Double-click a client or press OK."  202 39 20;  # 7
-  901 "Description"  202 37 0;            # 8
+  901 "Description"  202 36 0;            # 8
 
 # ---------------------------------------------------------------------------
 # 2420: client entry form.
