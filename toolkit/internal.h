@@ -207,6 +207,7 @@ struct State {
   std::string clipboard;
 
   std::vector<WX_Window*> modal_stack;
+  WX_HelpKeyProc help_key = nullptr;  // F1 (WX_SetHelpKeyProc)
 
   // Menus.
   int bar_number = 0;
