@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_CLIENTS
+#include "clients/clients.h"
+#endif
 #ifdef ORVALIS_HAVE_SCHEDULE
 #include "schedule/schedule.h"
 #endif
@@ -59,7 +62,9 @@ void MAIN_Bind() {
 #endif
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
   // Comments();       "Comments"     (comments)
-  // Clients();        "Clients"      (clients)
+#ifdef ORVALIS_HAVE_CLIENTS
+  Clients();
+#endif
 
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();
