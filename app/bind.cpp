@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_COMMENTS
+#include "comments/comments.h"
+#endif
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -40,7 +43,9 @@ void MAIN_Bind() {
   // HelpSche000();    "HelpSche000"
   // HelpCal000();     "HelpCal000"
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
-  // Comments();       "Comments"     (comments)
+#ifdef ORVALIS_HAVE_COMMENTS
+  Comments();
+#endif
   // Clients();        "Clients"      (clients)
 
   MENU_SetBar(kMenuBar);
