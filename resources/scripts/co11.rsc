@@ -141,13 +141,13 @@ DLOG 2310 "commlist"
   48 12 2 68 23;
   14 0;
   25 0;
-  901 "Double-click a comment or press OK."  202 21 20;   # 1
+  901 "Double-click or OK picks."  202 19 20;   # 1
   906 ""             113 1 1 55 20;       # 2  date, am/pm, time, name
   903 "OK"           202 1 20;            # 3
   903 "Cancel"       202 8 20;            # 4
-  901 "Lines:"       202 29 20;           # 5
-  901 "Date    ampmTimeName"  202 2 0;    # 6  over the columns of the lines
-  901 "0"            202 36 20;           # 7  count
+  901 "Lines:"       202 46 20;           # 5
+  901 "mm-dd-yyamhhmmName"  202 1 0;     # 6  over the columns of the lines
+  901 "0"            202 53 20;           # 7  count
 
 # ---------------------------------------------------------------------------
 # 2320: comment entry form.
