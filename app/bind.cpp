@@ -10,6 +10,9 @@
 #ifdef ORVALIS_HAVE_COMMENTS
 #include "comments/comments.h"
 #endif
+#ifdef ORVALIS_HAVE_HELP
+#include "help/help.h"
+#endif
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -37,11 +40,14 @@ void MAIN_Bind() {
 #endif
   // Scheduler();      "Scheduler"    (schedule)
   // PrintOneOn();     "PrintOneOn"   (reports)
-  // HelpClie000();    "HelpClie000"  (help documents)
-  // HelpComm000();    "HelpComm000"
-  // HelpAdd000();     "HelpAdd000"
-  // HelpSche000();    "HelpSche000"
-  // HelpCal000();     "HelpCal000"
+#ifdef ORVALIS_HAVE_HELP
+  HelpClie000();
+  HelpComm000();
+  HelpAdd000();
+  HelpSche000();
+  HelpCal000();
+  WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
+#endif
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
 #ifdef ORVALIS_HAVE_COMMENTS
   Comments();

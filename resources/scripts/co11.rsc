@@ -15,6 +15,59 @@
 # Each dialog fits an 80 x 24 screen below the menu bar.
 
 # ---------------------------------------------------------------------------
+# 102 to 114: the help viewers (modal), one per document.
+#   1 the document (read only)  2 its vertical scroll bar  3 Close
+DLOG 102 "address1help"
+  1 " Address Book Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 104 "clientshelp"
+  1 " Clients Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 106 "commentshelp"
+  1 " Comments Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 112 "schedulehelp"
+  1 " Schedule Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 114 "calendarhelp"
+  1 " Calendar Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+# ---------------------------------------------------------------------------
 # 2100: address-book search window.
 #   2 Search  3 Close  4 last name  5 first name  6 Add  7 Edit  8 Delete
 #   11 Previous  13 Next; 1, 9, 10, 12 are labels.
