@@ -15,10 +15,16 @@
 // deleted.
 //
 // The open-window flags `commaddon`, `commform`, `commsearvisible` and the
-// handles `dpcommsear`, `dpcommadd` live with the shell (app/open_windows.h).
+// handles `dpcommsear`, `dpcommadd` live with the shell (app/open_windows.h);
+// the shared `scanme`, `bufbuf3`, `namesearch` and `target2` with the kit
+// (addressbook/record_helpers.h).
 #pragma once
 
 #include "toolkit/types.h"
+
+struct KitFamily;
+// The comments' flags, dialogs and messages for the record-window kit.
+extern const KitFamily COMMENTS_FAMILY;
 
 // Binds the menu command "Comments" to `Comment`. Called once by the menu
 // binder at start-up.

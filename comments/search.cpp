@@ -10,10 +10,10 @@
 #include <string>
 
 #include "addressbook/dialog_procs.h"
+#include "addressbook/kit.h"
 #include "addressbook/record_helpers.h"
 #include "app/open_windows.h"
 #include "comments/comments.h"
-#include "comments/pending_kit.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -44,10 +44,16 @@ constexpr int NAME_LENGTH = 35;
 constexpr int ORDER_NAME = 1;  // scanme: browse on comname_idx
 constexpr int ORDER_DATE = 2;  // scanme: browse on comdate_idx
 
-void clear_fields(WindowPtr w) {
-  for (int item = ITEM_MONTH; item <= ITEM_AMPM; ++item) FLD_Set(w, item, "");
-  FLD_Set(w, ITEM_NAME, "");
-}
+// The search fields; the window reads them itself, so no record field.
+constexpr KitField FIELDS[] = {
+    {ITEM_MONTH, KIT_NO_FIELD, 0, 2, KF_NONE},
+    {ITEM_DAY, KIT_NO_FIELD, 0, 2, KF_NONE},
+    {ITEM_YEAR, KIT_NO_FIELD, 0, 2, KF_NONE},
+    {ITEM_HOUR, KIT_NO_FIELD, 0, 2, KF_NONE},
+    {ITEM_MINUTE, KIT_NO_FIELD, 0, 2, KF_NONE},
+    {ITEM_AMPM, KIT_NO_FIELD, 0, 2, KF_NONE},
+    {ITEM_NAME, KIT_NO_FIELD, 0, NAME_LENGTH, KF_SINGLE_LINE | KF_FOLLOW_H},
+};
 
 // The search fields of uc3[0] and its key in bufbuf3; the date typed, as
 // typed, in namesearch for the list's date set.
@@ -59,27 +65,27 @@ void build_search_key(WindowPtr w, bool list) {
   REC_KeyPut(r.comname, 0, FLD_Text(w, ITEM_NAME), NAME_LENGTH);
   REC_KeyPut(bufbuf3, 0, FLD_Text(w, ITEM_NAME), NAME_LENGTH);
 
-  const std::string date =
-      pk::DateText(FLD_Text(w, ITEM_MONTH), FLD_Text(w, ITEM_DAY), FLD_Text(w, ITEM_YEAR));
-  if (date.size() == 8 && !list) {
-    if (REC_DateLegal(date.c_str()))
-      REC_KeyPut(r.comdate1, 0, date.c_str(), 8);
+  char date[9];
+  const int date_length = KIT_DateText(w, ITEM_MONTH, ITEM_DAY, ITEM_YEAR, date);
+  if (date_length == 8 && !list) {
+    if (KIT_DateLegal(date))
+      REC_KeyPut(r.comdate1, 0, date, 8);
     else
       ALRT_Alert("\nDate not legal");
   }
   REC_KeyPut(bufbuf3, 35, r.comdate1, 8);
   // Blanks first: an incomplete date leaves no byte of an earlier one, and
-  // blank-led or short it matches no stored date.
+  // blank-padded it matches no stored date.
   std::memset(namesearch, ' ', 8);
-  REC_KeyPut(namesearch, 0, date.c_str(), 8);
+  REC_KeyPut(namesearch, 0, date, 8);
 
   REC_KeyPut(r.comampm, 0, FLD_Text(w, ITEM_AMPM), 2);
   REC_KeyPut(bufbuf3, 43, r.comampm, 2);
 
-  const std::string time = pk::Part2(FLD_Text(w, ITEM_HOUR)) + pk::Part2(FLD_Text(w, ITEM_MINUTE));
-  if (time.size() == 4 && !list) {
-    if (pk::TimeLegal(time))
-      REC_KeyPut(r.comtime1, 0, time.c_str(), 4);
+  char time[5];
+  if (KIT_TimeText(w, ITEM_HOUR, ITEM_MINUTE, time) == 4 && !list) {
+    if (KIT_TimeLegal(time))
+      REC_KeyPut(r.comtime1, 0, time, 4);
     else
       ALRT_Alert("Time not legal !!!");
   }
@@ -93,13 +99,11 @@ std::string column(const char* line, std::size_t from, std::size_t width) {
   return std::string(line + from, std::min(width, length - from));
 }
 
+// The columns of a list line: date 0-7, am/pm 8-9, time 10-13, name 14-48.
 void fill_from_line(WindowPtr w, const char* line) {
-  FLD_Set(w, ITEM_MONTH, column(line, 0, 2).c_str());
-  FLD_Set(w, ITEM_DAY, column(line, 3, 2).c_str());
-  FLD_Set(w, ITEM_YEAR, column(line, 6, 2).c_str());
+  KIT_ShowDate(w, ITEM_MONTH, ITEM_DAY, ITEM_YEAR, column(line, 0, 8).c_str());
   FLD_Set(w, ITEM_AMPM, column(line, 8, 2).c_str());
-  FLD_Set(w, ITEM_HOUR, column(line, 10, 2).c_str());
-  FLD_Set(w, ITEM_MINUTE, column(line, 12, 2).c_str());
+  KIT_ShowTime(w, ITEM_HOUR, ITEM_MINUTE, column(line, 10, 4).c_str());
   FLD_Set(w, ITEM_NAME, column(line, 14, NAME_LENGTH).c_str());
 }
 
@@ -123,12 +127,9 @@ void search_action(WindowPtr w, int mode) {
 
 void show_comment(WindowPtr w) {
   const UC3& r = uc3[0];
-  FLD_Set(w, ITEM_MONTH, column(r.comdate1, 0, 2).c_str());
-  FLD_Set(w, ITEM_DAY, column(r.comdate1, 3, 2).c_str());
-  FLD_Set(w, ITEM_YEAR, column(r.comdate1, 6, 2).c_str());
+  KIT_ShowDate(w, ITEM_MONTH, ITEM_DAY, ITEM_YEAR, r.comdate1);
   FLD_Set(w, ITEM_AMPM, r.comampm);
-  FLD_Set(w, ITEM_HOUR, column(r.comtime1, 0, 2).c_str());
-  FLD_Set(w, ITEM_MINUTE, column(r.comtime1, 2, 2).c_str());
+  KIT_ShowTime(w, ITEM_HOUR, ITEM_MINUTE, r.comtime1);
   FLD_Set(w, ITEM_NAME, r.comname);  // the read left it without trailing blanks
 }
 
@@ -162,53 +163,19 @@ void show_order(WindowPtr w) {
   DLG_SetIItem(w, ITEM_NAME_ORDER, IA_VALUE, scanme == ORDER_NAME ? 1 : 0);
 }
 
-void hide_search(WindowPtr w) {
-  WindowPtr behind = WND_Next(w);
-  commsearvisible = 1;
-  WIN_Hide(w, behind);
-  commaddon = 0;
-}
-
 }  // namespace
 
 void Comment() {
-  if (dpcommsear != nullptr && !WND_Exists(dpcommsear)) {  // destroyed behind our back
-    dpcommsear = nullptr;
-    commaddon = 0;
-    commsearvisible = 0;
+  switch (KIT_OpenSearch(COMMENTS_FAMILY)) {
+    case KIT_CREATED:
+      KIT_SetUpFields(dpcommsear, FIELDS);
+      WIN_InstallRecordProcs(dpcommsear, MyProcComm, MY_CommCloseProc);
+      break;
+    case KIT_SHOWN_AGAIN: KIT_BlankFields(dpcommsear, FIELDS); break;
+    default: return;
   }
-  if (TooManyWindowsOpen(FAMILY_COMMENTS)) return;
-  if (commaddon == 1) {
-    ALRT_Alert("Comments Already On!!!");
-    return;
-  }
-  if (commsearvisible == 1) {
-    clear_fields(dpcommsear);
-    commsearvisible = 0;
-    commaddon = 1;
-    WIN_ShowAgain(dpcommsear);
-    show_order(dpcommsear);
-    WND_SetI(dpcommsear, WA_CURRENT_ITEM, ITEM_MONTH);
-    return;
-  }
-
-  WX_SetCursor(CURSOR_BUSY);
-  dpcommsear = DLOG_New(2300);
-  WX_SetCursor(CURSOR_NORMAL);
-  if (dpcommsear == nullptr) {
-    ALRT_Alert("Error 2300 ... Cannot find commsear.rsc file or file is corrupted");
-    return;
-  }
-  WND_SetI(dpcommsear, WA_RESIZABLE, 0);
-  WND_SetI(dpcommsear, WA_ICONIZABLE, 0);
-  DLG_SetIItem(dpcommsear, ITEM_NAME, IA_SINGLE_LINE, 1);
-  DLG_SetIItem(dpcommsear, ITEM_NAME, IA_FOLLOW_CARET_H, 1);
-  for (int item = ITEM_MONTH; item <= ITEM_AMPM; ++item) FLD_Limit(dpcommsear, item, 2);
-  FLD_Limit(dpcommsear, ITEM_NAME, NAME_LENGTH);
-  WIN_InstallRecordProcs(dpcommsear, MyProcComm, MY_CommCloseProc);
   show_order(dpcommsear);
   WND_SetI(dpcommsear, WA_CURRENT_ITEM, ITEM_MONTH);  // typing starts in the date
-  commaddon = 1;
 }
 
 int MyProcComm(WindowPtr window, int item, EVNT_Record* event) {
@@ -218,7 +185,7 @@ int MyProcComm(WindowPtr window, int item, EVNT_Record* event) {
     case ITEM_DELETE: search_action(window, 3); break;
     case ITEM_HIDE:
       FLD_ResetValue(window, item);
-      hide_search(window);
+      KIT_HideSearch(COMMENTS_FAMILY);
       return 0;
     case ITEM_ADD:
       choiceme = 1;
@@ -238,22 +205,4 @@ int MyProcComm(WindowPtr window, int item, EVNT_Record* event) {
   return 0;
 }
 
-int MY_CommCloseProc(WindowPtr window) {
-  // The window going away is forgotten, so that nothing later uses it: the
-  // next "Comments" creates a new search window, the next request of the
-  // form a new form.
-  if (window != nullptr && window == dpcommadd) {
-    commform = 0;
-    commaddvisible = 0;
-    dpcommadd = nullptr;
-  } else if (window != nullptr && window == dpcommsear) {
-    commaddon = 0;
-    commsearvisible = 0;
-    dpcommsear = nullptr;
-  } else if (commform == 1) {
-    commform = 0;
-  } else if (commaddon == 1) {
-    commaddon = 0;
-  }
-  return 1;
-}
+int MY_CommCloseProc(WindowPtr window) { return KIT_CloseProc(COMMENTS_FAMILY, window); }

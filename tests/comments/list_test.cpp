@@ -38,6 +38,7 @@ class CommentsList : public CommentsTest {
     WhenModal([&lines, answer](WindowPtr list) {
       lines = Lines(list);
       EXPECT_EQ(Text(list, CL_COUNT), std::to_string(lines.size())) << "count of lines";
+      EXPECT_EQ(WND_GetI(list, WA_SAVE_UNDER), 1);
       WXT_ClickItem(list, answer);
     });
     Press(dpcommsear, CS_LIST);

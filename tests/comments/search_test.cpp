@@ -5,7 +5,7 @@
 
 #include "app/open_windows.h"
 #include "comments/comments.h"
-#include "comments/pending_kit.h"
+#include "addressbook/record_helpers.h"
 #include "data/changes.h"
 #include "tests/comments/fixture.h"
 #include "toolkit/testing.h"
