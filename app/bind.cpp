@@ -10,9 +10,14 @@
 #ifdef ORVALIS_HAVE_COMMENTS
 #include "comments/comments.h"
 #endif
+#ifdef ORVALIS_HAVE_SCHEDULE
+#include "schedule/schedule.h"
+#endif
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
 #endif
+#include "calendar/calendar.h"
+#include "clock/clock.h"
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -31,14 +36,16 @@ void MAIN_Bind() {
   MENU_BindItemProc(DESKTOP_Calculator, "Calculator", 0);
   MENU_BindItemProc(ProgramExit, "ProgramExit", 0);
 
-  // DESKTOP_Calendar(): the month calendar window, opened here before the
-  // module binders (calendar module).
+  // The month calendar window, opened before the module binders.
+  DESKTOP_Calendar();
 
   // The module binders, in this order; each binds its module's command.
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
   AddressBook();
 #endif
-  // Scheduler();      "Scheduler"    (schedule)
+#ifdef ORVALIS_HAVE_SCHEDULE
+  Scheduler();
+#endif
   // PrintOneOn();     "PrintOneOn"   (reports)
 #ifdef ORVALIS_HAVE_HELP
   HelpClie000();
@@ -57,5 +64,6 @@ void MAIN_Bind() {
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();
 
-  // CLOCK_New(): the clock window, which binds "CLOCK_Select" (clock module).
+  // The clock window, which binds "CLOCK_Select".
+  CLOCK_New();
 }

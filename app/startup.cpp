@@ -36,7 +36,7 @@ void MAIN_Start(int argc, char** argv) {
   startme();
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
   // Today's date for the forms that stamp it; the reminder keeps it later.
-  REC_SetGlobalDate(std::time(nullptr));
+  REC_SetGlobalDate(static_cast<std::time_t>(WX_Time()));
 #endif
 
   std::fputs(MAIN_BACKUP, stdout);

@@ -1,7 +1,8 @@
 // One whole session of the real program in tmux, in a fresh directory:
-// the text-screen start, the about box, a menu opened by keyboard, the
-// notepad and the calculator, and the end of the session with status 0;
-// a session told to stop from outside. Skipped when tmux is not installed.
+// the text-screen start, the calendar and the clock, the about box and the
+// reminder after it, a menu opened by keyboard, the notepad and the
+// calculator, and the end of the session with status 0; a session told to
+// stop from outside. Skipped when tmux is not installed.
 #include <signal.h>
 #include <unistd.h>
 
@@ -81,8 +82,15 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   EXPECT_TRUE(fs::exists(dir_ / "kdb001.dat"));
   EXPECT_TRUE(fs::exists(dir_ / "temp1" / "kdb001.dat"));
   EXPECT_NE(Screen().find(" 05 "), std::string::npos) << Screen();
+  // The calendar and the clock are already up behind the box.
+  EXPECT_NE(Screen().find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("Clock"), std::string::npos) << Screen();
   Keys({"Enter"});
   ASSERT_TRUE(WaitGone("Version 1.1", 15)) << Screen();
+  // After the countdown, the start-of-day reminder: nothing in the new files.
+  ASSERT_TRUE(WaitFor("No Schedule for the Day !!!")) << Screen();
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitGone("No Schedule for the Day !!!")) << Screen();
 
   // A menu by keyboard: F10 opens the bar, the Desk menu holds the notepad.
   Keys({"F10"});
@@ -129,6 +137,9 @@ TEST_P(SessionE2ESignal, StopsWithTheSignalsStatusAndTheFilesClosed) {
   ASSERT_TRUE(WaitFor("Version 1.1")) << Screen();
   Keys({"Enter"});
   ASSERT_TRUE(WaitGone("Version 1.1", 15)) << Screen();
+  ASSERT_TRUE(WaitFor("No Schedule for the Day !!!")) << Screen();
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitGone("No Schedule for the Day !!!")) << Screen();
   // A change, so that the files are marked in use until they are closed.
   Keys({"F10", "Right", "A", "Enter"});
   ASSERT_TRUE(WaitFor("Last name:")) << Screen();
