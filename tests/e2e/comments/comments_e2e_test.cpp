@@ -1,83 +1,15 @@
 // The comments in the real program, in an 80 x 24 tmux pane, with the
 // keyboard and the mouse as a user would: add a comment, list it and pick
 // it, edit it, delete it. Skipped when tmux is not installed.
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <thread>
-
-#include <gtest/gtest.h>
-
-#include "tests/e2e/tmux_session.h"
-
-namespace fs = std::filesystem;
+#include "tests/e2e/orvalis_e2e.h"
 
 namespace {
 
-class CommentsE2E : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed: end-to-end test skipped";
-    dir_ = fs::temp_directory_path() / ("orvalis_comm_e2e_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    tmux_ = std::make_unique<e2e::TmuxSession>((dir_ / "tmux.sock").string());
-  }
-  void TearDown() override {
-    tmux_.reset();  // kills the server, removes its socket
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  std::string Screen() { return tmux_->Screen(); }
-  void Keys(const std::vector<std::string>& keys) { tmux_->Keys(keys, 30); }
-  void Type(const std::string& text) { tmux_->Type(text); }
-  bool WaitFor(const std::string& text, int seconds = 20) { return tmux_->WaitFor(text, seconds * 1000); }
-  bool WaitGone(const std::string& text, int seconds = 20) { return tmux_->WaitGone(text, seconds * 1000); }
-  // Clicks the middle of `text` where it is shown; false when it is not.
-  bool Click(const std::string& text) {
-    int col = 0, row = 0;
-    if (!tmux_->Find(text, &col, &row)) return false;
-    tmux_->Click(col + static_cast<int>(text.size()) / 2, row);
-    return true;
-  }
-  // Starts the program in the test directory, 80 x 24, on a terminal type
-  // whose mouse reports are the SGR ones Click sends. The shell only runs
-  // it and writes its exit status; every path is a fixed test path, quoted.
-  bool StartProgram() {
-    const std::string command =
-        "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
-        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color '"
-        ORVALIS_BINARY "'; echo $? > status; sleep 30";
-    return tmux_->Start(command, 80, 24);
-  }
-  // Acknowledges the about box until it goes (a key sent while the program
-  // is still starting may come too early).
-  bool PastAboutBox() {
-    if (!WaitFor("Version 1.1")) return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      Keys({"Enter"});
-      if (WaitGone("Version 1.1", 12)) return true;
-    }
-    return false;
-  }
-  std::string Status() {
-    std::ifstream in(dir_ / "status");
-    std::string s;
-    std::getline(in, s);
-    return s;
-  }
-
-  fs::path dir_;
-  std::unique_ptr<e2e::TmuxSession> tmux_;
-};
+class CommentsE2E : public e2e::OrvalisE2E {};
 
 TEST_F(CommentsE2E, AddListEditAndDeleteAComment) {
   ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
-  ASSERT_TRUE(PastAboutBox()) << Screen();
+  ASSERT_TRUE(PastStartUp()) << Screen();
 
   // Records > Comments: the fourth item.
   Keys({"F10", "Right"});
@@ -131,15 +63,7 @@ TEST_F(CommentsE2E, AddListEditAndDeleteAComment) {
   Keys({"Enter"});
   ASSERT_TRUE(WaitGone("Comment not found !!!")) << Screen();
 
-  // End the session.
-  Keys({"F10", "Home"});
-  ASSERT_TRUE(WaitFor("End Session")) << Screen();
-  Keys({"E", "Enter"});
-  Keys({"Enter"});
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Status().empty() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Status(), "0") << Screen();
+  EXPECT_EQ(EndSession(), "0") << Screen();
 }
 
 }  // namespace
