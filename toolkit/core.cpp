@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "toolkit/alert.h"
+#include "toolkit/frame.h"
 #include "toolkit/internal.h"
 #include "toolkit/wx.h"
 
@@ -330,29 +331,23 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
       Deliver(w, ev);
       return;
     }
-    bool in_content = x >= w->x && x < w->x + w->cw && y >= w->y && y < w->y + w->ch;
-    if (!in_content) {
-      if (w->resizable && x == w->x + w->cw && y == w->y + w->ch) {
-        s.size_window = w;  // the bottom right corner
+    switch (FrameHit(w, x, y)) {
+      case FramePart::kContent: break;
+      case FramePart::kGrow: s.size_window = w; return;
+      case FramePart::kClose: TryClose(w); return;
+      case FramePart::kIcon:
+        // Shrink to the title bar, or open again.
+        w->iconized = !w->iconized;
+        if (!w->iconized) BringToFront(w);
+        MarkDirty();
         return;
-      }
-      if (y == w->y - 1) {
-        if (x >= w->x && x <= w->x + 2) {  // the close control
-          TryClose(w);
-          return;
-        }
-        if (HasIconControl(w) && x >= w->x + w->cw - 3 && x <= w->x + w->cw - 1) {
-          // The icon control: shrink to the title bar, or open again.
-          w->iconized = !w->iconized;
-          if (!w->iconized) BringToFront(w);
-          MarkDirty();
-          return;
-        }
+      case FramePart::kTitle:
         s.drag_window = w;
         s.drag_dx = x - w->x;
         s.drag_dy = y - w->y;
-      }
-      return;
+        return;
+      case FramePart::kEdge:
+      case FramePart::kOutside: return;
     }
     s.mouse_window = w;
     Deliver(w, ev);
