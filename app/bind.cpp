@@ -10,6 +10,9 @@
 #ifdef ORVALIS_HAVE_COMMENTS
 #include "comments/comments.h"
 #endif
+#ifdef ORVALIS_HAVE_CLIENTS
+#include "clients/clients.h"
+#endif
 #ifdef ORVALIS_HAVE_SCHEDULE
 #include "schedule/schedule.h"
 #endif
@@ -64,7 +67,9 @@ void MAIN_Bind() {
 #ifdef ORVALIS_HAVE_COMMENTS
   Comments();
 #endif
-  // Clients();        "Clients"      (clients)
+#ifdef ORVALIS_HAVE_CLIENTS
+  Clients();
+#endif
 
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();
