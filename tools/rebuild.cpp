@@ -25,6 +25,7 @@
 
 #include "data/definition.h"
 #include "data/isam/isam.h"
+#include "data/isam/journal.h"
 #include "data/isam/keyfile.h"
 #include "data/isam/status.h"
 #include "tools/checks.h"
@@ -273,6 +274,39 @@ Outcome PairRebuild::Run() {
   return outcome_;
 }
 
+// After a crash the changes acknowledged since the last checkpoint may be
+// torn in the data file: the journal's entries are written again, in order,
+// before anything else looks at the file. Only while the update mark is
+// set: after a clean close the journal holds nothing the file lacks. The
+// journal is kept as NAME.jnl.bak.
+int ReplayInto(const Pair& pair, isam::File* dat, std::ostream& out) {
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  std::string jnl = isam::JournalPath(pair.dat);
+  if (fs->Exists(jnl) != 0) return 0;
+  uint8_t raw[isam::kHeaderSize];
+  size_t got = 0;
+  if (dat->ReadAt(0, raw, sizeof raw, &got) != 0 || got < sizeof raw ||
+      isam::DecodeHeader(raw).mark == 0) {
+    fs->Remove(jnl);  // stale: the file was closed after its last change
+    return 0;
+  }
+  int entries = 0;
+  int err = isam::ReplayJournal(fs, jnl, dat, &entries);
+  if (err == 0 && isam::Syncing()) err = dat->Sync();
+  if (err != 0) {
+    out << pair.base << ": replaying " << Name(jnl) << " failed: " << Errno(err)
+        << "; the changes made since the last checkpoint may be torn\n";
+    return 1;
+  }
+  std::string bak = jnl + ".bak";
+  fs->Remove(bak);
+  fs->Rename(jnl, bak);
+  if (isam::Syncing()) fs->SyncDir(jnl);
+  out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes")
+      << " replayed from " << Name(jnl) << " (kept as " << Name(bak) << ")\n";
+  return 0;
+}
+
 }  // namespace
 
 int Rebuild(const std::string& dir, std::ostream& out) {
@@ -300,6 +334,9 @@ int Rebuild(const std::string& dir, std::ostream& out) {
 
   int rebuilt = 0, sound = 0;
   bool lost = false;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (locked[i] && ReplayInto(pairs[i], locked[i].get(), out) != 0) lost = true;
+  }
   for (size_t i = 0; i < pairs.size(); ++i) {
     const Pair& pair = pairs[i];
     if (!locked[i]) {
