@@ -28,6 +28,12 @@ void MAIN_Start(int argc, char** argv) {
   std::fputs(MAIN_CHECKING, stdout);
   std::fflush(stdout);
   startme();
+  if (!BACKUP_CheckLosses(std::filesystem::path("."), stdout, stdin)) {
+    // The user ends here to put a backup back: nothing has changed yet.
+    closeme();
+    DT_SETTY(0);
+    std::exit(1);
+  }
 
   std::fputs(MAIN_BACKUP, stdout);
   std::fflush(stdout);

@@ -43,6 +43,11 @@ std::string Name(const std::string& path) {
 
 std::string Errno(int err) { return std::strerror(err); }
 
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 // Keeps `path` as `path.bak` (a second name for the same file) without ever
 // leaving `path` missing.
 int KeepBackup(const std::string& path) {
@@ -309,28 +314,41 @@ int ReplayInto(const Pair& pair, isam::File* dat, std::ostream& out) {
 
 }  // namespace
 
+bool LockDirectory(const std::vector<Pair>& pairs, const char* command,
+                   std::vector<std::unique_ptr<isam::File>>* locked, std::ostream& out) {
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  locked->clear();
+  locked->resize(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (fs->Exists(pairs[i].dat) != 0) continue;
+    int err = fs->Open(pairs[i].dat, isam::OpenMode::kReadWrite, &(*locked)[i]);
+    if (err == 0) err = (*locked)[i]->Lock();
+    if (err == EAGAIN || (err == EACCES && (*locked)[i])) {
+      out << "orvalis-data " << command << ": " << DirOf(pairs[i].dat) << " is in use: "
+          << Name(pairs[i].dat) << " is locked by a running program; end it, then run " << command
+          << " again. Nothing was changed.\n";
+      return false;
+    }
+    if (err != 0) {
+      out << "orvalis-data " << command << ": cannot open " << pairs[i].dat << ": " << Errno(err)
+          << (err == EACCES || err == EPERM ? " (a permission problem: the files must be readable "
+                                              "and writable by you)"
+                                            : "")
+          << ". Nothing was changed.\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 int Rebuild(const std::string& dir, std::ostream& out) {
   isam::FileSystem* fs = isam::CurrentFileSystem();
   std::vector<Pair> pairs = SchemaPairs(dir);
   std::string where = dir.empty() ? "." : dir;
 
   // The program's lock on every data file, held to the end.
-  std::vector<std::unique_ptr<isam::File>> locked(pairs.size());
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (fs->Exists(pairs[i].dat) != 0) continue;
-    int err = fs->Open(pairs[i].dat, isam::OpenMode::kReadWrite, &locked[i]);
-    if (err == 0) err = locked[i]->Lock();
-    if (err == EAGAIN || err == EACCES) {
-      out << "orvalis-data rebuild: " << where << " is in use: " << Name(pairs[i].dat)
-          << " is locked by a running program; end it, then run rebuild again. Nothing was changed.\n";
-      return 1;
-    }
-    if (err != 0) {
-      out << "orvalis-data rebuild: cannot open " << pairs[i].dat << ": " << Errno(err)
-          << ". Nothing was changed.\n";
-      return 1;
-    }
-  }
+  std::vector<std::unique_ptr<isam::File>> locked;
+  if (!LockDirectory(pairs, "rebuild", &locked, out)) return 1;
 
   int rebuilt = 0, sound = 0;
   bool lost = false;
