@@ -10,6 +10,11 @@
 
 #include "toolkit/types.h"
 
+struct KitFamily;
+// The address book's flags, dialogs and messages for the record-window kit.
+extern const KitFamily ADDRESS_FAMILY;
+void AddressFamily_Reset();
+
 // Binds the menu command "AddressBook" to `Address`. Called once by the
 // menu binder at start-up.
 void AddressBook();

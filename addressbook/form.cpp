@@ -17,6 +17,7 @@
 
 #include "addressbook/addressbook.h"
 #include "addressbook/dialog_procs.h"
+#include "addressbook/kit.h"
 #include "addressbook/record_helpers.h"
 #include "app/open_windows.h"
 #include "data/changes.h"
@@ -44,27 +45,29 @@ enum : int {
   ITEM_COMMENT = 14,
 };
 
-struct FieldLimit {
-  int item;
-  int max_length;
-  bool single_line;  // one unwrapped line; otherwise scrolls with the caret
-};
-constexpr FieldLimit FIELDS[] = {
-    {ITEM_LAST, 35, true},      {ITEM_FIRST, 35, true},   {ITEM_STREET1, 35, true},
-    {ITEM_STREET2, 35, true},   {ITEM_CITY, 35, true},    {ITEM_STATE, 2, false},
-    {ITEM_ZIP, 10, true},       {ITEM_COUNTRY, 35, true}, {ITEM_TELEPHONE, 14, true},
-    {ITEM_BIRTHDATE, 8, true},  {ITEM_COMMENT, 160, false},
+// The edit fields; the birthdate has its own rules on the way in and out.
+constexpr KitField FIELDS[] = {
+    {ITEM_LAST, KIT_FIELD(UC0, last), 35, KF_SINGLE_LINE},
+    {ITEM_FIRST, KIT_FIELD(UC0, first), 35, KF_SINGLE_LINE},
+    {ITEM_STREET1, KIT_FIELD(UC0, street1), 35, KF_SINGLE_LINE},
+    {ITEM_STREET2, KIT_FIELD(UC0, street2), 35, KF_SINGLE_LINE},
+    {ITEM_CITY, KIT_FIELD(UC0, city), 35, KF_SINGLE_LINE},
+    {ITEM_STATE, KIT_FIELD(UC0, state), 2, KF_NONE},
+    {ITEM_ZIP, KIT_FIELD(UC0, zip), 10, KF_SINGLE_LINE},
+    {ITEM_COUNTRY, KIT_FIELD(UC0, country), 35, KF_SINGLE_LINE},
+    {ITEM_TELEPHONE, KIT_FIELD(UC0, telephone), 14, KF_SINGLE_LINE},
+    {ITEM_BIRTHDATE, KIT_NO_FIELD, 0, 8, KF_SINGLE_LINE},
+    {ITEM_COMMENT, KIT_FIELD(UC0, comment), 160, KF_FOLLOW_V},
 };
 
-// The action the form was opened for: `choiceme` is shared by every record
-// window, so another family's form may have changed it since.
-int opened_mode = 0;
-// The keys of the entry the form was opened for (Edit and Delete).
-char opened_name_key[NAME_KEY_LEN + 1];
+// The action the form was opened for (`choiceme` is shared by every record
+// window, so another family's form may have changed it since) and, for Edit
+// and Delete, the name key of the entry it shows.
+KitOpened opened;
 char opened_birthday_key[SCHEDULE_KEY_LEN + 1];
 
 const char* mode_caption() {
-  switch (opened_mode) {
+  switch (opened.action) {
     case 1: return "\nAdd";
     case 2: return "\nEdit";
     case 3: return "\nDelete";
@@ -80,52 +83,20 @@ void set_captions(WindowPtr w) {
 // Edit and Delete: the fields show uc0[0], and the form remembers which
 // entry that is.
 void fill_from_entry(WindowPtr w) {
-  if (opened_mode != 2 && opened_mode != 3) return;
+  if (opened.action != 2 && opened.action != 3) return;
   const UC0& r = uc0[0];
-  FLD_Set(w, ITEM_LAST, r.last);
-  FLD_Set(w, ITEM_FIRST, r.first);
-  FLD_Set(w, ITEM_STREET1, r.street1);
-  FLD_Set(w, ITEM_STREET2, r.street2);
-  FLD_Set(w, ITEM_CITY, r.city);
-  FLD_Set(w, ITEM_STATE, r.state);
-  FLD_Set(w, ITEM_ZIP, r.zip);
-  FLD_Set(w, ITEM_COUNTRY, r.country);
-  FLD_Set(w, ITEM_TELEPHONE, r.telephone);
+  KIT_FillFields(w, FIELDS, &r);
   if (std::strstr(r.birthdate, NO_BIRTHDATE) == nullptr) FLD_Set(w, ITEM_BIRTHDATE, r.birthdate);
-  FLD_Set(w, ITEM_COMMENT, r.comment);
-  REC_NameKey(opened_name_key, r.last, r.first);
+  char key[KEYBUF_SIZE];
+  REC_NameKey(key, r.last, r.first);
+  KIT_Remember(&opened, opened.action, DB_LAST_IDX, key, NAME_KEY_LEN);
   REC_BirthdayKey(opened_birthday_key, r.birthdate, r.last);
 }
 
 void set_up_new_form(WindowPtr w) {
-  WND_SetI(w, WA_RESIZABLE, 0);
-  WND_SetI(w, WA_ICONIZABLE, 0);
-  for (const FieldLimit& f : FIELDS) {
-    if (f.item == ITEM_COMMENT)
-      DLG_SetIItem(w, f.item, IA_FOLLOW_CARET_V, 1);
-    else if (f.single_line)
-      DLG_SetIItem(w, f.item, IA_SINGLE_LINE, 1);
-    FLD_Limit(w, f.item, f.max_length);
-  }
+  KIT_SetUpFields(w, FIELDS);
   WIN_InstallRecordProcs(w, MyProcAdd, MY_CloseProc);
   WND_SetI(w, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
-}
-
-// Hides the form and gives the front to the search window when it is on,
-// else to the window that lay behind the form.
-void hide_form(WindowPtr w) {
-  addrform = 0;
-  WindowPtr behind = WND_Next(w);
-  WindowPtr then_select =
-      (dpsear != nullptr && addraddon == 1 && WND_Exists(dpsear)) ? dpsear : behind;
-  WIN_Hide(w, then_select);
-}
-
-void alert_failure(int mode, int status, int file) {
-  const char* format = mode == 1   ? "\nUnable to add record error=%d file number=%d"
-                       : mode == 2 ? "\nUnable to edit record error=%d file number=%d"
-                                   : "\nUnable to delete record error=%d file number=%d";
-  ALRT_Alert(format, status, file);
 }
 
 // True when another entry of the book has the same birthday key as the
@@ -136,10 +107,10 @@ void alert_failure(int mode, int status, int file) {
 bool birthday_entry_shared() {
   char key[KEYBUF_SIZE];
   for (bool backwards : {true, false}) {
-    if (DT_EQREC(DB_LAST_IDX, opened_name_key) != 0) return false;
+    if (DT_EQREC(DB_LAST_IDX, opened.image) != 0) return false;
     while ((backwards ? DT_PVREC(DB_LAST_IDX) : DT_NXREC(DB_LAST_IDX)) == 0) {
       REC_NameKey(key, uc0[0].last, uc0[0].first);
-      if (std::memcmp(key, opened_name_key, 35) != 0) break;
+      if (std::memcmp(key, opened.image, 35) != 0) break;
       REC_BirthdayKey(key, uc0[0].birthdate, uc0[0].last);
       if (std::memcmp(key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0) return true;
     }
@@ -158,16 +129,16 @@ void change_opened_entry() {
   const UC0 filled_entry = uc0[0];
   const UC1 filled_birthday = uc1[0];
 
-  int status = DT_EQREC(DB_LAST_IDX, opened_name_key);
+  int status = DT_EQREC(DB_LAST_IDX, opened.image);
   if (status != 0) {
     error = status;
-    alert_failure(choiceme, status, isam_fil);
+    KIT_AlertChange(choiceme, status, isam_fil);
     return;
   }
   bool own_birthday_entry = DT_EQREC(DB_DATE1_IDX, opened_birthday_key) == 0;
   const bool shared = own_birthday_entry && birthday_entry_shared();
   if (shared) own_birthday_entry = false;
-  DT_EQREC(DB_LAST_IDX, opened_name_key);  // current again after the look around
+  DT_EQREC(DB_LAST_IDX, opened.image);  // current again after the look around
   uc0[0] = filled_entry;
   uc1[0] = filled_birthday;
   if (own_birthday_entry) {
@@ -177,7 +148,7 @@ void change_opened_entry() {
   status = choiceme == 2 ? DT_RWREC(DB_ADDRESS) : DT_DLREC(DB_ADDRESS);
   error = status;
   if (status != 0) {
-    alert_failure(choiceme, status, isam_fil);
+    KIT_AlertChange(choiceme, status, isam_fil);
     return;
   }
   if (choiceme != 2) return;
@@ -188,11 +159,11 @@ void change_opened_entry() {
   std::memcpy(new_key + 34, filled_birthday.name, 35);
   if (shared && std::memcmp(new_key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0) return;
   error = DT_ADREC(DB_SCHEDULE);
-  if (error != 0) alert_failure(1, error, isam_fil);
+  if (error != 0) KIT_AlertChange(1, error, isam_fil);
 }
 
 void save(WindowPtr w) {
-  choiceme = opened_mode;
+  choiceme = opened.action;
   clear_UC0();
   clear_UC1();
   UC0& entry = uc0[0];
@@ -209,16 +180,7 @@ void save(WindowPtr w) {
     ALRT_Alert("Data Incomplete to continue !!!\n");
     return;
   }
-  REC_COPY(entry.first, first);
-  REC_COPY(entry.street1, FLD_Text(w, ITEM_STREET1));
-  REC_COPY(entry.street2, FLD_Text(w, ITEM_STREET2));
-  REC_COPY(entry.city, FLD_Text(w, ITEM_CITY));
-  REC_COPY(entry.state, FLD_Text(w, ITEM_STATE));
-  REC_COPY(entry.zip, FLD_Text(w, ITEM_ZIP));
-  REC_COPY(entry.country, FLD_Text(w, ITEM_COUNTRY));
-  REC_COPY(entry.telephone, FLD_Text(w, ITEM_TELEPHONE));
-  REC_COPY(entry.comment, FLD_Text(w, ITEM_COMMENT));
-
+  KIT_CopyFields(w, FIELDS, &entry);
   // The birthdate: exactly 8 characters, with '-' put in at the third and
   // sixth place; anything else is no birthday.
   char birthday[9] = {};
@@ -231,7 +193,7 @@ void save(WindowPtr w) {
     FLD_Set(w, ITEM_BIRTHDATE, birthday);
     REC_COPY(entry.birthdate, birthday);
     if (choiceme != 3) {
-      legal = REC_DateLegal(birthday);
+      legal = KIT_DateLegal(birthday);
       if (!legal) ALRT_Alert("Date Not Legal");
     }
   }
@@ -242,51 +204,37 @@ void save(WindowPtr w) {
     dbme1();
   else if (choiceme == 2 || choiceme == 3)
     change_opened_entry();
-  hide_form(w);
+  KIT_HideForm(ADDRESS_FAMILY);
 }
 
 }  // namespace
 
 void AddrAdd() {
-  opened_mode = choiceme;
-  if (dpadd != nullptr && !WND_Exists(dpadd)) {  // destroyed behind our back
-    dpadd = nullptr;
-    addrform = 0;
-    addraddvisible11 = 0;
-  }
-  if (addrform == 0 && addraddvisible11 == 0) {
-    WX_SetCursor(CURSOR_BUSY);
-    dpadd = DLOG_New(2120);
-    WX_SetCursor(CURSOR_NORMAL);
-    if (dpadd == nullptr) {
-      ALRT_Alert("Error 2120 ... Cannot find addradd.rsc file or file is corrupted");
+  opened.action = choiceme;
+  switch (KIT_OpenForm(ADDRESS_FAMILY)) {
+    case KIT_FAILED: addraddvisible11 = 0; return;
+    case KIT_CREATED:
+      addraddvisible11 = 1;
+      addrform = 1;  // shown as its resource describes it
+      set_captions(dpadd);
+      fill_from_entry(dpadd);
+      set_up_new_form(dpadd);
       return;
-    }
-    addrform = 1;
-    addraddvisible11 = 1;
-    set_captions(dpadd);
-    fill_from_entry(dpadd);
-    set_up_new_form(dpadd);
-    return;
-  }
-
-  if (addrform == 1) ALRT_Alert("AddressBook Form Already On!!!");
-  if (addraddvisible11 == 1 && dpadd != nullptr) {
-    WND_SetI(dpadd, WA_RESIZABLE, 0);
-    DLG_SetItem(dpadd, ITEM_CANCEL, IA_CAPTION, 11, "\nCancel");
-    for (int item = ITEM_LAST; item <= ITEM_COMMENT; ++item) FLD_Set(dpadd, item, "");
-    if (const char* caption = mode_caption()) DLG_SetItem(dpadd, ITEM_ACTION, IA_CAPTION, 11, caption);
-    fill_from_entry(dpadd);
-    WIN_ShowAgain(dpadd);
-    WND_SetI(dpadd, WA_CURRENT_ITEM, ITEM_LAST);
-    addrform = 1;
+    default:  // on (after "AddressBook Form Already On!!!") or hidden: emptied and refilled
+      WND_SetI(dpadd, WA_RESIZABLE, 0);
+      KIT_BlankFields(dpadd, FIELDS);
+      set_captions(dpadd);
+      fill_from_entry(dpadd);
+      KIT_ShowForm(ADDRESS_FAMILY);
+      WND_SetI(dpadd, WA_CURRENT_ITEM, ITEM_LAST);
+      return;
   }
 }
 
 int MyProcAdd(WindowPtr window, int item, EVNT_Record* event) {
   if (item == ITEM_CANCEL) {
     FLD_ResetValue(window, item);
-    hide_form(window);
+    KIT_HideForm(ADDRESS_FAMILY);
   } else if (item == ITEM_ACTION) {
     save(window);
     FLD_ResetValue(window, item);
@@ -296,6 +244,7 @@ int MyProcAdd(WindowPtr window, int item, EVNT_Record* event) {
 
 void AddressBook_Reset() {
   addraddvisible11 = 0;
-  opened_mode = 0;
+  opened = KitOpened{};
+  AddressFamily_Reset();
   RecordHelpers_Reset();
 }

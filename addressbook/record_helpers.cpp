@@ -2,7 +2,9 @@
 #include "addressbook/record_helpers.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "addressbook/kit.h"
 #include "data/record_layer.h"
 #include "data/records.h"
 
@@ -10,6 +12,16 @@ char bufbuf[KEYBUF_SIZE];
 char bufbuf2[KEYBUF_SIZE];
 char* target2 = nullptr;
 int ok = 0;
+char* full2 = nullptr;
+char namesearch[KEYBUF_SIZE];
+char dateme[KEYBUF_SIZE];
+char tar1[KEYBUF_SIZE];
+char bufbuf3[KEYBUF_SIZE];
+int modeme = 0;
+int scanme = 0;
+int printme = 0;
+int otherme = 0;
+char globaldate[9];
 
 namespace {
 // The copy behind target2; a list line is at most 71 characters, the
@@ -72,20 +84,7 @@ void REC_BirthdayKey(char* key, const char* birthdate, const char* last) {
   REC_KeyPut(key, 34, last, 35);
 }
 
-int REC_DatePart(const char* part) {
-  if (part[0] < '0' || part[0] > '9') return 0;
-  int value = part[0] - '0';
-  if (part[1] >= '0' && part[1] <= '9') value = value * 10 + (part[1] - '0');
-  return value;
-}
-
-bool REC_DateLegal(const char* date8) {
-  if (std::strlen(date8) < 8) return false;
-  int month = REC_DatePart(date8);
-  int day = REC_DatePart(date8 + 3);
-  int year = REC_DatePart(date8 + 6);
-  return DTdatein(year, month, day) != 0;
-}
+bool REC_DateLegal(const char* date8) { return KIT_DateLegal(date8); }
 
 void REC_CopyField(char* field, std::size_t width, const char* text) {
   if (text == nullptr || width < 2) return;
@@ -148,4 +147,14 @@ void RecordHelpers_Reset() {
   target2 = nullptr;
   ok = 0;
   picked_line[0] = '\0';
+  full2 = nullptr;
+  for (char* image : {namesearch, dateme, tar1, bufbuf3}) std::memset(image, 0, KEYBUF_SIZE);
+  modeme = scanme = printme = otherme = 0;
+  std::memset(globaldate, 0, sizeof globaldate);
+}
+
+void REC_SetGlobalDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  std::strftime(globaldate, sizeof globaldate, "%m-%d-%y", &local);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 // ---- Program-wide state shared by the record windows -----------------------
 
@@ -18,6 +19,24 @@ extern char bufbuf[KEYBUF_SIZE];   // name key of the search windows; list line 
 extern char bufbuf2[KEYBUF_SIZE];  // schedule key (date1_idx layout) of a birthday entry
 extern char* target2;              // the line picked in a list window; null: no pick
 extern int ok;                     // 1 when a list window ended without a pick
+extern char* full2;                // the line picked in the client list; null: no pick
+
+// Fixed key images: always handled at their key length, never by strlen.
+constexpr int NAMESEARCH_LEN = 49;  // a name1_idx / comname_idx image
+constexpr int TAR1_LEN = 115;       // a clides_idx image: description 80, client 35
+extern char namesearch[KEYBUF_SIZE];  // schedule list: name key; comments: date at 0-7
+extern char dateme[KEYBUF_SIZE];      // schedule list: the date typed, as far as typed
+extern char tar1[KEYBUF_SIZE];        // client search: description key
+extern char bufbuf3[KEYBUF_SIZE];     // comments: comname_idx key; list line buffer
+
+extern int modeme;    // schedule kind 1-6; client browse order 1-2; report choice
+extern int scanme;    // browse order of the schedule (1-4) and comments (1-2) windows
+extern int printme;   // 3000: the schedule list lists the open entries
+extern int otherme;   // schedule form: 0 the name is a client's, 1 any other name
+extern char globaldate[9];  // today, "mm-dd-yy"; set at start-up, kept by the reminder
+
+// globaldate <- the local date of `when`.
+void REC_SetGlobalDate(std::time_t when);
 
 // Makes `target2` a copy of `text` that stays readable after the list dialog
 // that owned `text` is gone (null: no pick). The copy lives until the next
@@ -52,12 +71,10 @@ inline constexpr const char* NO_BIRTHDATE = "mm-dd-yy";
 // The date of the schedule entry that stands for a birthday not given.
 inline constexpr const char* PLACEHOLDER_DATE = "01-01-92";
 
-// Value of a two-character date part: its leading decimal digits (at most
-// two); 0 when the part does not start with a digit.
-int REC_DatePart(const char* part);
 // True when an 8-character "mm-dd-yy" text is a legal date by the record
 // layer's date rule (DTdatein): month 1 to 12, day within the month, 29
-// February in years divisible by 4 (00 included); day 0 is accepted.
+// February in years divisible by 4 (00 included); day 0 is accepted; every
+// part two digits (KIT_DateLegal).
 bool REC_DateLegal(const char* date8);
 
 // ---- Record buffers ------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "addressbook/addressbook.h"
 #include "addressbook/dialog_procs.h"
+#include "addressbook/kit.h"
 #include "addressbook/record_helpers.h"
 #include "app/open_windows.h"
 #include "data/changes.h"
@@ -108,56 +109,25 @@ void do_step(WindowPtr w, bool previous) {
     ALRT_Alert("%s", end_message);
 }
 
-// Close button: hide, keep contents and place, give the front to the window
-// behind.
-void do_close(WindowPtr w) {
-  WindowPtr behind = WND_Next(w);
-  addrsearvisible = 1;
-  WIN_Hide(w, behind);
-  addraddon = 0;
-}
-
 }  // namespace
 
 void Address() {
-  if (dpsear != nullptr && !WND_Exists(dpsear)) {  // destroyed behind our back
-    dpsear = nullptr;
-    addrsearvisible = 0;
-  }
-  if (dpsear == nullptr) addraddon = 0;
-  if (TooManyWindowsOpen(FAMILY_ADDRESS)) return;
-
-  if (addraddon == 0 && addrsearvisible == 0) {
-    WX_SetCursor(CURSOR_BUSY);
-    dpsear = DLOG_New(2100);
-    WX_SetCursor(CURSOR_NORMAL);
-    // On before the result is known: after a failed load the flag stays up
-    // until the next "AddressBook", which clears it because dpsear is null.
-    addraddon = 1;
-    if (dpsear == nullptr) {
-      ALRT_Alert("Error 2100 ... Cannot find addrsear.rsc file or file is corrupted");
-      return;
-    }
-    WND_SetI(dpsear, WA_RESIZABLE, 0);
-    WND_SetI(dpsear, WA_ICONIZABLE, 0);
-    for (int item : {ITEM_LAST, ITEM_FIRST}) {
-      DLG_SetIItem(dpsear, item, IA_SINGLE_LINE, 1);
-      DLG_SetIItem(dpsear, item, IA_FOLLOW_CARET_H, 1);
-      FLD_Limit(dpsear, item, NAME_LENGTH);
-    }
-    WIN_InstallRecordProcs(dpsear, MyProc, MY_CloseProc);
-    WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
-    return;
-  }
-
-  if (addraddon == 1) ALRT_Alert("AddressBook Already On!!!");
-  if (addrsearvisible == 1) {
-    FLD_Set(dpsear, ITEM_LAST, "");
-    FLD_Set(dpsear, ITEM_FIRST, "");
-    addrsearvisible = 0;
-    addraddon = 1;
-    WIN_ShowAgain(dpsear);
-    WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);
+  switch (KIT_OpenSearch(ADDRESS_FAMILY)) {
+    case KIT_CREATED:
+      for (int item : {ITEM_LAST, ITEM_FIRST}) {
+        DLG_SetIItem(dpsear, item, IA_SINGLE_LINE, 1);
+        DLG_SetIItem(dpsear, item, IA_FOLLOW_CARET_H, 1);
+        FLD_Limit(dpsear, item, NAME_LENGTH);
+      }
+      WIN_InstallRecordProcs(dpsear, MyProc, MY_CloseProc);
+      WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
+      break;
+    case KIT_SHOWN_AGAIN:
+      FLD_Set(dpsear, ITEM_LAST, "");
+      FLD_Set(dpsear, ITEM_FIRST, "");
+      WND_SetI(dpsear, WA_CURRENT_ITEM, ITEM_LAST);
+      break;
+    default: break;
   }
 }
 
@@ -174,7 +144,7 @@ int MyProc(WindowPtr window, int item, EVNT_Record* event) {
     case ITEM_NEXT: do_step(window, false); break;
     case ITEM_CLOSE:
       FLD_ResetValue(window, item);
-      do_close(window);
+      KIT_HideSearch(ADDRESS_FAMILY);
       return 0;
     default: return 0;
   }
@@ -186,18 +156,6 @@ int MY_CloseProc(WindowPtr window) {
   // The window going away is forgotten, so that nothing later uses it: the
   // next "AddressBook" creates a new search window, the next request of the
   // form a new form.
-  if (window != nullptr && window == dpadd) {
-    addrform = 0;
-    addraddvisible11 = 0;
-    dpadd = nullptr;
-  } else if (window != nullptr && window == dpsear) {
-    addraddon = 0;
-    addrsearvisible = 0;
-    dpsear = nullptr;
-  } else if (addrform == 1) {
-    addrform = 0;
-  } else if (addraddon == 1) {
-    addraddon = 0;
-  }
-  return 1;
+  if (window != nullptr && window == dpadd) addraddvisible11 = 0;
+  return KIT_CloseProc(ADDRESS_FAMILY, window);
 }

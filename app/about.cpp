@@ -1,6 +1,7 @@
 // The about box: the product's name and version, shown until Enter, then a
 // countdown of five seconds during which no input is handled.
 #include "app/shell.h"
+#include "clock/clock.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -61,7 +62,6 @@ int ShowInfo() {
     }
     DLG_Dispose(dp);
   }
-  // start_of_day(): the start-of-day reminder follows the box (clock
-  // module); its result becomes ShowInfo's.
-  return 0;
+  // The start-of-day reminder follows the box.
+  return start_of_day();
 }

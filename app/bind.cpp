@@ -7,6 +7,11 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_HELP
+#include "help/help.h"
+#endif
+#include "calendar/calendar.h"
+#include "clock/clock.h"
 
 // The menu bar: "MENU" resource 3 of co11.txt.
 static constexpr int kMenuBar = 3;
@@ -25,8 +30,8 @@ void MAIN_Bind() {
   MENU_BindItemProc(DESKTOP_Calculator, "Calculator", 0);
   MENU_BindItemProc(ProgramExit, "ProgramExit", 0);
 
-  // DESKTOP_Calendar(): the month calendar window, opened here before the
-  // module binders (calendar module).
+  // The month calendar window, opened before the module binders.
+  DESKTOP_Calendar();
 
   // The module binders, in this order; each binds its module's command.
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
@@ -34,11 +39,14 @@ void MAIN_Bind() {
 #endif
   // Scheduler();      "Scheduler"    (schedule)
   // PrintOneOn();     "PrintOneOn"   (reports)
-  // HelpClie000();    "HelpClie000"  (help documents)
-  // HelpComm000();    "HelpComm000"
-  // HelpAdd000();     "HelpAdd000"
-  // HelpSche000();    "HelpSche000"
-  // HelpCal000();     "HelpCal000"
+#ifdef ORVALIS_HAVE_HELP
+  HelpClie000();
+  HelpComm000();
+  HelpAdd000();
+  HelpSche000();
+  HelpCal000();
+  WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
+#endif
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
   // Comments();       "Comments"     (comments)
   // Clients();        "Clients"      (clients)
@@ -46,5 +54,6 @@ void MAIN_Bind() {
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();
 
-  // CLOCK_New(): the clock window, which binds "CLOCK_Select" (clock module).
+  // The clock window, which binds "CLOCK_Select".
+  CLOCK_New();
 }

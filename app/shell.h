@@ -22,7 +22,7 @@ void MAIN_Bind();
 
 // The about box: product name and version, shown until Enter, then a
 // five-second countdown. Returns what the start-of-day reminder returns
-// (0 while there is none).
+// (0).
 int ShowInfo();
 
 // The command "ProgramExit": asks for confirmation, closes the data store and

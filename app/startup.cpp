@@ -10,6 +10,12 @@
 #include "toolkit/alert.h"
 #include "toolkit/toolkit.h"
 
+#ifdef ORVALIS_HAVE_ADDRESSBOOK
+#include <ctime>
+
+#include "addressbook/record_helpers.h"
+#endif
+
 namespace {
 
 // SIGTERM, or SIGHUP when the terminal goes away: the data files are closed
@@ -34,6 +40,10 @@ void MAIN_Start(int argc, char** argv) {
     DT_SETTY(0);
     std::exit(1);
   }
+#ifdef ORVALIS_HAVE_ADDRESSBOOK
+  // Today's date for the forms that stamp it; the reminder keeps it later.
+  REC_SetGlobalDate(static_cast<std::time_t>(WX_Time()));
+#endif
 
   std::fputs(MAIN_BACKUP, stdout);
   std::fflush(stdout);

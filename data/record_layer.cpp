@@ -16,6 +16,7 @@
 #include "data/records.h"
 #include "data/schema.h"
 #include "data/store_internal.h"
+#include "data/watch.h"
 
 int isam_fil = 0;
 int isam_err = 0;
@@ -445,6 +446,7 @@ int DT_ADREC(int file) {
   fs->current = FileState::kLive;
   fs->position = pos;
   fs->image.assign(fs->buf0, fs->buf0 + fs->reclen);
+  DT_NotifyChange(file, nullptr, fs->image.data());
   return DT_OK;
 }
 
@@ -459,7 +461,9 @@ int DT_RWREC(int file) {
   KeyValues new_keys(*fs, fs->buf0);
   int st = L->engine.Rewrite(file, fs->position, fs->buf0, old_keys.ptrs.data(), new_keys.ptrs.data());
   if (st) return EngineFailure(st);
+  std::vector<uint8_t> before = std::move(fs->image);
   fs->image.assign(fs->buf0, fs->buf0 + fs->reclen);
+  DT_NotifyChange(file, before.data(), fs->image.data());
   return DT_OK;
 }
 
@@ -472,6 +476,7 @@ int DT_DLREC(int file) {
   int st = L->engine.Delete(file, fs->position, keys.ptrs.data());
   if (st) return EngineFailure(st);
   fs->current = FileState::kDeleted;
+  DT_NotifyChange(file, fs->image.data(), nullptr);
   return DT_OK;
 }
 
@@ -482,6 +487,17 @@ int32_t DATENT(int file) {
     return 0;
   }
   return static_cast<int32_t>(L->engine.Count(file));
+}
+
+// ---- For the side-effect-free reads -------------------------------------------
+
+int DT_BoundLength(int file) {
+  FileState* fs = BoundData(file);
+  return fs ? fs->reclen : 0;
+}
+
+void DT_Unpad(int file, uint8_t* rec) {
+  if (FileState* fs = BoundData(file)) Unpad(*fs, rec);
 }
 
 // ---- Dates ------------------------------------------------------------------

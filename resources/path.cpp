@@ -2,6 +2,7 @@
 #include "resources/path.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-bool IsRegularFile(const std::string& path) {
+bool IsReadableFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 std::string Join(const std::string& dir, const char* name) {
@@ -34,29 +35,32 @@ void RSRC_SetInstalledDir(const char* dir) {
   g_installed = dir ? dir : "";
 }
 
-std::string RSRC_FindFile(const char* name) {
-  if (!name || !*name) return "";
-  if (name[0] == '/' || name[0] == '\\' || name[1] == ':')
-    return IsRegularFile(name) ? name : "";
+std::vector<std::string> RSRC_SearchDirs() {
+  std::vector<std::string> dirs;
   if (const char* env = std::getenv("WNDXPATH")) {
     std::string paths = env;
     size_t start = 0;
     while (start <= paths.size()) {
       size_t end = paths.find(';', start);
       if (end == std::string::npos) end = paths.size();
-      std::string dir = paths.substr(start, end - start);
-      if (!dir.empty()) {
-        std::string candidate = Join(dir, name);
-        if (IsRegularFile(candidate)) return candidate;
-      }
+      if (end > start) dirs.push_back(paths.substr(start, end - start));
       start = end + 1;
     }
   }
-  if (IsRegularFile(name)) return name;
+  dirs.push_back(".");
   std::string installed = RSRC_InstalledDir();
-  if (!installed.empty()) {
-    std::string candidate = Join(installed, name);
-    if (IsRegularFile(candidate)) return candidate;
+  if (!installed.empty()) dirs.push_back(installed);
+  return dirs;
+}
+
+std::string RSRC_FindFile(const char* name) {
+  if (!name || !*name) return "";
+  if (name[0] == '/' || name[0] == '\\' || name[1] == ':')
+    return IsReadableFile(name) ? name : "";
+  for (const std::string& dir : RSRC_SearchDirs()) {
+    // The current directory gives the bare name, as the search always has.
+    std::string candidate = dir == "." ? std::string(name) : Join(dir, name);
+    if (IsReadableFile(candidate)) return candidate;
   }
   return "";
 }

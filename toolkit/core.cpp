@@ -234,6 +234,10 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
     if (!modal && MenuKey(ev)) return;
     int scan = EVNT_KeyScan(ev->message);
     int ch = EVNT_KeyChar(ev->message);
+    if (ch == 0 && scan == SCAN_F1 && s.help_key && !s.move_mode) {
+      s.help_key(modal ? modal : FrontWindow());
+      return;
+    }
     if (s.move_mode) {
       WX_Window* w = modal ? modal : FrontWindow();
       if (!w || scan == SCAN_ENTER || ch == KEY_ENTER || ch == KEY_ESCAPE || scan == SCAN_F7) {
@@ -464,6 +468,8 @@ void EVNT_Delay(int ticks) {
 }
 
 int32_t EVNT_TickCount() { return Ticks(); }
+
+void WX_SetHelpKeyProc(WX_HelpKeyProc proc) { S().help_key = proc; }
 
 void EVNT_Post(const EVNT_Record* ev) {
   if (!ev) return;

@@ -164,6 +164,10 @@ WindowPtr CTRL_Window(ControlPtr control);
 // shorter text (a text with line feeds adds one row per line). Returns the
 // new row's number (from 1), 0 on failure.
 int SLCT_Add(WindowPtr dialog, int item, const char* line);
+// Appends `line` as the last row, out of text order, for lists in an order of
+// their own (a text with line feeds adds one row per line). Returns the new
+// last row's number, 0 on failure.
+int SLCT_Append(WindowPtr dialog, int item, const char* line);
 // Removes every row.
 void SLCT_Clear(WindowPtr dialog, int item);
 // 0 stops drawing the box (rows can be added quickly); 1 draws it again.

@@ -207,6 +207,7 @@ struct State {
   std::string clipboard;
 
   std::vector<WX_Window*> modal_stack;
+  WX_HelpKeyProc help_key = nullptr;  // F1 (WX_SetHelpKeyProc)
 
   // Menus.
   int bar_number = 0;
@@ -303,6 +304,8 @@ void CloseMenus();
 void RunMenuChoice(int menu, int item);
 std::vector<std::pair<int, int>> BarTitles();  // (menu number, x) for each title
 void ResetMenus();
+// The virtual wall clock back to its default (toolkit/clock.cpp).
+void ResetWallClock();
 
 // alerts.cpp
 int AlertBox(const char* text);

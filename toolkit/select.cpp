@@ -150,6 +150,22 @@ int SLCT_Add(WindowPtr w, int item, const char* line) {
   return last;
 }
 
+int SLCT_Append(WindowPtr w, int item, const char* line) {
+  WX_Control* c = Box(w, item);
+  if (!c || !line) return 0;
+  std::string all(line);
+  size_t start = 0;
+  while (true) {
+    size_t nl = all.find('\n', start);
+    c->rows.insert(c->rows.size(),
+                   all.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  MarkDirty();
+  return static_cast<int>(c->rows.size());
+}
+
 void SLCT_Clear(WindowPtr w, int item) {
   WX_Control* c = Box(w, item);
   if (!c) return;

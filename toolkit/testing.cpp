@@ -42,6 +42,7 @@ void WXT_Reset() {
   if (s.display) s.display->Close();
   ALRT_SetHandler(nullptr);
   ResetMenus();
+  ResetWallClock();
   State* fresh = new State();
   fresh->want_headless = s.want_headless;
   fresh->hl_cols = s.hl_cols;

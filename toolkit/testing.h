@@ -93,6 +93,12 @@ void WXT_RunUntilIdle();
 void WXT_RunTicks(int ticks);
 // Virtual ticks since WX_Init.
 int32_t WXT_Ticks();
+// Sets the virtual wall clock (toolkit/clock.h) to a local date and time,
+// from which it advances with the virtual ticks; may be called before
+// WX_Init. Returns 0 when the system cannot represent that time.
+int WXT_SetClock(int year, int month, int day, int hour, int minute, int second = 0);
+// The same from seconds since the epoch (UTC).
+void WXT_SetClockEpoch(int64_t seconds);
 // Lets modal loops wait up to `ticks` virtual ticks on an empty queue
 // (background events still flow) before stalling; 0 (the default) stalls at once.
 void WXT_AllowIdleTicks(int ticks);

@@ -120,6 +120,21 @@ static void MoveCaret(WX_Control* c, int pos, bool extend) {
   MarkDirty();
 }
 
+static bool ReadOnly(const WX_Control* c) {
+  auto it = c->ints.find(IA_READ_ONLY);
+  return it != c->ints.end() && it->second != 0;
+}
+
+// The keys of EditKey that change the text: cut, delete, paste, Backspace,
+// Enter and Tab in a multi-line box, and every printable character.
+static bool WouldEdit(const WX_Control* c, int ch, int scan, bool shift, bool ctrl, int modifiers) {
+  if (ch == 0) return scan == SCAN_DELETE || (scan == SCAN_INSERT && shift && !ctrl);
+  if (ch == KEY_BACKSPACE) return true;
+  if (ctrl && (ch == 22 || ch == 24)) return true;  // ^V, ^X
+  if (ch == KEY_ENTER || ch == KEY_LINEFEED || ch == KEY_TAB) return Multiline(c);
+  return ch >= 32 && ch != 127 && ch < 256 && !(modifiers & (MOD_CTRL | MOD_ALT));
+}
+
 bool EditKey(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
   int ch = EVNT_KeyChar(ev->message);
   int scan = EVNT_KeyScan(ev->message);
@@ -127,6 +142,10 @@ bool EditKey(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
   bool ctrl = ev->modifiers & MOD_CTRL;
   int a = std::min(c->anchor, c->caret), b = std::max(c->anchor, c->caret);
   State& s = S();
+  if (ReadOnly(c) && WouldEdit(c, ch, scan, shift, ctrl, ev->modifiers)) {
+    WX_Beep();
+    return false;
+  }
   auto lines = WrapLines(c);
   int row = LineOf(lines, c->caret);
   int col = c->caret - lines[size_t(row)].start;

@@ -1,6 +1,6 @@
 // The whole window-system API the program calls: start and end, events,
 // windows, dialogs and items, select boxes, scroll bars, text, menus,
-// alerts, the OK box, dates, rectangles and regions, desk accessories.
+// alerts, the OK box, dates, the wall clock, rectangles and regions, desk accessories.
 //
 // Constants (event kinds, keys, window and item attributes, item kinds)
 // are in toolkit/types.h; the headless test harness is toolkit/testing.h.
@@ -14,4 +14,5 @@
 #include "toolkit/menu.h"
 #include "toolkit/util.h"
 #include "toolkit/date.h"
+#include "toolkit/clock.h"
 #include "toolkit/desk/desk.h"

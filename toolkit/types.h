@@ -208,11 +208,14 @@ enum : int { CURSOR_NORMAL = 0, CURSOR_BUSY = 5 };
 enum : int {
   WA_DEFAULT_ITEM = 105,    // window: the item Enter presses (0: the first enabled button)
   WA_MODAL = 106,           // window: read-only, 1 while a modal loop runs on it
+  WA_DLOG_NUMBER = 140,     // window: read-only, the "DLOG" it was made from (0: made in code)
   IA_DEFAULT_BUTTON = 126,  // item: 1 marks a button as the window's default
   IA_SCROLL_TOP = 130,      // item: first row shown (select box, text box, multi-line edit)
   IA_SCROLL_LEFT = 131,     // item: first column shown (edit box, text box)
   IA_ROW_COUNT = 132,       // select box: read-only number of rows
   IA_KIND = 133,            // item: read-only "CTRL" kind (901 to 915)
+  IA_READ_ONLY = 134,       // edit or text box: 1 refuses the user's changes (beep);
+                            // the caret, the selection, scrolling and copying still work
 };
 
 // ---- Scroll-bar actions (the action argument of a ScrollActionProc and of

@@ -216,6 +216,7 @@ int WND_GetI(WindowPtr w, int attribute) {
     case WA_CURRENT_ITEM: return w->current;
     case WA_DEFAULT_ITEM: return w->default_item;
     case WA_MODAL: return w->modal > 0;
+    case WA_DLOG_NUMBER: return w->dialog_number;
     default: {
       auto it = w->ints.find(attribute);
       return it == w->ints.end() ? 0 : it->second;

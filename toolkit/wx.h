@@ -45,6 +45,12 @@ int WX_IsRunning();
 using WX_StopHandler = void (*)(int signal);
 void WX_SetStopHandler(WX_StopHandler handler);
 
+// The help key: with a procedure set, F1 (when no menu is open) calls it
+// with the window in front (the running modal dialog, if any) instead of
+// going to that window. nullptr: F1 goes to the windows like any key.
+using WX_HelpKeyProc = void (*)(WindowPtr front);
+void WX_SetHelpKeyProc(WX_HelpKeyProc proc);
+
 // ---- Events -------------------------------------------------------------------
 
 // Fetches the next event whose kind is in `mask` (EVNT_Mask bits, -1 all)

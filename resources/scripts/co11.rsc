@@ -15,6 +15,59 @@
 # Each dialog fits an 80 x 24 screen below the menu bar.
 
 # ---------------------------------------------------------------------------
+# 102 to 114: the help viewers (modal), one per document.
+#   1 the document (read only)  2 its vertical scroll bar  3 Close
+DLOG 102 "address1help"
+  1 " Address Book Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 104 "clientshelp"
+  1 " Clients Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 106 "commentshelp"
+  1 " Comments Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 112 "schedulehelp"
+  1 " Schedule Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 114 "calendarhelp"
+  1 " Calendar Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+# ---------------------------------------------------------------------------
 # 2100: address-book search window.
 #   2 Search  3 Close  4 last name  5 first name  6 Add  7 Edit  8 Delete
 #   11 Previous  13 Next; 1, 9, 10, 12 are labels.
@@ -92,3 +145,19 @@ DLOG 2120 "addradd"
   901 "Birthday:"    202 32 9;            # 23
   901 "(mm-dd-yy)"   202 52 9;            # 24
   901 "Comment:"     202 2 11;            # 25
+
+# ---------------------------------------------------------------------------
+# 3000: the start-of-day reminder (modal): today's entries and birthdays.
+#   2 the lines  3 OK (takes the selected line)  4 Cancel  5 number of
+#   lines; 1 and 6 are labels.
+DLOG 3000 "reminder"
+  1 " Today's Schedule ";
+  48 3 4 77 20;
+  14 0;
+  25 0;
+  901 "Today's entries and birthdays:"  202 1 0;  # 1
+  906 ""             113 1 1 73 14;       # 2  date|ampm time|kind|name
+  903 "OK"           202 1 15;            # 3
+  903 "Cancel"       202 8 15;            # 4
+  901 "0"            202 28 15;           # 5  count
+  901 "Lines:"       202 21 15;           # 6

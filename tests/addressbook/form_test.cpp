@@ -204,6 +204,23 @@ TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
   EXPECT_STREQ(BirthdayEntries("Taylor")[0].date1, "07-08-80");
 }
 
+TEST_F(AddressBookForm, EditOfAnEntryWithoutABirthdayShowsAnEmptyFieldAndSavesQuietly) {
+  AddEntry("Smith", "John");  // stored as "mm-dd-yy"
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  ASSERT_NE(dpadd, nullptr);
+  EXPECT_EQ(Text(dpadd, FORM_BIRTHDATE), "");
+  Press(dpadd, FORM_ACTION);  // saved unchanged
+  EXPECT_EQ(Shown(), Strings{});
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Smith", "John", &e));
+  EXPECT_STREQ(e.birthdate, "mm-dd-yy");
+  auto b = BirthdayEntries("Smith");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_STREQ(b[0].date1, "01-01-92");
+  EXPECT_STREQ(b[0].desc, kNone);
+}
+
 TEST_F(AddressBookForm, EditOfTheNameMovesBothRecordsToTheNewName) {
   AddEntry("Smith", "John", "03-04-75");
   OpenSearch();

@@ -37,17 +37,17 @@ TEST(AddressBookHelpers, BirthdayKeyUsesThePlaceholderWithoutABirthday) {
   EXPECT_STREQ(key, other);
 }
 
-TEST(AddressBookHelpers, DatePartTakesLeadingDigits) {
-  struct { const char* part; int value; } cases[] = {
-      {"12", 12}, {"07", 7}, {"1-", 1}, {"-1", 0}, {" 1", 0}, {"ab", 0}, {"00", 0}};
-  for (const auto& c : cases) EXPECT_EQ(REC_DatePart(c.part), c.value) << c.part;
-}
 
 TEST(AddressBookHelpers, DateRule) {
   struct { const char* date; bool legal; } cases[] = {
       {"12-25-60", true},  {"02-29-91", false}, {"02-29-92", true}, {"02-29-00", true},
       {"13-01-92", false}, {"01-00-92", true},  {"04-31-92", false}, {"00-10-92", false},
-      {"ab-cd-ef", false}, {"12-31-99", true},  {"02-28-91", true}};
+      {"ab-cd-ef", false}, {"12-31-99", true},  {"02-28-91", true},
+      // A '0' second digit counts: day 30, year 20, month 10.
+      {"02-30-92", false}, {"02-29-20", true},  {"10-31-92", true},  {"11-31-92", false},
+      // A part that is not two digits makes the date illegal (it used to
+      // count as its leading digits, so "02-ab-92" was day 0 and legal).
+      {"02-ab-92", false}, {"1a-01-92", false}, {"01- 1-92", false}, {"01-01-9", false}};
   for (const auto& c : cases) EXPECT_EQ(REC_DateLegal(c.date), c.legal) << c.date;
 }
 

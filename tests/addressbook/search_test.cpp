@@ -186,9 +186,10 @@ TEST_F(AddressBookWithoutSearch, MissingDialogIsReportedAndLeavesTheWindowOff) {
   OpenSearch();
   EXPECT_EQ(Shown(), Strings{"Error 2100 ... Cannot find addrsear.rsc file or file is corrupted"});
   EXPECT_EQ(dpsear, nullptr);
-  // The flag goes up before the result is known and stays until the next
-  // request, which clears it (no window) and tries again.
-  EXPECT_EQ(addraddon, 1);
+  // No window, so the flag stays down: a search window that failed to load
+  // does not count against the three-windows rule (it used to go up before
+  // the result was known and stay up until the next request).
+  EXPECT_EQ(addraddon, 0);
   OpenSearch();
   EXPECT_EQ(Shown(), Strings{"Error 2100 ... Cannot find addrsear.rsc file or file is corrupted"});
   EXPECT_EQ(dpsear, nullptr);

@@ -49,13 +49,33 @@ inline std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// What the helper saw of each start-of-day reminder that followed an about
+// box it answered: the reminder's title ("Alert" for the box that says there
+// is nothing today, else the reminder dialog's) and the screen.
+struct ReminderSeen {
+  std::string title;
+  std::string screen;
+  int32_t tick = 0;
+};
+inline std::vector<ReminderSeen> reminder_seen;
+inline bool reminder_due = false;  // an about box was answered, its reminder not yet
+
 inline int AboutHelper(WindowPtr, EVNT_Record* ev) {
   if (ev->what != EV_BACKGROUND) return 0;
   WindowPtr modal = WXT_ModalWindow();
-  if (modal && modal != about_answered && Trim(WXT_Title(modal)) == "Personal Orvalis") {
+  if (!modal) return 1;
+  std::string title = Trim(WXT_Title(modal));
+  if (modal != about_answered && title == "Personal Orvalis") {
     about_answered = modal;
     about_seen.push_back({WXT_Screen(), WXT_Ticks(), WXT_CursorShape()});
+    reminder_due = true;
     about_action(modal);
+  } else if (reminder_due && (title == "Today's Schedule" ||
+                              (title == "Alert" && !WXT_Transcript().empty() &&
+                               WXT_Transcript().back().text == "No Schedule for the Day !!!"))) {
+    reminder_due = false;
+    reminder_seen.push_back({title, WXT_Screen(), WXT_Ticks()});
+    WXT_Key(KEY_ENTER, SCAN_ENTER);
   }
   return 1;
 }
@@ -75,6 +95,8 @@ class ShellTest : public testing::Test {
     DataStore_SetSyncing(false);
     about_seen.clear();
     about_answered = nullptr;
+    reminder_seen.clear();
+    reminder_due = false;
   }
   void TearDown() override {
     fs::current_path(home_);
@@ -82,7 +104,9 @@ class ShellTest : public testing::Test {
   }
 
   // Runs start-up as main does; returns what it printed on the text screen.
+  // The wall clock reads 22 December 2026, 09:30, unless the test set it.
   std::string Start() {
+    if (!clock_set_) WXT_SetClock(2026, 12, 22, 9, 30);
     WXT_Start(100, 30);
     helper_ = DLG_New(WA_TITLE, "helper", WA_RECT_CELLS, 97, 27, 98, 28, WA_SELECT_ON_CREATE, 0,
                       WA_EVENT_PROC, AboutHelper, WA_BACKGROUND_EVENTS, 1, 0);
@@ -107,6 +131,7 @@ class ShellTest : public testing::Test {
 
   fs::path home_, dir_;
   WindowPtr helper_ = nullptr;
+  bool clock_set_ = false;  // the test set the wall clock itself
 };
 
 }  // namespace shell_test

@@ -31,8 +31,19 @@ TEST_F(ShellTest, FirstStartCreatesFilesBacksThemUpAndReachesTheWindows) {
   EXPECT_NE(seen.find(" 05 "), std::string::npos) << seen;
   EXPECT_NE(seen.find("Records"), std::string::npos) << seen;
   EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
-  EXPECT_EQ(WXT_Ticks() - about_seen[0].tick, 300);  // the countdown: five seconds
-  EXPECT_TRUE(WXT_Transcript().empty());
+  // The calendar and the clock were on screen behind the box.
+  EXPECT_NE(seen.find("December, 2026"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Dec 22 09:30 am 2026"), std::string::npos) << seen;  // the clock
+  // The reminder came after the countdown of five seconds: with nothing in
+  // the schedule, the one alert of the start.
+  ASSERT_EQ(reminder_seen.size(), 1u);
+  EXPECT_EQ(reminder_seen[0].title, "Alert");
+  EXPECT_GE(reminder_seen[0].tick - about_seen[0].tick, 300);
+  EXPECT_LE(reminder_seen[0].tick - about_seen[0].tick, 306);
+  EXPECT_EQ(reminder_seen[0].screen.find("Version 1.1"), std::string::npos);
+  ASSERT_EQ(WXT_Transcript().size(), 1u);
+  EXPECT_EQ(WXT_Transcript()[0].text, "No Schedule for the Day !!!");
   // Busy from the binding through the about box, normal once the session waits.
   EXPECT_EQ(about_seen[0].cursor, CURSOR_BUSY);
   EXPECT_EQ(WXT_CursorShape(), CURSOR_NORMAL);
@@ -193,20 +204,26 @@ TEST_F(ShellTest, ShowInfoAgainFromTheMenu) {
   EXPECT_NE(about_seen[1].screen.find("Version 1.1"), std::string::npos);
   EXPECT_GE(WXT_Ticks() - from, 300);
   EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
+  EXPECT_EQ(reminder_seen.size(), 2u);  // the reminder follows every about box
 }
 
 // During the countdown nothing is handled: keys typed meanwhile wait in the
-// queue and reach the window in front once the box is gone.
+// queue and reach what comes after the box: the reminder, then the window
+// in front.
 TEST_F(ShellTest, CountdownLastsFiveSecondsAndKeysWaitForIt) {
   Start();
   Command("Calculator");
   WindowPtr calc = WXT_FindWindow("Calculator");
   ASSERT_NE(calc, nullptr);
+  WXT_ClearTranscript();
   WXT_Key(KEY_ENTER, SCAN_ENTER);  // closes the box
-  WXT_Text("42");                  // typed during the countdown
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // typed during the countdown: answers the reminder
+  WXT_Text("42");                  // and these reach the calculator
   int32_t from = WXT_Ticks();
   ShowInfo();
   EXPECT_EQ(WXT_Ticks() - from, 300);
+  ASSERT_EQ(WXT_Transcript().size(), 1u);
+  EXPECT_EQ(WXT_Transcript()[0].text, "No Schedule for the Day !!!");
   EXPECT_EQ(WXT_Pending(), 2);
   EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
   WXT_RunUntilIdle();
@@ -228,7 +245,10 @@ TEST_F(ShellTest, AboutBoxIgnoresEverythingButEnter) {
   };
   ShowInfo();
   ASSERT_EQ(about_seen.size(), 2u);
-  EXPECT_EQ(WXT_Ticks() - about_seen[1].tick, 300);  // all but the line feed was dropped
+  ASSERT_EQ(reminder_seen.size(), 2u);
+  // All but the line feed was dropped: the countdown, then the reminder.
+  EXPECT_GE(reminder_seen[1].tick - about_seen[1].tick, 300);
+  EXPECT_LE(reminder_seen[1].tick - about_seen[1].tick, 306);
   EXPECT_EQ(WXT_Pending(), 0);
   EXPECT_EQ(WXT_FindWindow("Personal Orvalis"), nullptr);
 }
@@ -237,6 +257,7 @@ TEST_F(ShellTest, AboutBoxIgnoresEverythingButEnter) {
 // one does nothing.
 TEST_F(ShellTest, UnboundCommandDoesNothing) {
   Start();
+  WXT_ClearTranscript();  // the start's reminder
   std::vector<WindowPtr> before = Windows();
   for (const char* name : {"Scheduler", "Clients", "Comments", "PrintOneOn", "TimeZoneOn",
                            "HelpAdd000", "HelpCal000"}) {

@@ -212,6 +212,21 @@ TEST_F(Toolkit, ModalLoopReturnsTheActivatedItem) {
   }
 }
 
+TEST_F(Toolkit, EscapePressesCancelWhateverItsPaddingOrLineFeeds) {
+  const char* captions[] = {"Cancel", "  Cancel  ", "\nCancel", "\n Cancel ", "\nCANCEL\n"};
+  for (const char* caption : captions) {
+    WindowPtr w = DLG_New(WA_TITLE, "Form", WA_SIZE_CELLS, 40, 8,
+                          CTRL_EDIT_BOX, "", IA_RECT_CELLS, 1, 1, 30, 2,
+                          CTRL_BUTTON, "\nOK", IA_POS_CELLS, 1, 6,
+                          CTRL_BUTTON, "Cancelled", IA_POS_CELLS, 8, 6,
+                          CTRL_BUTTON, caption, IA_POS_CELLS, 22, 6, 0);
+    ASSERT_NE(w, nullptr);
+    WXT_KeyNamed("Escape");
+    EXPECT_EQ(DLG_SimpleModal(w), 4) << "caption \"" << caption << '"';
+    DLG_Dispose(w);
+  }
+}
+
 TEST_F(Toolkit, TypingNeverEndsTheModalLoop) {
   WindowPtr w = Form();
   WXT_Text("Smith");

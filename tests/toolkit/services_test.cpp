@@ -39,6 +39,37 @@ TEST_F(Toolkit, AlertShowsTheTextAsAModalBox) {
   EXPECT_EQ(WXT_Pending(), 0);
 }
 
+// While an alert waits, a background window reads the box and answers it.
+std::string g_box_text;
+int ReadBoxThenEnter(WindowPtr, EVNT_Record* ev) {
+  WindowPtr modal = WXT_ModalWindow();
+  if (ev->what != EV_BACKGROUND || modal == nullptr || !g_box_text.empty()) return 1;
+  g_box_text = WXT_WindowText(modal);
+  WXT_KeyNamed("Enter");
+  return 1;
+}
+
+TEST_F(Toolkit, AlertBeginningWithALineFeedShowsNoEmptyFirstLine) {
+  EventProc reader = ReadBoxThenEnter;
+  ASSERT_NE(DLG_New(WA_TITLE, "", WA_RECT_CELLS, 78, 22, 79, 23, WA_BACKGROUND_EVENTS, 1,
+                    WA_EVENT_PROC, reader, 0),
+            nullptr);
+  for (const char* text : {"\nUnable to add record error=2 file number=4",
+                           "\n\nUnable to add record error=2 file number=4\n"}) {
+    g_box_text.clear();
+    WXT_AllowIdleTicks(60);
+    ALRT_Alert("%s", text);
+    ASSERT_FALSE(g_box_text.empty());
+    // The icon's row holds the first line of text.
+    std::size_t icon = g_box_text.find("(!)");
+    ASSERT_NE(icon, std::string::npos) << g_box_text;
+    std::size_t row_end = g_box_text.find('\n', icon);
+    std::string icon_row = g_box_text.substr(icon, row_end == std::string::npos ? row_end : row_end - icon);
+    EXPECT_NE(icon_row.find("Unable to add record error=2 file number=4"), std::string::npos)
+        << g_box_text;
+  }
+}
+
 TEST_F(Toolkit, AutoAnswerNeedsNoKeys) {
   WXT_AutoAnswer(WXT_ANSWER_CANCEL);
   EXPECT_EQ(UT_OKBox("t", "x", 2), 0);

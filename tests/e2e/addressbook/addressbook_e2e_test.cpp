@@ -47,14 +47,20 @@ class AddressBookE2E : public testing::Test {
     return tmux_->Start(command, 80, 24);
   }
   // Acknowledges the about box until it goes (a key sent while the program
-  // is still starting may come too early).
+  // is still starting may come too early), then the start-of-day reminder
+  // that follows it (the schedule is empty at first).
   bool PastAboutBox() {
     if (!WaitFor("Version 1.1")) return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
       Keys({"Enter"});
-      if (WaitGone("Version 1.1", 12)) return true;
+      if (WaitGone("Version 1.1", 12)) return PastReminder();
     }
     return false;
+  }
+  bool PastReminder() {
+    if (!WaitFor("No Schedule for the Day !!!")) return false;
+    Keys({"Enter"});
+    return WaitGone("No Schedule for the Day !!!");
   }
   std::string Status() {
     std::ifstream in(dir_ / "status");
@@ -78,6 +84,7 @@ TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
     gone = WaitGone("Version 1.1", 12);
   }
   ASSERT_TRUE(gone) << Screen();
+  ASSERT_TRUE(PastReminder()) << Screen();
 
   // Records > Address Book.
   Keys({"F10", "Right"});

@@ -1,7 +1,9 @@
 // One whole session of the real program in tmux, in a fresh directory:
-// the text-screen start, the about box, a menu opened by keyboard, the
-// notepad and the calculator, and the end of the session with status 0.
-// Skipped when tmux is not installed.
+// the text-screen start, the calendar and the clock, the about box and the
+// reminder after it, a menu opened by keyboard, the notepad and the
+// calculator, and the end of the session with status 0; a session told to
+// stop from outside. Skipped when tmux is not installed.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,13 +37,21 @@ class SessionE2E : public testing::Test {
   }
 
   // Starts the program in the test directory; the shell only runs it and
-  // writes its exit status; every path is a fixed test path, quoted.
+  // writes its process id (the inner shell execs the program) and its exit
+  // status; every path is a fixed test path, quoted.
   bool StartProgram(int cols = 100, int rows = 30) {
+    fs::remove(dir_ / "status");
     const std::string command =
-        "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
-        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '" ORVALIS_BINARY
-        "'; echo $? > status; sleep 30";
+        "cd '" + dir_.string() + "' && sh -c 'echo $$ > pid; exec env WNDXPATH=\"" ORVALIS_SOURCE_DIR
+        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs\" ASAN_OPTIONS=detect_leaks=0 \"" ORVALIS_BINARY
+        "\"'; echo $? > status; sleep 30";
     return tmux_->Start(command, cols, rows);
+  }
+  int Pid() {
+    std::ifstream in(dir_ / "pid");
+    int pid = 0;
+    in >> pid;
+    return pid;
   }
   std::string Screen() { return tmux_->Screen(); }
   void Keys(const std::vector<std::string>& keys) { tmux_->Keys(keys, 30); }
@@ -72,8 +82,15 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   EXPECT_TRUE(fs::exists(dir_ / "kdb001.dat"));
   EXPECT_TRUE(fs::exists(dir_ / "temp1" / "kdb001.dat"));
   EXPECT_NE(Screen().find(" 05 "), std::string::npos) << Screen();
+  // The calendar and the clock are already up behind the box.
+  EXPECT_NE(Screen().find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << Screen();
+  EXPECT_NE(Screen().find("Clock"), std::string::npos) << Screen();
   Keys({"Enter"});
   ASSERT_TRUE(WaitGone("Version 1.1", 15)) << Screen();
+  // After the countdown, the start-of-day reminder: nothing in the new files.
+  ASSERT_TRUE(WaitFor("No Schedule for the Day !!!")) << Screen();
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitGone("No Schedule for the Day !!!")) << Screen();
 
   // A menu by keyboard: F10 opens the bar, the Desk menu holds the notepad.
   Keys({"F10"});
@@ -108,5 +125,46 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   WaitStatus();
   EXPECT_EQ(Status(), "0") << Screen();
 }
+
+// Told to stop from outside during a session (SIGTERM; SIGHUP, as when its
+// terminal goes away), the program ends with 128 + the signal, the data
+// files closed as at the end of a session: the next start opens them.
+class SessionE2ESignal : public SessionE2E, public testing::WithParamInterface<int> {};
+
+TEST_P(SessionE2ESignal, StopsWithTheSignalsStatusAndTheFilesClosed) {
+  const int sig = GetParam();
+  ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
+  ASSERT_TRUE(WaitFor("Version 1.1")) << Screen();
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitGone("Version 1.1", 15)) << Screen();
+  ASSERT_TRUE(WaitFor("No Schedule for the Day !!!")) << Screen();
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitGone("No Schedule for the Day !!!")) << Screen();
+  // A change, so that the files are marked in use until they are closed.
+  Keys({"F10", "Right", "A", "Enter"});
+  ASSERT_TRUE(WaitFor("Last name:")) << Screen();
+  Keys({"Tab", "Tab", "Space"});  // Add
+  ASSERT_TRUE(WaitFor("Telephone:")) << Screen();
+  Type("Jones");
+  Keys({"Tab"});
+  Type("Ann");
+  for (int i = 0; i < 10; ++i) Keys({"Tab"});  // first name -> the Add button
+  Keys({"Space"});
+  ASSERT_TRUE(WaitGone("Telephone:")) << Screen();
+  ASSERT_GT(Pid(), 0);
+  ASSERT_EQ(kill(Pid(), sig), 0);
+  ASSERT_TRUE(WaitStatus()) << Screen();
+  EXPECT_EQ(Status(), std::to_string(128 + sig)) << Screen();
+
+  tmux_->Stop();
+  ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
+  EXPECT_TRUE(WaitFor("Version 1.1")) << Screen();
+  EXPECT_EQ(Screen().find("IFIL"), std::string::npos) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionE2ESignal, testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Sigterm" : "Sighup");
+                         });
 
 }  // namespace

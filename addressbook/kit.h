@@ -1,0 +1,257 @@
+// The record-window kit: the steps that the four record families (address
+// book, schedule, clients, comments) take the same way, driven by tables.
+// It is not a window class: each family keeps its own files for its search
+// window, list and form, its own item procedures and its own messages, and
+// calls these helpers with a descriptor of its flags and dialogs.
+//
+// How a family uses it:
+//
+//   1. A descriptor, once, in the family's own file:
+//        const KitFamily kFamily = {
+//            FAMILY_SCHEDULE,
+//            &scheaddon, &schesearvisible, &dpschesear, 2200,
+//            "Error 2200 ... Cannot find addrsear.rsc file or file is corrupted",
+//            "Schedule Already On!!!",
+//            &scheform, &scheaddvisible, &dpscheadd, 2220,
+//            "Error 2220 ... Cannot find addradd.rsc file or file is corrupted",
+//            "Schedule Form Already On!!!"};
+//      The flags and handles are the program-wide ones (app/open_windows.h);
+//      the form's "hidden" flag is the family's own (`scheaddvisible`, ...).
+//
+//   2. The menu procedure:
+//        switch (KIT_OpenSearch(kFamily)) {
+//          case KIT_CREATED: ...attributes, FLD_Limit, WIN_InstallRecordProcs...
+//          case KIT_SHOWN_AGAIN: ...the family empties its fields... (already
+//            visible and in front: KIT_OpenSearch did that after "Already On"
+//            rules, selection last)
+//          default: break;  // refused, failed or already on: alert shown
+//        }
+//      Close button: KIT_HideSearch(kFamily). Form's Cancel and the end of
+//      its action: KIT_HideForm(kFamily). The close procedure of both
+//      windows: `return KIT_CloseProc(kFamily, window);`.
+//
+//   3. The form: KIT_OpenForm(kFamily) creates it (busy cursor, missing
+//      dialog alert) or tells that it was hidden or is on ("... Form Already
+//      On!!!" shown); the family fills it, then KIT_ShowForm(kFamily).
+//      Its edit fields are a table of KitField rows, {item, KIT_FIELD(UC1,
+//      name), max length, KF_* attributes}: KIT_SetUpFields on creation,
+//      KIT_FillFields from the record, KIT_CopyFields back into the record
+//      (after clear_UCn), KIT_BlankFields to empty them.
+//
+//   4. The opened-record guard: on opening for Edit or Delete the form calls
+//      KIT_Remember(&opened, action, key, image, length) with the key image
+//      of the record it shows; just before dbme* it calls KIT_Reread(opened,
+//      &ucN[0], sizeof ucN[0]), which makes that record current again
+//      (buffer 0 keeps what the form filled) or shows the action's failure
+//      alert and returns false. Save with `choiceme = opened.action`.
+//
+//   5. The list: a KitList table (dialog, items, first / next / line
+//      callbacks, paged or not) and KIT_RunList(spec), which returns a copy
+//      of the picked line that stays readable after the dialog is gone (null
+//      when nothing was picked); store it in `target2` or `full2`.
+//
+//   6. Date and time items (kit_fields.cpp): KIT_ShowDate / KIT_ShowTime
+//      split "mm-dd-yy" and "hhmm" into two-character items; KIT_DateText /
+//      KIT_TimeText build them back; KIT_DateLegal, KIT_TimeLegal (the
+//      780-minute rule), KIT_AmPm ("am", "AM", "pm", "PM" only, stored lower
+//      case); the six schedule kinds by KIT_KindWord / KIT_KindOf, never
+//      indexed outside 1 to 6.
+//
+// Every step here selects only windows that exist and are shown; a handle
+// whose window was destroyed through its frame is forgotten first.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "app/open_windows.h"
+#include "toolkit/types.h"
+
+// ---- Family descriptor ----------------------------------------------------
+
+struct KitFamily {
+  RecordFamily family;  // for the three-search-windows rule
+  // Search window.
+  int* search_on;
+  int* search_hidden;
+  WindowPtr* search;
+  int search_dialog;
+  const char* search_missing;  // "Error NNNN ... Cannot find ..."
+  const char* search_already_on;
+  // Entry form.
+  int* form_on;
+  int* form_hidden;
+  WindowPtr* form;
+  int form_dialog;
+  const char* form_missing;
+  const char* form_already_on;
+};
+
+enum KitOpen {
+  KIT_REFUSED,      // "Too Many Windows Open!!!" shown; nothing opened
+  KIT_FAILED,       // the dialog could not be created; its alert shown
+  KIT_CREATED,      // a new dialog: the family sets it up
+  KIT_SHOWN_AGAIN,  // a hidden window: the family empties or refills it
+  KIT_ALREADY_ON,   // the "Already On" alert shown
+};
+
+// The menu procedure's step: refuses a fourth search window, says "Already
+// On" when on, shows the hidden window again (visible, selected; flags: on),
+// or creates the dialog with the busy cursor around the load (flags: on).
+// Window attributes 14 and 25 of a new dialog are set to 0.
+KitOpen KIT_OpenSearch(const KitFamily& f);
+// The search window's Close button: hidden, out of the window list, the
+// window behind selected; flags: hidden, not on.
+void KIT_HideSearch(const KitFamily& f);
+
+// The form's opening step: "Form Already On" when on (KIT_ALREADY_ON: the
+// family decides whether to refill), KIT_SHOWN_AGAIN when hidden, else the
+// dialog is created with the busy cursor around it (attributes 14 and 25
+// set to 0). Nothing is shown yet: the family fills it, then KIT_ShowForm.
+KitOpen KIT_OpenForm(const KitFamily& f);
+// Makes the form visible, selects it; flags: on, not hidden.
+void KIT_ShowForm(const KitFamily& f);
+// Hides the form: invisible, out of the window list; flags: hidden, not on.
+// The search window is selected when it is on and exists, otherwise the
+// window that was behind the form.
+void KIT_HideForm(const KitFamily& f);
+
+// The family's close procedure (attribute 8) for both of its windows: the
+// window is recognised by its handle and forgotten (its flags 0, its handle
+// null), so that the next command makes a new one. Always lets the close
+// proceed.
+int KIT_CloseProc(const KitFamily& f, WindowPtr window);
+
+// ---- Field tables ------------------------------------------------------------
+
+enum : int {
+  KF_NONE = 0,
+  KF_SINGLE_LINE = 1,  // item attribute 812
+  KF_FOLLOW_H = 2,     // 811: scroll sideways with the caret
+  KF_FOLLOW_V = 4,     // 810: scroll down with the caret
+};
+
+constexpr std::size_t KIT_NO_FIELD = static_cast<std::size_t>(-1);
+
+struct KitField {
+  int item;
+  std::size_t offset;  // of the field in its record; KIT_NO_FIELD: set up only
+  std::size_t width;   // of the field, its terminator included
+  int max_length;      // held by MyEventAdd
+  int attrs;           // KF_*
+};
+
+// {offset, width} of a record field, for a KitField row.
+#define KIT_FIELD(Record, field) offsetof(Record, field), sizeof(Record::field)
+
+// Set-up of a new dialog: each row's attributes and its length limit.
+void KIT_SetUpFields(WindowPtr w, std::span<const KitField> fields);
+// Each row's item gets its field of `record` (at most width-1 characters).
+void KIT_FillFields(WindowPtr w, std::span<const KitField> fields, const void* record);
+// Each row's item text is copied over its blank-filled field at its own
+// length, without a terminator (the record was cleared first).
+void KIT_CopyFields(WindowPtr w, std::span<const KitField> fields, void* record);
+// Each row's item is emptied.
+void KIT_BlankFields(WindowPtr w, std::span<const KitField> fields);
+
+// ---- Opened-record guard --------------------------------------------------------
+
+constexpr int KIT_KEY_MAX = 150;
+
+// The action a form was opened for and the key of the record it shows.
+struct KitOpened {
+  int action = 0;  // 1 add, 2 edit, 3 delete
+  int key = 0;     // key number
+  int length = 0;  // key length
+  char image[KIT_KEY_MAX] = {};
+};
+
+// Remembers `action` and, for Edit and Delete, `length` bytes of `image`.
+void KIT_Remember(KitOpened* opened, int action, int key, const char* image, int length);
+// Edit and Delete: reads the remembered record again by its key, making it
+// the current record of its file; `record0` (buffer 0 of the kind, `size`
+// bytes) keeps what the form put there. When the record is gone, shows the
+// action's failure alert ("\nUnable to edit record error=101 ...") and
+// returns false. Add: true at once.
+bool KIT_Reread(const KitOpened& opened, void* record0, std::size_t size);
+// The failure alert of a record change of `action`, as dbme* shows it.
+void KIT_AlertChange(int action, int status, int file);
+
+// ---- List runner ------------------------------------------------------------------
+
+enum KitListStart {
+  KIT_LIST_START,  // a record is in the buffer: the first page starts with it
+  KIT_LIST_EMPTY,  // nothing to list, but the dialog runs (empty)
+  KIT_LIST_END,    // nothing to list: no dialog run, no pick
+};
+
+struct KitList {
+  int dialog;
+  const char* missing;  // "Error NNNN ... Cannot find addrlist.rsc ..."
+  int lines_item;       // the select box
+  int take_item;        // takes the selected line
+  int cancel_item;
+  int more_item;        // next page; 0 for an unpaged list
+  int count_item;       // lines on the page; 0 for none
+  // Finds the first record (after the dialog is created, before it runs).
+  KitListStart (*first)();
+  // Reads the next record into the buffer; false at the end. `page` counts
+  // the pages shown before (0 while the first page is filled).
+  bool (*next)(int page);
+  // The line of the record in the buffer.
+  const char* (*line)();
+  // Shown when the take button finds no line selected (null: ends with no
+  // pick).
+  const char* must_select;
+  // The more item, once enabled, stays enabled on the pages that follow
+  // (the last record read is then shown alone); otherwise each page
+  // disables it first.
+  bool more_stays_enabled = false;
+};
+
+constexpr int KIT_PAGE_LINES = 20;
+
+// Runs the list modally: busy cursor around the load and each page, pages
+// of 20 (a 21st record read waits for the next page and enables the more
+// item) or every record when unpaged, the count shown, the first line
+// selected, a close through the frame refused. Returns the picked line,
+// copied (valid until the next KIT_RunList), or null when nothing was
+// picked. A missing dialog shows `missing` and picks nothing.
+const char* KIT_RunList(const KitList& spec);
+
+// ---- Date and time fields -------------------------------------------------------
+
+// Items get the two-character parts of "mm-dd-yy" (0-1, 3-4, 6-7) and of
+// "hhmm" (0-1, 2-3). A short text leaves the later items empty.
+void KIT_ShowDate(WindowPtr w, int month_item, int day_item, int year_item, const char* date);
+void KIT_ShowTime(WindowPtr w, int hour_item, int minute_item, const char* time);
+
+// "mm-dd-yy" from the first two characters of the three items; a part with
+// fewer than two characters ends the text there (so "03" alone gives "03",
+// "03" and "5" give "03-5"). `out` holds 9 bytes. Returns the length.
+int KIT_DateText(WindowPtr w, int month_item, int day_item, int year_item, char* out);
+// "hhmm" from the first two characters of the two items, likewise; `out`
+// holds 5 bytes. Returns the length.
+int KIT_TimeText(WindowPtr w, int hour_item, int minute_item, char* out);
+
+// Value of a two-character part: -1 unless both characters are digits.
+int KIT_TwoDigits(const char* part);
+// A complete "mm-dd-yy" whose parts are all two digits and which the date
+// rule (DTdatein) accepts: month 1 to 12, day within the month, 29 February
+// in years divisible by 4 (00 included), day 00 accepted.
+bool KIT_DateLegal(const char* date);
+// A four-digit "hhmm" with hours x 60 + minutes from 0 to 780 (13:00 is
+// the last legal time; the minutes are not checked alone).
+bool KIT_TimeLegal(const char* time);
+// "am", "AM", "pm" or "PM": `out` (3 bytes) gets it in lower case. Anything
+// else (mixed case, one letter, empty) is refused.
+bool KIT_AmPm(const char* text, char* out);
+
+// The six schedule kinds: 1 "Call", 2 "Social", 3 "to-do", 4 "Appointment",
+// 5 "Meeting", 6 "Other".
+constexpr int KIT_KINDS = 6;
+// The stored word of a kind; null outside 1 to 6.
+const char* KIT_KindWord(int kind);
+// The kind of a stored `mode` field (its text blank-padded to 20 compared
+// with each word blank-padded to 20); 0 when it matches none.
+int KIT_KindOf(const char* mode);

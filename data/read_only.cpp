@@ -1,0 +1,111 @@
+// Reads that leave the record layer alone (data/read_only.h): straight to
+// the engine, never through the record layer's current records, active set
+// or buffers.
+#include "data/read_only.h"
+
+#include <cstring>
+#include <vector>
+
+#include "data/isam/isam.h"
+#include "data/record_layer.h"
+#include "data/store_internal.h"
+
+static_assert(sizeof(RO_Cursor::value) >= isam::kMaxKeyLength);
+
+namespace {
+
+// The data file behind a key, when the record layer has it open and bound.
+int DataOfKey(int key, int* datno) {
+  isam::Engine& e = DataStore_Engine();
+  if (!e.started() || key < 0 || key >= e.numbers()) return DT_WRONG_KIND;
+  if (e.KindOf(key) != isam::Engine::Kind::kKey) return DT_WRONG_KIND;
+  *datno = e.DataOf(key);
+  if (DT_BoundLength(*datno) <= 0) return DT_WRONG_KIND;
+  return DT_OK;
+}
+
+// Reads the record at `pos` of `datno` into rec, in buffer-0 form.
+int Fetch(int datno, uint32_t pos, void* rec, int size) {
+  if (!rec) return DT_OK;
+  int reclen = DT_BoundLength(datno);
+  if (size < reclen) return DT_WRONG_KIND;
+  std::vector<uint8_t> image(static_cast<size_t>(reclen));
+  int st = DataStore_Engine().Read(datno, pos, image.data());
+  if (st) return st;
+  DT_Unpad(datno, image.data());
+  std::memcpy(rec, image.data(), image.size());
+  return DT_OK;
+}
+
+int Status(int engine_status) {
+  return engine_status == isam::kNotFound ? DT_NOT_FOUND : engine_status;
+}
+
+}  // namespace
+
+int RO_RecordLength(int file) {
+  isam::Engine& e = DataStore_Engine();
+  if (!e.started() || file < 0 || file >= e.numbers()) return 0;
+  if (e.KindOf(file) != isam::Engine::Kind::kData) return 0;
+  return DT_BoundLength(file);
+}
+
+int RO_First(int key, const char* target, int len, void* rec, int size, RO_Cursor* cur) {
+  int datno;
+  if (int st = DataOfKey(key, &datno)) return st;
+  if (rec && size < DT_BoundLength(datno)) return DT_WRONG_KIND;
+  isam::Engine& e = DataStore_Engine();
+  int klen = e.KeyLength(key);
+  if (len > klen) len = klen;
+  if (len < 0) len = 0;
+  if (len > 0 && !target) return DT_WRONG_KIND;
+  uint8_t search[sizeof(RO_Cursor::value)] = {};
+  if (len > 0) std::memcpy(search, target, static_cast<size_t>(len));
+  uint8_t found[sizeof(RO_Cursor::value)];
+  uint32_t pos = 0;
+  int st = e.Seek(key, isam::SeekMode::kGreaterEq, search, found, &pos);
+  if (st) return Status(st);
+  if (std::memcmp(found, search, static_cast<size_t>(len)) != 0) return DT_NOT_FOUND;
+  st = Fetch(datno, pos, rec, size);
+  if (st) return st;
+  if (cur) {
+    cur->key = key;
+    cur->len = len;
+    std::memcpy(cur->value, found, static_cast<size_t>(klen));
+  }
+  return DT_OK;
+}
+
+int RO_Next(RO_Cursor* cur, void* rec, int size) {
+  if (!cur || cur->key < 0) return DT_NOT_FOUND;
+  int datno;
+  if (int st = DataOfKey(cur->key, &datno)) return st;
+  if (rec && size < DT_BoundLength(datno)) return DT_WRONG_KIND;
+  isam::Engine& e = DataStore_Engine();
+  int klen = e.KeyLength(cur->key);
+  uint8_t found[sizeof(RO_Cursor::value)];
+  uint32_t pos = 0;
+  int st = e.Seek(cur->key, isam::SeekMode::kGreater, cur->value, found, &pos);
+  if (st) return Status(st);
+  if (std::memcmp(found, cur->value, static_cast<size_t>(cur->len)) != 0) return DT_NOT_FOUND;
+  st = Fetch(datno, pos, rec, size);
+  if (st) return st;
+  std::memcpy(cur->value, found, static_cast<size_t>(klen));
+  return DT_OK;
+}
+
+int RO_Exists(int key, const char* target, int len) {
+  return RO_First(key, target, len, nullptr, 0, nullptr) == DT_OK ? 1 : 0;
+}
+
+int RO_Equal(int key, const char* target, void* rec, int size) {
+  int datno;
+  if (int st = DataOfKey(key, &datno)) return st;
+  if (!target) return DT_WRONG_KIND;
+  if (rec && size < DT_BoundLength(datno)) return DT_WRONG_KIND;
+  uint32_t pos = 0;
+  int st = DataStore_Engine().Seek(key, isam::SeekMode::kEqual,
+                                   reinterpret_cast<const uint8_t*>(target), nullptr, &pos);
+  if (st) return Status(st);
+  return Fetch(datno, pos, rec, size);
+}
