@@ -1,5 +1,7 @@
 // The about box: the product's name and version, shown until Enter, then a
 // countdown of five seconds during which no input is handled.
+#include <string>
+
 #include "app/shell.h"
 #include "clock/clock.h"
 #include "toolkit/toolkit.h"
@@ -48,12 +50,15 @@ int ShowInfo() {
       CTRL_ICON, "2", IA_RECT_CELLS, 3, 2, 3 + kIconWidth, 2 + kIconHeight, IA_ENABLED, 0,
       CTRL_ICON, "3", IA_RECT_CELLS, 44, 2, 44 + kIconWidth, 2 + kIconHeight, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "Personal Orvalis", kRowCentred, 2, IA_ENABLED, 0,
-      CTRL_STATIC_TEXT, "Version 1.1", kRowCentred, 4, IA_ENABLED, 0,
+      CTRL_STATIC_TEXT, (std::string("Version ") + MAIN_Version()).c_str(), kRowCentred, 4, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, "", kRowCentred, 5, IA_ENABLED, 0,
       CTRL_STATIC_TEXT, " 05 ", kRowCentred, 16, IA_ENABLED, 0,
       0);
   if (dp) {
     DLG_SimpleModal(dp);
+    // No input is handled during the countdown: the bar says so, at start
+    // and from the menu alike.
+    WX_SetCursor(CURSOR_BUSY);
     static const char* const kCount[] = {" 04 ", " 03 ", " 02 ", " 01 ", " 00 "};
     for (const char* text : kCount) {
       EVNT_Delay(60);
@@ -61,6 +66,7 @@ int ShowInfo() {
       WX_Refresh();
     }
     DLG_Dispose(dp);
+    WX_SetCursor(CURSOR_NORMAL);
   }
   // The start-of-day reminder follows the box.
   return start_of_day();

@@ -2,6 +2,8 @@
 #include "app/shell.h"
 
 int main(int argc, char** argv) {
+  int status = MAIN_Options(argc, argv, stdout, stderr);
+  if (status >= 0) return status;
   MAIN_Start(argc, argv);
   MAIN_Loop();
 }

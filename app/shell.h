@@ -7,6 +7,17 @@
 // session, which ends only through the command "ProgramExit".
 #pragma once
 
+#include <cstdio>
+
+// The command line, read before anything else is done: --help (-h) prints
+// the usage on `out`, --version (-V) the version; any other argument is
+// refused with a line on `err`. Returns the exit status for main to end
+// with (0 answered, 2 wrong argument), or -1 when there are no arguments and
+// the program is to start. Opens no file and starts no window system.
+int MAIN_Options(int argc, char** argv, std::FILE* out, std::FILE* err);
+// The program's version, "1.1".
+const char* MAIN_Version();
+
 // Start-up up to the event loop: the data check, the backup, the window
 // system, MAIN_Bind and ShowInfo. Does not return when the data store cannot
 // be opened (startme ends the program).

@@ -464,6 +464,7 @@ void EVNT_Delay(int ticks) {
   State& s = S();
   if (!s.display) return;
   Present();
+  if (s.delay_hook) s.delay_hook(ticks);
   s.display->WaitTicks(ticks);
 }
 

@@ -131,6 +131,7 @@ struct MenuInfo {
   std::string item_proc;  // default item procedure reference
   struct Item {
     std::string text, argument;
+    std::string shortcut;  // shown at the right: the text after a tab
     bool has_argument = false;
     char state = '+';
     char kind = 'P';
@@ -220,6 +221,7 @@ struct State {
   std::vector<WXT_BoxRecord> transcript;
   int auto_answer = WXT_ANSWER_NONE;
   WXT_StallHandler stall = nullptr;
+  WXT_DelayHook delay_hook = nullptr;
   WXT_TerminateHook terminate_hook = nullptr;
   int idle_ticks_allowed = 0;
 };

@@ -413,7 +413,9 @@ void DrawItem(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
       for (int r = 0; r < c->h; ++r) {
         int li = multi ? c->top + r : (r == 0 ? 0 : -1);
         if (li < 0 || li >= static_cast<int>(lines.size())) continue;
-        int from = lines[size_t(li)].start + (multi ? 0 : c->left);
+        // A one-line field shows its text from the start unless it is
+        // being edited.
+        int from = lines[size_t(li)].start + (multi || !focused ? 0 : c->left);
         int len = lines[size_t(li)].start + lines[size_t(li)].len - from;
         for (int k = 0; k < c->w && k < len; ++k) {
           int pos = from + k;

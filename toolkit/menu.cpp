@@ -112,7 +112,10 @@ DropGeom Geometry(int level) {
     int wdt = 8;
     int n = m ? static_cast<int>(m->items.size()) : 0;
     if (m)
-      for (auto& it : m->items) wdt = std::max(wdt, static_cast<int>(Trimmed(it.text).size()) + 6);
+      for (auto& it : m->items) {
+        int keys = it.shortcut.empty() ? 0 : static_cast<int>(it.shortcut.size()) + 2;
+        wdt = std::max(wdt, static_cast<int>(Trimmed(it.text).size()) + 6 + keys);
+      }
     if (l > 0) {
       DropGeom p = Geometry(l - 1);
       x = p.x + p.w - 1;
@@ -234,7 +237,13 @@ const MenuInfo* LoadMenu(int number) {
   mi.item_proc = m.itemProc;
   for (const RSRC_MenuItem& it : m.items) {
     MenuInfo::Item x;
+    // "Save\tCtrl-S": the item is "Save", its key shortcut shown beside it.
     x.text = it.text;
+    size_t tab = x.text.find('\t');
+    if (tab != std::string::npos) {
+      x.shortcut = Trimmed(x.text.substr(tab + 1));
+      x.text.resize(tab);
+    }
     x.argument = it.argument;
     x.has_argument = it.hasArgument;
     x.state = it.state;
@@ -358,7 +367,15 @@ void DrawMenus(Canvas& cv) {
     if (!bar[i].text.empty() && !modal)
       cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, attr);
   }
-  if (s.cursor == CURSOR_BUSY) {
+  if (s.move_mode) {
+    // Keyboard move (F7): how to move and how to stop, whatever the size of
+    // the window being moved.
+    std::string how = " Moving window: arrow keys move it, Enter or Esc ends ";
+    int from = bar.empty() ? 0 : bar.back().x + bar.back().w + 1;
+    if (sw - from < static_cast<int>(how.size())) how = " Move: arrows; Enter ends ";
+    cv.Text(std::max(from, sw - static_cast<int>(how.size())), 0, how, kWhite, color ? kBlue : kBlack,
+            color ? kAttrBold : kAttrReverse);
+  } else if (s.cursor == CURSOR_BUSY) {
     std::string busy = std::string(" ") + g.busy + " Busy ";
     cv.Text(sw - 8, 0, busy, kWhite, color ? kRed : kBlack, color ? kAttrBold : kAttrReverse);
   } else if (HintShown(bar, sw)) {
@@ -409,6 +426,10 @@ void DrawMenus(Canvas& cv) {
       cv.FillRect(d.x + 1, y, r, y + 1, U' ', fg, bg, attr);
       if (st == '*') cv.Text(d.x + 1, y, s.unicode ? "√" : "*", fg, bg, attr);
       cv.Text(d.x + 3, y, Latin1ToUtf8(Trimmed(it.text)), fg, bg, attr, d.w - 5);
+      if (!it.shortcut.empty()) {
+        int keys = static_cast<int>(it.shortcut.size());
+        cv.Text(r - 2 - keys, y, Latin1ToUtf8(it.shortcut), ok ? (hi ? kWhite : kDarkGray) : fg, bg, attr);
+      }
       if (it.kind == 'M') cv.Text(r - 1, y, g.sub, fg, bg, attr);
     }
   }

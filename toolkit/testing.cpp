@@ -60,6 +60,7 @@ void WXT_Reset() {
 
 void WXT_SetTerminateHook(WXT_TerminateHook hook) { S().terminate_hook = hook; }
 void WXT_SetStallHandler(WXT_StallHandler handler) { S().stall = handler; }
+void WXT_SetDelayHook(WXT_DelayHook hook) { S().delay_hook = hook; }
 
 void WXT_Post(const EVNT_Record& ev) { S().queue.push_back(ev); }
 

@@ -47,6 +47,10 @@ void WXT_SetTerminateHook(WXT_TerminateHook hook);
 // the window; null restores the default, which prints the message and aborts.
 using WXT_StallHandler = void (*)(const char* message);
 void WXT_SetStallHandler(WXT_StallHandler handler);
+// Called by EVNT_Delay once the screen is shown, before the wait: a test sees
+// what a program shows while it waits without handling input.
+using WXT_DelayHook = void (*)(int ticks);
+void WXT_SetDelayHook(WXT_DelayHook hook);
 
 // ---- Input -------------------------------------------------------------------
 

@@ -72,6 +72,9 @@ void FollowCaret(WX_Control* c) {
   if (!Multiline(c)) {
     if (c->caret < c->left) c->left = c->caret;
     if (c->caret >= c->left + c->w) c->left = c->caret - c->w + 1;
+    // Scrolled no further than the end of the text and the caret after it
+    // need: a text cut back (a length limit) slides into view again.
+    c->left = std::min(c->left, static_cast<int>(c->text.size()) - c->w + 1);
     c->left = std::max(0, c->left);
     return;
   }

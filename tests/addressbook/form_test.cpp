@@ -141,6 +141,15 @@ TEST_F(AddressBookForm, FieldsAreHeldToTheirLengths) {
   const int beeps = WXT_BeepCount();
   Type(dpadd, FORM_TELEPHONE, "123456789012345");
   EXPECT_EQ(Text(dpadd, FORM_TELEPHONE), "12345678901234");
+  // Cut back after the beep, the field shows the kept text from its start,
+  // while it is edited and after the focus has left it.
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(dpadd).find("12345678901234"), std::string::npos)
+      << WXT_WindowText(dpadd);
+  WXT_KeyNamed("Tab");
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowText(dpadd).find("12345678901234"), std::string::npos)
+      << WXT_WindowText(dpadd);
   Type(dpadd, FORM_STATE, "ILL");
   EXPECT_EQ(Text(dpadd, FORM_STATE), "IL");
   Type(dpadd, FORM_COMMENT, std::string(165, 'c'));

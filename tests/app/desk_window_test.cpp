@@ -332,4 +332,33 @@ TEST_F(DeskTest, NotepadCutCopyPasteFromItsMenu) {
   EXPECT_EQ(Text(other), "cabab");
 }
 
+TEST_F(DeskTest, NotepadMenuShowsTheKeysThatWorkWithItClosed) {
+  TEDIT_New();
+  WXT_RunUntilIdle();
+  size_t title = WXT_Row(0).find("Notepad");
+  ASSERT_NE(title, std::string::npos) << WXT_Row(0);
+  WXT_Click(static_cast<int>(title) + 1, 0);
+  WXT_RunUntilIdle();
+  ASSERT_TRUE(WXT_MenuOpen());
+  struct { const char* item; const char* keys; } rows[] = {
+      {"New", "Ctrl-N"},   {"Open...", "Ctrl-O"},     {"Save ", "Ctrl-S"},
+      {"Close", "Ctrl-W"}, {"Select All", "Ctrl-A"}, {"Find...", "Ctrl-F"},
+      {"Find Next", "F3"}};
+  const std::string screen = WXT_Screen();
+  for (const auto& r : rows) {
+    size_t at = screen.find(std::string(" ") + r.item);
+    ASSERT_NE(at, std::string::npos) << r.item << "\n" << screen;
+    std::string line = screen.substr(at, screen.find('\n', at) - at);
+    EXPECT_NE(line.find(r.keys), std::string::npos) << r.item << ": " << line;
+  }
+  WXT_KeyNamed("Escape");
+  WXT_RunUntilIdle();
+  ASSERT_FALSE(WXT_MenuOpen());
+  // The shortcut shown is the one that works with the menu closed.
+  const size_t before = WXT_Windows().size();
+  Ctrl('N');
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_Windows().size(), before + 1);
+}
+
 }  // namespace

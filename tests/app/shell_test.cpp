@@ -207,6 +207,29 @@ TEST_F(ShellTest, ShowInfoAgainFromTheMenu) {
   EXPECT_EQ(reminder_seen.size(), 2u);  // the reminder follows every about box
 }
 
+// The bar shows the busy state through the whole countdown, whether the box
+// came up at start or from the menu.
+std::vector<std::string> bars_while_waiting;
+void KeepTheBar(int) { bars_while_waiting.push_back(WXT_Row(0)); }
+
+TEST_F(ShellTest, CountdownShowsBusyOnTheBarAtStartAndFromTheMenu) {
+  for (bool from_menu : {false, true}) {
+    bars_while_waiting.clear();
+    WXT_SetDelayHook(KeepTheBar);
+    if (from_menu) {
+      about_answered = nullptr;
+      Command("ShowInfo");
+    } else {
+      Start();
+    }
+    WXT_SetDelayHook(nullptr);
+    ASSERT_GE(bars_while_waiting.size(), 5u) << (from_menu ? "menu" : "start");
+    for (const std::string& bar : bars_while_waiting)
+      EXPECT_NE(bar.find("Busy"), std::string::npos) << (from_menu ? "menu: " : "start: ") << bar;
+    EXPECT_EQ(WXT_CursorShape(), CURSOR_NORMAL);
+  }
+}
+
 // During the countdown nothing is handled: keys typed meanwhile wait in the
 // queue and reach what comes after the box: the reminder, then the window
 // in front.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,25 +88,28 @@ const Case kCases[] = {
     {"d", "3 100 32 0 0 0"},
 };
 
-size_t ExpectedEvents() {
-  size_t n = 0;
-  for (const Case& c : kCases)
-    if (c.event) ++n;
-  return n;
-}
-
-TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
+// Runs the terminal display on a pseudo-terminal of `cols` x `rows` under
+// TERM=`term`, types each case's bytes and returns the events that came
+// back, one line each; `opened` and `closed` get what the display wrote to
+// the terminal at Open and at Close.
+std::vector<std::string> RunOnPty(const char* term, int cols, int rows, const std::vector<Case>& cases,
+                                  std::vector<std::string>* want, std::string* opened,
+                                  std::string* closed) {
+  size_t expected = 0;
+  for (const Case& c : cases)
+    if (c.event) ++expected;
   int events[2];
-  ASSERT_EQ(pipe(events), 0);
+  if (pipe(events) != 0) return {};
   struct winsize ws{};
-  ws.ws_col = 80;
-  ws.ws_row = 24;
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return {};
   if (pid == 0) {
     close(events[0]);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term, 1);
+    unsetenv("TMUX");
     setenv("LC_ALL", "C.UTF-8", 1);
     auto d = wx::MakeTerminalDisplay();
     std::string why;
@@ -115,7 +119,7 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
     char line[128];
     int n = snprintf(line, sizeof line, "size %d %d\n", d->Width(), d->Height());
     if (write(events[1], line, size_t(n)) < 0) _exit(4);
-    for (size_t got = 0; got < ExpectedEvents();) {
+    for (size_t got = 0; got < expected;) {
       wx::Input in;
       if (!d->Poll(&in, 100)) continue;
       if (in.kind != wx::Input::kEvent) continue;
@@ -129,39 +133,105 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
     _exit(0);
   }
   close(events[1]);
-  auto first = ReadLines(events[0], 1);
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0], "size 80 24");
-  Drain(master);
-
-  std::string all;
-  std::vector<std::string> want;
-  for (const Case& c : kCases) {
-    ASSERT_GT(write(master, c.bytes, strlen(c.bytes)), 0);
-    usleep(120000);  // one key at a time, as typed
-    if (c.event) want.push_back(c.event);
+  std::vector<std::string> got;
+  // The first line comes once the first frame is written: what Open and
+  // the frame wrote is read meanwhile, so a large frame never fills the pty.
+  std::vector<std::string> first;
+  std::string line;
+  for (int waited = 0; first.empty() && waited < 5000;) {
+    struct pollfd p[2] = {{events[0], POLLIN, 0}, {master, POLLIN, 0}};
+    if (poll(p, 2, 50) <= 0) {
+      waited += 50;
+      continue;
+    }
+    char buf[4096];
+    if (p[1].revents & POLLIN) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) opened->append(buf, size_t(n));
+    }
+    if (p[0].revents & POLLIN) {
+      char c;
+      if (read(events[0], &c, 1) != 1) break;
+      if (c == '\n') first.push_back(line); else line.push_back(c);
+    }
   }
-  auto got = ReadLines(events[0], want.size());
+  if (first.size() != 1 || first[0] != "size " + std::to_string(cols) + " " + std::to_string(rows))
+    got.push_back("opened as: " + (first.empty() ? std::string("nothing") : first[0]));
+  else {
+    char buf[4096];
+    struct pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      opened->append(buf, size_t(n));
+    }
+    for (const Case& c : cases) {
+      if (write(master, c.bytes, strlen(c.bytes)) <= 0) break;
+      usleep(120000);  // one key at a time, as typed
+      if (c.event) want->push_back(c.event);
+    }
+    got = ReadLines(events[0], want->size());
+    char buf2[4096];
+    for (int k = 0; k < 20; ++k) {
+      struct pollfd p2{master, POLLIN, 0};
+      if (poll(&p2, 1, 100) <= 0) continue;
+      ssize_t n = read(master, buf2, sizeof buf2);
+      if (n <= 0) break;
+      closed->append(buf2, size_t(n));
+    }
+  }
+  // A child still waiting for events that never came is ended.
+  int status = 0;
+  for (int k = 0; k < 30 && waitpid(pid, &status, WNOHANG) == 0; ++k) usleep(100000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) got.push_back("child status " + std::to_string(status));
+  close(master);
+  close(events[0]);
+  return got;
+}
+
+TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
+  std::vector<std::string> want;
+  std::string opened, closed;
+  auto got = RunOnPty("xterm-256color", 80, 24, std::vector<Case>(std::begin(kCases), std::end(kCases)),
+                      &want, &opened, &closed);
   std::string all_got;
   for (const std::string& g : got) all_got += g + "\n";
   ASSERT_EQ(got.size(), want.size()) << all_got;
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "event #" << i;
   // Close leaves the alternate screen.
-  std::string tail;
-  char buf[4096];
-  for (int k = 0; k < 20; ++k) {
-    struct pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    tail.append(buf, size_t(n));
+  EXPECT_NE(closed.find("\033[?1049l"), std::string::npos);
+}
+
+// Under terminal types whose description names only the X10 mouse form
+// (tmux's, screen's) the SGR form is asked for and read all the same, so
+// clicks past column and row 223 arrive; X10 reports still work.
+TEST(TerminalDisplay, SgrMouseReportsUnderAnyTerminalType) {
+  const std::vector<Case> cases = {
+      {"\033[<0;251;231M", "1 0 0 0 250 230"},   // press far right, far down
+      {"\033[<32;252;231M", "9 0 0 0 251 230"},  // dragged one column
+      {"\033[<0;252;231m", "2 0 0 0 251 230"},   // release
+      {"\033[<2;5;5M", "1 0 0 512 4 4"},        // right button
+      {"\033[<64;5;5M", "1 0 0 4096 4 4"},        // wheel up
+      {"\033[<1;5;5M", nullptr},                 // middle button: nothing
+      {"\033[M !!", "1 0 0 0 0 0"},              // X10 press at the top left
+      {"\033[M#!!", "2 0 0 0 0 0"},              // and its release
+      {"x", "3 120 45 0 0 0"},
+  };
+  for (const char* term : {"screen", "tmux-256color"}) {
+    std::vector<std::string> want;
+    std::string opened, closed;
+    auto got = RunOnPty(term, 260, 240, cases, &want, &opened, &closed);
+    EXPECT_NE(opened.find("\033[?1006h"), std::string::npos) << term;
+    EXPECT_NE(closed.find("\033[?1006l"), std::string::npos) << term;
+    std::string all_got;
+    for (const std::string& g : got) all_got += g + "\n";
+    ASSERT_EQ(got.size(), want.size()) << term << "\n" << all_got;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << term << " event #" << i;
   }
-  EXPECT_NE(tail.find("\033[?1049l"), std::string::npos);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  close(master);
-  close(events[0]);
 }
 
 // Without a terminal the window system says so on a line of its own,

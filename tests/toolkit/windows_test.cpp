@@ -89,11 +89,14 @@ TEST_F(Toolkit, ClickBringsToFrontAndKeysSwitchAndMove) {
   // F7, arrows, Enter: keyboard move.
   WX_Rect before = WXT_WindowRect(b);
   WXT_KeyNamed("F7");
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_Row(0).find("arrow keys move it, Enter or Esc ends"), std::string::npos) << WXT_Row(0);
   WXT_KeyNamed("Right");
   WXT_KeyNamed("Right");
   WXT_KeyNamed("Down");
   WXT_KeyNamed("Enter");
   WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_Row(0).find("arrow keys"), std::string::npos) << WXT_Row(0);
   WX_Rect after = WXT_WindowRect(b);
   EXPECT_EQ(after.left, before.left + 2);
   EXPECT_EQ(after.top, before.top + 1);

@@ -36,9 +36,10 @@ constexpr const char* kCommandName = "TEDIT_Command";
 constexpr const char kMenuScript[] =
     "MENU 0 \"TEDIT_Menu\"\n"
     "  \"Notepad\" ; ; ; \"TEDIT_Command\" ; ; 0 ;\n"
-    "  \"New\" ; \"Open...\" ; \"Save\" ; \"Save As...\" ; \"Close\" ;\n"
-    "  \"Cut\" ; \"Copy\" ; \"Paste\" ; \"Select All\" ;\n"
-    "  \"Find...\" ; \"Find Next\" ;\n";
+    "  \"New\\tCtrl-N\" ; \"Open...\\tCtrl-O\" ; \"Save\\tCtrl-S\" ; \"Save As...\" ;\n"
+    "  \"Close\\tCtrl-W\" ;\n"
+    "  \"Cut\\tCtrl-X\" ; \"Copy\\tCtrl-C\" ; \"Paste\\tCtrl-V\" ; \"Select All\\tCtrl-A\" ;\n"
+    "  \"Find...\\tCtrl-F\" ; \"Find Next\\tF3\" ;\n";
 enum Command {
   CMD_NEW = 1, CMD_OPEN, CMD_SAVE, CMD_SAVE_AS, CMD_CLOSE,
   CMD_CUT, CMD_COPY, CMD_PASTE, CMD_SELECT_ALL,

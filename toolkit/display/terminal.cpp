@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -145,8 +146,12 @@ class TerminalDisplay final : public Display {
     }
     mouseinterval(0);
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-    // Drag reports (button-event tracking); curses itself asks only for presses.
-    std::fputs("\033[?1002h", stdout);
+    // Drag reports (button-event tracking); curses itself asks only for
+    // presses. The SGR form (1006) is asked for whatever the terminal
+    // description says (tmux's and screen's name only the X10 form): it
+    // reaches past column and row 223, and a terminal without it keeps
+    // sending X10 reports, which curses reads.
+    std::fputs("\033[?1002h\033[?1006h", stdout);
     std::fflush(stdout);
     const char* term = getenv("TERM");
     pointer_ok_ = term && std::strncmp(term, "xterm", 5) == 0 && !getenv("TMUX");
@@ -160,7 +165,7 @@ class TerminalDisplay final : public Display {
 
   void Close() override {
     if (!g_open) return;
-    std::fputs("\033[?1002l", stdout);
+    std::fputs("\033[?1006l\033[?1002l", stdout);
     std::fflush(stdout);
     mousemask(0, nullptr);
     curs_set(1);
@@ -351,8 +356,54 @@ class TerminalDisplay final : public Display {
         continue;
       }
       if (c < 0x40 || c > 0x7E) return -1;  // not a control sequence after all
+      if (intro == '[' && !body.empty() && body[0] == '<' && (c == 'M' || c == 'm'))
+        return SgrMouse(body, c == 'M', &in->event) ? 1 : -1;
       return SequenceKey(intro, body, static_cast<int>(c), &in->event) ? 1 : -1;
     }
+  }
+
+  // An SGR mouse report "ESC [ < b ; x ; y M" (press or motion) or "... m"
+  // (release), that curses did not read itself: x and y count from 1.
+  bool SgrMouse(const std::string& body, bool press, EVNT_Record* ev) {
+    int v[3] = {0, 0, 0};
+    size_t field = 0;
+    for (size_t i = 1; i < body.size(); ++i) {
+      char c = body[i];
+      if (c == ';') {
+        if (++field > 2) return false;
+      } else if (c >= '0' && c <= '9' && v[field] < 100000) {
+        v[field] = v[field] * 10 + (c - '0');
+      } else {
+        return false;
+      }
+    }
+    if (field != 2 || v[1] < 1 || v[2] < 1) return false;
+    const int b = v[0];
+    ev->where.h = static_cast<int16_t>(std::min(v[1] - 1, 32767));
+    ev->where.v = static_cast<int16_t>(std::min(v[2] - 1, 32767));
+    int mods = 0;
+    if (b & 4) mods |= MOD_SHIFT;
+    if (b & 8) mods |= MOD_ALT;
+    if (b & 16) mods |= MOD_CTRL;
+    const int button = b & 3;
+    if (b & 64) {  // the wheel: a press only
+      if (!press || button > 1) return false;
+      ev->what = EV_MOUSE_DOWN;
+      mods |= button == 0 ? MOD_WHEEL_UP : MOD_WHEEL_DOWN;
+    } else if (b & 32) {  // motion with a button held
+      if (!held_ || button != 0) return false;
+      ev->what = EV_MOUSE_DRAG;
+    } else if (button == 0) {
+      ev->what = press ? EV_MOUSE_DOWN : EV_MOUSE_UP;
+      held_ = press;
+    } else if (button == 2) {
+      ev->what = press ? EV_MOUSE_DOWN : EV_MOUSE_UP;
+      mods |= MOD_BUTTON_RIGHT;
+    } else {
+      return false;  // the middle button does nothing here
+    }
+    ev->modifiers = static_cast<int16_t>(mods);
+    return true;
   }
 
   // The key of "ESC intro body final" when it is one: "[n~" and "[1;mX"
