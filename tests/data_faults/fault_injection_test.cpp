@@ -344,7 +344,7 @@ int KeyFileCutsThatOpenStale(uint64_t seed) {
       fs.Arm(plan);
       {
         isam::KeyFile kf;
-        if (kf.Open(&fs, "k.idx", lengths, 16, false) == 0) {
+        if (kf.Open(&fs, "k.idx", lengths, false) == 0) {
           for (int i = 0; i < kEntries; ++i)
             for (int k = 0; k < 2; ++k) kf.Insert(k, key(k, i).data(), static_cast<uint32_t>(1000 + i));
           kf.Close(true);
@@ -355,7 +355,7 @@ int KeyFileCutsThatOpenStale(uint64_t seed) {
       MemFs after;
       after.Load(fs.AfterPowerCut());
       isam::KeyFile kf;
-      int st = kf.Open(&after, "k.idx", lengths, 16, false);
+      int st = kf.Open(&after, "k.idx", lengths, false);
       if (st != 0 && st != isam::kNotClosed) ++stale;
       if (st == 0) {
         const bool none = kf.entries(0) == 0 && kf.entries(1) == 0;
