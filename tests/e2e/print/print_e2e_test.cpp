@@ -30,7 +30,7 @@ class PrintE2E : public testing::Test {
   }
   void TearDown() override {
     tmux_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (!dir_.empty()) e2e::RemoveTestDir(dir_.string());
   }
 
   bool WaitFor(const std::string& text) { return tmux_->WaitFor(text, 20000); }
