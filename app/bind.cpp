@@ -10,6 +10,9 @@
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
 #endif
+#ifdef ORVALIS_HAVE_TIMEZONE
+#include "timezone/timezone.h"
+#endif
 #include "calendar/calendar.h"
 #include "clock/clock.h"
 
@@ -47,7 +50,9 @@ void MAIN_Bind() {
   HelpCal000();
   WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
 #endif
-  // TimeZoneOn();     "TimeZoneOn"   (time zones)
+#ifdef ORVALIS_HAVE_TIMEZONE
+  TimeZoneOn();
+#endif
   // Comments();       "Comments"     (comments)
   // Clients();        "Clients"      (clients)
 
