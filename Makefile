@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX      ?= /usr/local
 RESOURCES   := $(CURDIR)/resources/scripts;$(CURDIR)/resources/docs
 
-.PHONY: all bootstrap build run test unit-test fuzz-smoke bench crash-test install clean
+.PHONY: all bootstrap build run test unit-test fuzz-smoke bench crash-test screens install clean
 
 all: build
 
@@ -19,11 +19,13 @@ build: bootstrap
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_BUILD_TESTS=OFF >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
-# Starts the program in the data directory run/, its resources found through
-# WNDXPATH (directories separated by ';').
+# Starts the program in the data directory DATA (run/ unless given, e.g.
+# `make run DATA=~/my-data`), its resources found through WNDXPATH
+# (directories separated by ';').
+DATA ?= run
 run: build
-	@mkdir -p run
-	cd run && WNDXPATH="$(RESOURCES)$${WNDXPATH:+;$$WNDXPATH}" $(abspath $(BUILD))/app/orvalis
+	@mkdir -p "$(DATA)"
+	cd "$(DATA)" && WNDXPATH="$(RESOURCES)$${WNDXPATH:+;$$WNDXPATH}" $(abspath $(BUILD))/app/orvalis
 
 # Sanitized build (AddressSanitizer and UBSan), every test through ctest,
 # then a short bounded run of each fuzz target.
@@ -42,6 +44,13 @@ bench: bootstrap
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	@set -e; for b in $$(find $(BENCH_BUILD)/bench -type f -perm -u+x -name 'bench_*' | sort); do \
 	  echo "== $$b"; $$b; done
+
+# Writes the stored 80 x 24 screens of tests/app/screens anew after an
+# intended change of a window's look; review them with git diff.
+screens: bootstrap
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON -DORVALIS_BUILD_TESTS=ON >/dev/null
+	cmake --build $(TEST_BUILD) -j$(JOBS) --target app_screen_tests
+	cd $(TEST_BUILD) && ORVALIS_UPDATE_SCREENS=1 ctest -R StoredScreen --output-on-failure
 
 crash-test: bootstrap
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON -DORVALIS_BUILD_TESTS=ON >/dev/null

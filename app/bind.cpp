@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_SCHEDULE
+#include "schedule/schedule.h"
+#endif
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
 #endif
@@ -40,7 +43,9 @@ void MAIN_Bind() {
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
   AddressBook();
 #endif
-  // Scheduler();      "Scheduler"    (schedule)
+#ifdef ORVALIS_HAVE_SCHEDULE
+  Scheduler();
+#endif
   // PrintOneOn();     "PrintOneOn"   (reports)
 #ifdef ORVALIS_HAVE_HELP
   HelpClie000();

@@ -109,3 +109,17 @@ int RO_Equal(int key, const char* target, void* rec, int size) {
   if (st) return Status(st);
   return Fetch(datno, pos, rec, size);
 }
+
+int RO_Scan(int file, int (*visit)(const void* rec, void* data), void* data) {
+  int reclen = RO_RecordLength(file);
+  if (reclen <= 0 || !visit) return DT_WRONG_KIND;
+  std::vector<uint8_t> image(static_cast<size_t>(reclen));
+  int st = DataStore_Engine().Scan(
+      file, [&](uint32_t, int kind, const uint8_t* bytes, uint32_t length) {
+        if (kind != 0 || length != static_cast<uint32_t>(reclen)) return true;
+        std::memcpy(image.data(), bytes, image.size());
+        DT_Unpad(file, image.data());
+        return visit(image.data(), data) != 0;
+      });
+  return st == isam::kOk ? DT_OK : st;
+}

@@ -38,3 +38,8 @@ int RO_Next(RO_Cursor* cur, void* rec, int size);
 int RO_Exists(int key, const char* target, int len);
 // The record whose key value equals `target` (the key's full length).
 int RO_Equal(int key, const char* target, void* rec, int size);
+// Every active record of data file `file`, in file order (no key order),
+// each handed to visit(rec, data) in buffer-0 form; the pass stops early
+// when visit returns 0. Faster than a walk along a key when the order does
+// not matter.
+int RO_Scan(int file, int (*visit)(const void* rec, void* data), void* data);

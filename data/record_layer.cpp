@@ -3,6 +3,7 @@
 // rules, the changes with padding and the three buffers, DATENT, DTdatein.
 #include "data/record_layer.h"
 
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,11 @@ struct FileState {
   enum Current { kNone, kLive, kDeleted } current = kNone;
   uint32_t position = 0;
   std::vector<uint8_t> image;  // padded form of the current (or deleted) record
+  // Where the last read of this file ended, so that a next or previous step
+  // continues from that leaf; buffers reused by every read.
+  isam::KeyCursor cursor;
+  std::vector<uint8_t> search;   // a key value built from the current record
+  std::vector<uint8_t> found;    // the key value a read found
 };
 
 struct Layer {
@@ -56,6 +62,8 @@ struct Layer {
   int set_key = -1;
   int set_len = 0;
   std::vector<uint8_t> set_value;
+  std::vector<uint8_t> set_found;
+  isam::KeyCursor set_cursor;
   std::mutex add_lock;
   bool breaks_taken = false;
   struct sigaction old_int {}, old_quit {};
@@ -81,6 +89,7 @@ void ClearState(Layer* L) {
   L->set_key = -1;
   L->set_len = 0;
   L->set_value.clear();
+  L->set_cursor = isam::KeyCursor();
 }
 
 // Looks a field up by exact name, first match; -1 when missing.
@@ -127,10 +136,29 @@ void Pad(const FileState& fs, uint8_t* rec) {
 }
 
 void Unpad(const FileState& fs, uint8_t* rec) {
+  static_assert(std::endian::native == std::endian::little);
   for (const Field& f : fs.fields) {
     uint8_t* p = rec + f.offset;
     p[f.width - 1] = 0;  // never trust the disk to end a field
-    for (int j = f.width - 2; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) p[j] = 0;
+    // Back over the trailing blanks and NULs eight bytes at a time: a byte
+    // is one of them when it is 0x00 or 0x20, that is when it has no bit
+    // but 0x20; the highest byte with another bit ends the text.
+    int j = f.width - 2;
+    for (; j >= 7; j -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p + j - 7, 8);
+      uint64_t text = w & 0xDFDFDFDFDFDFDFDFull;
+      if (text) {
+        int top = (63 - std::countl_zero(text)) / 8;
+        if (top < 7) w &= (uint64_t{1} << (8 * (top + 1))) - 1;
+        std::memcpy(p + j - 7, &w, 8);
+        break;
+      }
+      w = 0;
+      std::memcpy(p + j - 7, &w, 8);
+    }
+    if (j < 7)
+      for (; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) p[j] = 0;
   }
 }
 
@@ -152,31 +180,33 @@ FileState* BoundKey(int key, int* datno) {
 }
 
 // Reads the record at the key entry that `mode` finds and makes it current.
-// `found` receives the key value.
-int ReadBy(int key, isam::SeekMode mode, const uint8_t* search, std::vector<uint8_t>* found,
-           const std::vector<uint8_t>* prefix = nullptr, int prefix_len = 0) {
+// `found` (key length bytes, or null) receives the key value; with `prefix`
+// a value whose first `prefix_len` bytes differ counts as not found.
+int ReadBy(int key, isam::SeekMode mode, const uint8_t* search, uint8_t* found,
+           isam::KeyCursor* cursor, const uint8_t* prefix = nullptr, int prefix_len = 0) {
   Layer* L = Get();
   int datno;
   FileState* fs = BoundKey(key, &datno);
   if (!fs) return Failure(key, DT_WRONG_KIND);
-  size_t klen = static_cast<size_t>(L->engine.KeyLength(key));
-  std::vector<uint8_t> value(klen);
+  if (!found) {
+    fs->found.resize(static_cast<size_t>(L->engine.KeyLength(key)));
+    found = fs->found.data();
+  }
   uint32_t pos = 0;
-  int st = L->engine.Seek(key, mode, search, value.data(), &pos);
+  int st = L->engine.Seek(key, mode, search, found, &pos, cursor);
   if (st) return EngineFailure(st);
-  if (prefix && std::memcmp(value.data(), prefix->data(), static_cast<size_t>(prefix_len)) != 0)
+  if (prefix && std::memcmp(found, prefix, static_cast<size_t>(prefix_len)) != 0)
     return Failure(key, DT_NOT_FOUND);
-  std::vector<uint8_t> rec(static_cast<size_t>(fs->reclen));
-  st = L->engine.Read(datno, pos, rec.data());
+  // The engine leaves buffer 1 as it was when the read fails.
+  const size_t reclen = static_cast<size_t>(fs->reclen);
+  uint8_t* b1 = fs->buf0 + reclen;
+  st = L->engine.Read(datno, pos, b1);
   if (st) return EngineFailure(st);
-  uint8_t* b1 = fs->buf0 + fs->reclen;
-  std::memcpy(b1, rec.data(), rec.size());
-  std::memcpy(fs->buf0, rec.data(), rec.size());
+  std::memcpy(fs->buf0, b1, reclen);
   Unpad(*fs, fs->buf0);
   fs->current = FileState::kLive;
   fs->position = pos;
-  fs->image = std::move(rec);
-  if (found) *found = std::move(value);
+  fs->image.assign(b1, b1 + reclen);
   return DT_OK;
 }
 
@@ -186,19 +216,20 @@ int StepCurrent(int key, isam::SeekMode mode) {
   if (!fs) return Failure(key, DT_WRONG_KIND);
   if (fs->current == FileState::kNone) return Failure(key, DT_NO_CURRENT);
   size_t k = static_cast<size_t>(Get()->engine.KeyIndex(key));
-  std::vector<uint8_t> value(static_cast<size_t>(fs->key_lengths[k]));
-  KeyValue(*fs, k, fs->image.data(), value.data());
-  return ReadBy(key, mode, value.data(), nullptr);
+  fs->search.resize(static_cast<size_t>(fs->key_lengths[k]));
+  KeyValue(*fs, k, fs->image.data(), fs->search.data());
+  return ReadBy(key, mode, fs->search.data(), nullptr, &fs->cursor);
 }
 
 int StepSet(int key, bool forward) {
   Layer* L = Get();
   if (!L || L->set_key < 0 || key != L->set_key) return Failure(key, DT_NOT_SET_KEY);
-  std::vector<uint8_t> found;
+  L->set_found.resize(L->set_value.size());
   int st = ReadBy(key, forward ? isam::SeekMode::kGreater : isam::SeekMode::kLess,
-                  L->set_value.data(), &found, &L->set_value, L->set_len);
+                  L->set_value.data(), L->set_found.data(), &L->set_cursor, L->set_value.data(),
+                  L->set_len);
   if (st) return st;
-  L->set_value = std::move(found);
+  L->set_value.swap(L->set_found);
   return DT_OK;
 }
 
@@ -397,27 +428,35 @@ int DT_FSSET(int key, const char* target, int len) {
   if (len > 0 && !target) return Failure(key, isam::kBadArgument);
   std::vector<uint8_t> search(static_cast<size_t>(klen), 0);
   if (len > 0) std::memcpy(search.data(), target, static_cast<size_t>(len));
-  std::vector<uint8_t> found;
-  int st = ReadBy(key, isam::SeekMode::kGreaterEq, search.data(), &found, &search, len);
+  L->set_found.resize(static_cast<size_t>(klen));
+  int st = ReadBy(key, isam::SeekMode::kGreaterEq, search.data(), L->set_found.data(),
+                  &L->set_cursor, search.data(), len);
   if (st) return st;
   L->set_key = key;
   L->set_len = len;
-  L->set_value = std::move(found);
+  L->set_value.swap(L->set_found);
   return DT_OK;
 }
 
 int DT_NXSET(int key) { return StepSet(key, true); }
 int DT_PVSET(int key) { return StepSet(key, false); }
 
-int DT_FSREC(int key) { return ReadBy(key, isam::SeekMode::kFirst, nullptr, nullptr); }
+int DT_FSREC(int key) {
+  int datno;
+  FileState* fs = BoundKey(key, &datno);
+  if (!fs) return Failure(key, DT_WRONG_KIND);
+  return ReadBy(key, isam::SeekMode::kFirst, nullptr, nullptr, &fs->cursor);
+}
 int DT_NXREC(int key) { return StepCurrent(key, isam::SeekMode::kGreater); }
 int DT_PVREC(int key) { return StepCurrent(key, isam::SeekMode::kLess); }
 
 int DT_EQREC(int key, const char* target) {
   int datno;
-  if (!BoundKey(key, &datno)) return Failure(key, DT_WRONG_KIND);
+  FileState* fs = BoundKey(key, &datno);
+  if (!fs) return Failure(key, DT_WRONG_KIND);
   if (!target) return Failure(key, isam::kBadArgument);
-  return ReadBy(key, isam::SeekMode::kEqual, reinterpret_cast<const uint8_t*>(target), nullptr);
+  return ReadBy(key, isam::SeekMode::kEqual, reinterpret_cast<const uint8_t*>(target), nullptr,
+                &fs->cursor);
 }
 
 // ---- Changes ----------------------------------------------------------------

@@ -184,7 +184,7 @@ Outcome PairRebuild::Run() {
   }
   if (!pair_.idx.empty()) {
     int s = isam::KeyFile::Create(fs_, idx_new, pair_.key_lengths);
-    if (s == 0) s = new_keys_.Open(fs_, idx_new, pair_.key_lengths, 64, false);
+    if (s == 0) s = new_keys_.Open(fs_, idx_new, pair_.key_lengths, false);
     if (s != 0) {
       new_dat_.reset();
       fs_->Remove(dat_new);

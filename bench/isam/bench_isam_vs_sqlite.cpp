@@ -8,7 +8,8 @@
 // durable default (SQLite synchronous=FULL), both SQLite in WAL mode. Then the
 // engine alone at growing sizes, to show the cost per operation growing as
 // log n. Every peer runs in a child process of its own, so the peak RSS
-// printed is its own.
+// printed is its own; its anonymous memory (RssAnon, the heap) is printed
+// apart from it, since the peak RSS also counts the pages of mapped files.
 //
 // Usage: bench_isam_vs_sqlite [--n N] [--scale N1,N2,...] [--quick]
 //                             [--variant nosync|sync] [--no-scale]
@@ -36,6 +37,23 @@ double since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// RssAnon of this process in kB, 0 where /proc does not tell.
+long rss_anon_kb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
+void note_anon(Result* r) {
+  long kb = rss_anon_kb();
+  if (kb > r->anon_kb) r->anon_kb = kb;
+}
+
 void fail(Result* r, const char* what, uint32_t idx) {
   r->ok = false;
   std::snprintf(r->error, sizeof r->error, "%s failed at record %u", what, idx);
@@ -56,6 +74,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   }
   r->seconds[0] = since(t);
   r->ops[0] = n;
+  note_anon(r);
 
   t = Clock::now();
   for (uint32_t i = 0; i < n; ++i) {
@@ -66,11 +85,13 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   }
   r->seconds[1] = since(t);
   r->ops[1] = n;
+  note_anon(r);
 
   t = Clock::now();
   uint64_t seen = peer.scan_all();
   r->seconds[2] = since(t);
   r->ops[2] = seen;
+  note_anon(r);
   if (seen != n) return fail(r, "full scan (c) count", uint32_t(seen));
 
   const uint32_t scans = 1000;
@@ -83,6 +104,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   }
   r->seconds[3] = since(t);
   r->ops[3] = scans;
+  note_anon(r);
   if (members == 0) return fail(r, "prefix scan (d)", 0);
 
   t = Clock::now();
@@ -97,6 +119,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   }
   r->seconds[4] = since(t);
   r->ops[4] = count;
+  note_anon(r);
 
   t = Clock::now();
   count = 0;
@@ -109,6 +132,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   }
   r->seconds[5] = since(t);
   r->ops[5] = count;
+  note_anon(r);
 
   t = Clock::now();
   count = 0;
@@ -121,6 +145,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   }
   r->seconds[6] = since(t);
   r->ops[6] = count;
+  note_anon(r);
 
   // Not timed: the store ends with every record, each under its last key.
   if (peer.scan_all() != n) return fail(r, "final scan count", 0);
@@ -230,6 +255,8 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
               (unsigned long long)engine.file_bytes, (unsigned long long)sqlite.file_bytes);
   std::printf("isam-vs-sqlite %s peak-rss: engine %ld kB sqlite %ld kB\n", variant,
               engine.peak_rss_kb, sqlite.peak_rss_kb);
+  std::printf("isam-vs-sqlite %s anon: engine %ld kB sqlite %ld kB\n", variant, engine.anon_kb,
+              sqlite.anon_kb);
   if (have_lmdb) {
     if (!lmdb.ok) {
       report_failure("lmdb", variant, lmdb);
@@ -239,8 +266,8 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
         std::printf("lmdb %s %s: lmdb %.0f engine %.0f ratio %.2f\n", variant,
                     bench::kStepName[s], l, e, l > 0 ? e / l : 0.0);
       }
-      std::printf("lmdb %s files: %llu bytes peak-rss: %ld kB\n", variant,
-                  (unsigned long long)lmdb.file_bytes, lmdb.peak_rss_kb);
+      std::printf("lmdb %s files: %llu bytes peak-rss: %ld kB anon: %ld kB\n", variant,
+                  (unsigned long long)lmdb.file_bytes, lmdb.peak_rss_kb, lmdb.anon_kb);
     }
   } else {
     std::printf("# lmdb: not built in (install liblmdb-dev to compare)\n");
@@ -272,8 +299,9 @@ bool scale(const std::vector<uint32_t>& sizes, const std::string& base) {
     std::printf("\n");
   }
   for (size_t i = 0; i < sizes.size(); ++i)
-    std::printf("isam-scale n=%u: files %llu bytes peak-rss %ld kB\n", sizes[i],
-                (unsigned long long)results[i].file_bytes, results[i].peak_rss_kb);
+    std::printf("isam-scale n=%u: files %llu bytes peak-rss %ld kB anon %ld kB\n", sizes[i],
+                (unsigned long long)results[i].file_bytes, results[i].peak_rss_kb,
+                results[i].anon_kb);
   return true;
 }
 

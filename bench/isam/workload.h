@@ -66,6 +66,9 @@ struct Result {
   uint64_t ops[kSteps] = {};
   uint64_t file_bytes = 0;
   long peak_rss_kb = 0;  // filled by the parent from wait4
+  // The most anonymous memory (heap, RssAnon) seen at the end of any step,
+  // apart from the pages of mapped files that the peak RSS also counts.
+  long anon_kb = 0;
   double ops_per_s(int step) const {
     return seconds[step] > 0 ? double(ops[step]) / seconds[step] : 0.0;
   }

@@ -2,6 +2,7 @@
 #include "data/isam/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override {
+    Unmap();
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -47,6 +49,7 @@ class PosixFile final : public File {
       if (r == 0) return ENOSPC;
       done += static_cast<size_t>(r);
     }
+    if (size_known_ && off + n > size_) size_ = off + n;
     return 0;
   }
 
@@ -65,6 +68,7 @@ class PosixFile final : public File {
   }
 
   int Truncate(uint64_t size) override {
+    size_known_ = false;  // a failed truncate may still have cut the file
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
       if (errno != EINTR) return errno;
     }
@@ -86,14 +90,58 @@ class PosixFile final : public File {
   }
 
   int Close() override {
+    Unmap();
     int fd = fd_;
     fd_ = -1;
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return errno;
     return 0;
   }
 
+  // A shared read-only mapping reaches past the end of the file, with room
+  // to grow, so most growth needs no new mapping; only bytes below size_
+  // (what fstat at the first view and the successful writes since prove
+  // the file holds) are ever handed out, so no access can fault.
+  const uint8_t* View(uint64_t* size) override {
+    if (fd_ < 0 || no_map_) return nullptr;
+    if (!size_known_) {
+      struct stat st;
+      if (::fstat(fd_, &st) != 0) return nullptr;
+      size_ = static_cast<uint64_t>(st.st_size);
+      size_known_ = true;
+    }
+    if (size_ == 0) return nullptr;
+    if (size_ > map_len_) {
+      Unmap();
+      uint64_t want = size_ + size_ / 2;
+      if (want < kMinMap) want = kMinMap;
+      want = (want + kMinMap - 1) / kMinMap * kMinMap;
+      void* p = ::mmap(nullptr, static_cast<size_t>(want), PROT_READ, MAP_SHARED, fd_, 0);
+      if (p == MAP_FAILED) {
+        no_map_ = true;  // reads go through pread from now on
+        return nullptr;
+      }
+      map_ = static_cast<const uint8_t*>(p);
+      map_len_ = want;
+    }
+    *size = size_;
+    return map_;
+  }
+
  private:
+  static constexpr uint64_t kMinMap = 1u << 20;
+
+  void Unmap() {
+    if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(map_len_));
+    map_ = nullptr;
+    map_len_ = 0;
+  }
+
   int fd_;
+  const uint8_t* map_ = nullptr;
+  uint64_t map_len_ = 0;
+  uint64_t size_ = 0;        // bytes the file is known to hold
+  bool size_known_ = false;
+  bool no_map_ = false;
 };
 
 std::string DirOf(const std::string& path) {

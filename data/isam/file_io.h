@@ -4,6 +4,10 @@
 // default; tests install their own FileSystem (failing the Nth write, short
 // writes, a full disk, dropping unsynced writes, files in memory) with
 // SetFileSystem before the files are opened.
+//
+// Reads may also go through a file's view: its bytes in memory as the file
+// holds them now (the POSIX files map the page cache read-only), so a read
+// costs no system call. Writes always go through WriteAt.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +34,14 @@ class File {
   // EAGAIN (or EACCES) when another process holds it. Released by Close.
   virtual int Lock() = 0;
   virtual int Close() = 0;
+  // The file's bytes [0, *size), showing every write made through this File
+  // so far, or nullptr where there is no view (the caller then uses ReadAt).
+  // *size never exceeds what the writes and the size at open prove is there.
+  // The pointer is good until the next WriteAt, Truncate or Close.
+  virtual const uint8_t* View(uint64_t* size) {
+    (void)size;
+    return nullptr;
+  }
 };
 
 enum class OpenMode {

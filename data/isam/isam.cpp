@@ -18,17 +18,17 @@ struct Engine::DataFile {
   uint32_t header_area = 0;
   std::vector<uint8_t> definition;
   std::unique_ptr<KeyFile> keys;
+  std::vector<uint8_t> scratch;  // one record, for reads without a view
   bool marked = false;
   int failed = 0;  // set aside after a failure that could not be undone
 };
 
 namespace {
 
-// Nodes kept in memory per key file: the hot upper levels of every tree
-// and a good share of the leaves (8 MiB at most per key file).
-constexpr int kMinCachedNodes = 16384;
-
 bool Marked(const uint8_t* rec) { return rec[0] == kDeletedMark || rec[0] == kResourceMark; }
+
+// Records asked for ahead of a step in key order.
+constexpr int kReadAhead = 16;
 
 int ValidateDesc(const FileDesc& d) {
   if (d.record_length < 1 || d.record_length > 65535 || d.growth < 0 || d.growth > 65535)
@@ -180,8 +180,7 @@ int Engine::Open(const FileDesc& d, int number, bool lock, int* assigned) {
 
   if (!d.key_lengths.empty()) {
     df->keys = std::make_unique<KeyFile>();
-    st = df->keys->Open(fs, d.key_path, d.key_lengths, node_buffers_ < kMinCachedNodes ? kMinCachedNodes : node_buffers_,
-                        false);
+    st = df->keys->Open(fs, d.key_path, d.key_lengths, false);
     if (st) {
       df->keys.reset();
       return fail(number + 1, st);
@@ -395,21 +394,54 @@ int Engine::Read(int datno, uint32_t position, uint8_t* record) {
   DataFile* df = Data(datno);
   if (!df) return Fail(datno, kWrongKind);
   if (CheckRecordPos(df, position)) return Fail(datno, kBadPosition);
-  size_t got = 0;
   size_t len = df->hdr.record_length;
-  std::vector<uint8_t> buf(len);
-  if (df->file->ReadAt(position, buf.data(), len, &got)) return Fail(datno, kReadFailed);
-  if (got < len) return Fail(datno, kTruncated);
-  if (Marked(buf.data())) return Fail(datno, kBadPosition);
-  std::memcpy(record, buf.data(), len);
+  uint64_t size = 0;
+  const uint8_t* view = df->file->View(&size);
+  const uint8_t* rec;
+  if (view && position + static_cast<uint64_t>(len) <= size) {
+    rec = view + position;
+  } else {
+    size_t got = 0;
+    df->scratch.resize(len);
+    if (df->file->ReadAt(position, df->scratch.data(), len, &got)) return Fail(datno, kReadFailed);
+    if (got < len) return Fail(datno, kTruncated);
+    rec = df->scratch.data();
+  }
+  if (Marked(rec)) return Fail(datno, kBadPosition);
+  std::memcpy(record, rec, len);
   return kOk;
 }
 
-int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position) {
+int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
+                 KeyCursor* cursor) {
   if (KindOf(keyno) != Kind::kKey) return Fail(keyno, kWrongKind);
   DataFile* df = Data(DataOf(keyno));
-  int st = df->keys->Seek(KeyIndex(keyno), mode, key, found, position);
-  return st ? Fail(keyno, st) : kOk;
+  int st = df->keys->Seek(KeyIndex(keyno), mode, key, found, position, cursor);
+  if (st) return Fail(keyno, st);
+  if (cursor && (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
+    // A step of a walk in key order. The records of the next steps lie
+    // anywhere in the data file, and reaching each costs a page-table walk
+    // as well as the memory: they are asked for several at a time, so that
+    // those walks overlap, and once more only when the steps have used them.
+    if (cursor->ahead > 0) {
+      --cursor->ahead;
+    } else {
+      uint64_t size = 0;
+      const uint8_t* view = df->file->View(&size);
+      uint32_t next[kReadAhead];
+      int n = view ? df->keys->Upcoming(*cursor, mode == SeekMode::kGreater, next, kReadAhead) : 0;
+      const uint32_t reclen = df->hdr.record_length;
+      uint8_t touched = 0;
+      for (int i = 0; i < n; ++i) {
+        if (next[i] + static_cast<uint64_t>(reclen) > size) continue;
+        for (uint32_t off = 0; off < reclen; off += 64) touched |= view[next[i] + off];
+        touched |= view[next[i] + reclen - 1];
+      }
+      touch_sink_ = touched;
+      cursor->ahead = n;
+    }
+  }
+  return kOk;
 }
 
 int Engine::Scan(int datno, const std::function<bool(uint32_t, int, const uint8_t*, uint32_t)>& visit) {

@@ -20,6 +20,11 @@
 //     failed change is wholly there or wholly absent in the data file.
 //   - Nothing read from disk is trusted: offsets, counts and nodes are
 //     bounded, and damage gives a status, never a crash or a hang.
+//   - Reads go through the files' views (file_io.h) where there are any, so
+//     they cost no system call; every write goes through WriteAt, and a view
+//     shows exactly the bytes the file holds, so no read can see what a
+//     failed or undone change left in a cache. The files must not be cut
+//     short by another program while open (the data file is locked).
 //   - Creating never overwrites an existing file; new files are mode 0600.
 #pragma once
 
@@ -74,8 +79,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // Starts with `numbers` file numbers (kTooManyNumbers above 50,
-  // kNumberLimit from 48), at least `node_buffers` cached nodes per key
-  // file, and key nodes of `node_size` bytes (only 512 is supported).
+  // kNumberLimit from 48) and key nodes of `node_size` bytes (only 512 is
+  // supported). `node_buffers` is accepted and not needed: nodes and records
+  // are read through the files' views, so the page cache is the cache.
   int Start(int node_buffers, int numbers, int node_size);
   bool started() const { return started_; }
   int numbers() const { return static_cast<int>(slots_.size()); }
@@ -117,6 +123,7 @@ class Engine {
 
   // ---- Records (datno: a data file; keys[i] the value of key i) ----
   // Reads the active record at `position`; kBadPosition when there is none.
+  // A read that fails leaves `record` as it was.
   int Read(int datno, uint32_t position, uint8_t* record);
   // Adds a record and its keys. Every key is checked first: kDuplicate (with
   // failed_number() the key) changes nothing.
@@ -132,7 +139,10 @@ class Engine {
   uint32_t Count(int datno) const;
 
   // ---- Keys ----
-  int Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position);
+  // With a cursor, a kGreater or kLess seek from the entry where the last
+  // seek through that cursor ended continues from its leaf (see KeyCursor).
+  int Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
+           KeyCursor* cursor = nullptr);
 
   // Visits every block of the record area in file order: position, kind
   // (0 active, 1 deleted, 2 resource), bytes (record length, or the block's
@@ -163,6 +173,7 @@ class Engine {
 
   bool started_ = false;
   int node_buffers_ = 10;
+  volatile uint8_t touch_sink_ = 0;  // keeps the loads of the read-ahead
   int failed_ = 0;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<DataFile>> files_;  // indexed by data number

@@ -1,6 +1,7 @@
 // Key files: headers, the node cache and the B+tree operations.
 #include "data/isam/keyfile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,17 @@ uint8_t Kind(const uint8_t* n) { return n[0]; }
 int Count(const uint8_t* n) { return Get16(n + 2); }
 void SetCount(uint8_t* n, int c) { Put16(n + 2, static_cast<uint16_t>(c)); }
 uint32_t Child0(const uint8_t* n) { return Get32(n + 4); }
+
+// Versions are unique across every key file and open of the process, so a
+// cursor can never match a file it was not made on.
+std::atomic<uint64_t> g_versions{0};
+uint64_t NextVersion() { return ++g_versions; }
+
+// Returned by StepCursor only: the cursor does not point where the seek starts.
+constexpr int kStaleCursor = -1;
+
+// Neighbouring leaves that a read-ahead looks into.
+constexpr int kMaxLookLeaves = 4;
 
 struct Layout {
   int klen;
@@ -86,12 +98,13 @@ int KeyFile::Create(FileSystem* fs, const std::string& path, const std::vector<i
 }
 
 int KeyFile::Open(FileSystem* fs, const std::string& path, const std::vector<int>& key_lengths,
-                  int cache_nodes, bool read_only) {
+                  bool read_only) {
   int nkeys = static_cast<int>(key_lengths.size());
   if (nkeys < 1 || nkeys > kMaxKeysPerFile) return kBadArgument;
   path_ = path;
   read_only_ = read_only;
-  cache_cap_ = static_cast<size_t>(cache_nodes < 16 ? 16 : cache_nodes);
+  version_ = NextVersion();
+  checked_.clear();
   int err = fs->Open(path, read_only ? OpenMode::kReadOnly : OpenMode::kReadWrite, &file_);
   if (err == ENOENT) return kNoFile;
   if (err) return kOpenFailed;
@@ -163,8 +176,8 @@ int KeyFile::Close(bool clean) {
   }
   if (file_->Close() && !st) st = kCloseFailed;
   file_.reset();
-  lru_.clear();
-  index_.clear();
+  checked_.clear();
+  version_ = NextVersion();
   return st;
 }
 
@@ -201,82 +214,65 @@ int KeyFile::Poison(int status) {
   return status;
 }
 
-// ---- Nodes and the cache ------------------------------------------------------
+// ---- Nodes ------------------------------------------------------------------
 
 bool KeyFile::ValidNodePos(uint32_t pos) const {
   return pos >= kKeyHeaderArea && (pos - kKeyHeaderArea) % kNodeSize == 0 &&
          static_cast<uint64_t>(pos) + kNodeSize - 1 <= logical_end_;
 }
 
-void KeyFile::CachePut(uint32_t pos, const Node& node) {
-  auto it = index_.find(pos);
-  if (it != index_.end()) {
-    it->second->second = node;
-    lru_.splice(lru_.begin(), lru_, it->second);
-    return;
+void KeyFile::SetChecked(uint32_t pos, bool ok) {
+  size_t i = (pos - kKeyHeaderArea) / kNodeSize;
+  if (i >= checked_.size()) {
+    if (!ok) return;
+    checked_.resize(i + 1 + i / 4, 0);
   }
-  lru_.emplace_front(pos, node);
-  index_[pos] = lru_.begin();
-  if (lru_.size() > cache_cap_) {
-    index_.erase(lru_.back().first);
-    lru_.pop_back();
-  }
+  checked_[i] = ok ? 1 : 0;
 }
 
-const KeyFile::Node* KeyFile::CacheGet(uint32_t pos) {
-  auto it = index_.find(pos);
-  if (it == index_.end()) return nullptr;
-  lru_.splice(lru_.begin(), lru_, it->second);
-  return &it->second->second;
-}
-
-void KeyFile::CacheDrop(uint32_t pos) {
-  auto it = index_.find(pos);
-  if (it == index_.end()) return;
-  lru_.erase(it->second);
-  index_.erase(it);
-}
-
-int KeyFile::ReadNode(uint32_t pos, Node* out) {
+int KeyFile::LoadNode(uint32_t pos, const uint8_t** out) {
   if (!ValidNodePos(pos)) return kBadNode;
-  if (const Node* n = CacheGet(pos)) {
-    *out = *n;
-    return kOk;
+  uint64_t size = 0;
+  const uint8_t* view = file_->View(&size);
+  const uint8_t* n;
+  if (view && static_cast<uint64_t>(pos) + kNodeSize <= size) {
+    n = view + pos;
+    size_t i = (pos - kKeyHeaderArea) / kNodeSize;
+    if (i < checked_.size() && checked_[i]) {
+      *out = n;
+      return kOk;
+    }
+  } else {
+    size_t got = 0;
+    if (file_->ReadAt(pos, scratch_.data(), kNodeSize, &got)) return kReadFailed;
+    if (got < kNodeSize) return kTruncated;
+    n = scratch_.data();
+    view = nullptr;
   }
-  size_t got = 0;
-  if (file_->ReadAt(pos, out->data(), kNodeSize, &got)) return kReadFailed;
-  if (got < kNodeSize) return kTruncated;
-  if (Get32(out->data() + 8) != NodeChecksum(out->data()) || Get32(out->data() + 12) != pos)
-    return kBadNode;
-  CachePut(pos, *out);
+  if (Get32(n + 8) != NodeChecksum(n) || Get32(n + 12) != pos) return kBadNode;
+  if (view) SetChecked(pos, true);
+  *out = n;
   return kOk;
 }
 
-int KeyFile::ReadTreeNode(int k, uint32_t pos, int depth, Node* out) {
-  const Node* view = nullptr;
-  int st = ViewTreeNode(k, pos, depth, &view);
+int KeyFile::ViewTreeNode(int k, uint32_t pos, int depth, const uint8_t** out) {
+  const uint8_t* n = nullptr;
+  int st = LoadNode(pos, &n);
   if (st) return st;
-  *out = *view;
-  return kOk;
-}
-
-int KeyFile::ViewTreeNode(int k, uint32_t pos, int depth, const Node** out) {
-  if (!ValidNodePos(pos)) return kBadNode;
-  const Node* view = CacheGet(pos);
-  if (!view) {
-    Node fresh;
-    int st = ReadNode(pos, &fresh);
-    if (st) return st;
-    view = CacheGet(pos);
-    if (!view) return kBadNode;
-  }
   const Tree& t = trees_[static_cast<size_t>(k)];
-  const uint8_t* n = view->data();
   bool leaf = depth == t.height - 1;
   if (Kind(n) != (leaf ? kNodeLeaf : kNodeBranch) || n[1] != k) return kBadNode;
   int c = Count(n);
   if (c > t.capacity || (leaf && c < 1)) return kBadNode;
-  *out = view;
+  *out = n;
+  return kOk;
+}
+
+int KeyFile::ReadTreeNode(int k, uint32_t pos, int depth, Node* out) {
+  const uint8_t* n = nullptr;
+  int st = ViewTreeNode(k, pos, depth, &n);
+  if (st) return st;
+  std::memcpy(out->data(), n, kNodeSize);
   return kOk;
 }
 
@@ -284,22 +280,21 @@ int KeyFile::WriteNode(uint32_t pos, Node& node) {
   Put32(node.data() + 12, pos);
   Put32(node.data() + 8, 0);
   Put32(node.data() + 8, NodeChecksum(node.data()));
+  version_ = NextVersion();  // every cursor on this file is stale from here on
   int err = file_->WriteAt(pos, node.data(), kNodeSize);
-  if (err) {
-    CacheDrop(pos);
-    return WriteStatus(err);
-  }
-  CachePut(pos, node);
-  return kOk;
+  // What the view shows now is exactly this node, or (after a failure) bytes
+  // that must be checked again before they are used.
+  SetChecked(pos, err == 0);
+  return err ? WriteStatus(err) : kOk;
 }
 
 int KeyFile::AllocNode(uint32_t* pos) {
   if (free_head_ != 0) {
-    Node n;
-    int st = ReadNode(free_head_, &n);
+    const uint8_t* n = nullptr;
+    int st = LoadNode(free_head_, &n);
     if (st) return st;
-    uint32_t next = Get32(n.data() + 4);
-    if (Kind(n.data()) != kNodeFree || (next != 0 && !ValidNodePos(next))) return kBadNode;
+    uint32_t next = Get32(n + 4);
+    if (Kind(n) != kNodeFree || (next != 0 && !ValidNodePos(next))) return kBadNode;
     *pos = free_head_;
     free_head_ = next;
     return kOk;
@@ -323,22 +318,21 @@ int KeyFile::FreeNode(uint32_t pos) {
 
 // ---- Searching --------------------------------------------------------------
 
-int KeyFile::Descend(int k, const uint8_t* key, bool leftmost, bool rightmost,
-                     std::vector<PathStep>* path, uint32_t* leaf_pos, Node* leaf) {
+int KeyFile::Descend(int k, const uint8_t* key, bool leftmost, bool rightmost, TreePath* path,
+                     uint32_t* leaf_pos, const uint8_t** leaf) {
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   uint32_t pos = t.root;
   if (pos == 0) return kNotFound;
-  for (int depth = static_cast<int>(path->size()); depth < t.height; ++depth) {
-    const Node* view = nullptr;
-    int st = ViewTreeNode(k, pos, depth, &view);
+  for (int depth = path->depth; depth < t.height; ++depth) {
+    const uint8_t* n = nullptr;
+    int st = ViewTreeNode(k, pos, depth, &n);
     if (st) return st;
     if (depth == t.height - 1) {
-      *leaf = *view;
+      *leaf = n;
       *leaf_pos = pos;
       return kOk;
     }
-    const uint8_t* n = view->data();
     int cnt = Count(n);
     int c = leftmost ? 0 : rightmost ? cnt : L.Bound(n, key, true);
     path->push_back({pos, c, cnt});
@@ -347,35 +341,35 @@ int KeyFile::Descend(int k, const uint8_t* key, bool leftmost, bool rightmost,
   return kBadNode;
 }
 
-int KeyFile::StepLeaf(int k, std::vector<PathStep>* path, bool forward, uint32_t* leaf_pos,
-                      Node* leaf) {
+int KeyFile::StepLeaf(int k, TreePath* path, bool forward, uint32_t* leaf_pos,
+                      const uint8_t** leaf) {
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   while (!path->empty()) {
     PathStep& step = path->back();
     if (forward ? step.child < step.count : step.child > 0) {
-      Node b;
-      int st = ReadTreeNode(k, step.pos, static_cast<int>(path->size()) - 1, &b);
+      const uint8_t* b = nullptr;
+      int st = ViewTreeNode(k, step.pos, path->depth - 1, &b);
       if (st) return st;
-      if (Count(b.data()) != step.count) return kBadNode;
+      if (Count(b) != step.count) return kBadNode;
       step.child += forward ? 1 : -1;
-      uint32_t child = step.child == 0 ? Child0(b.data()) : L.Ptr(b.data(), step.child - 1);
+      uint32_t child = step.child == 0 ? Child0(b) : L.Ptr(b, step.child - 1);
       // Continue below that child, at the extreme end toward the step.
-      int depth = static_cast<int>(path->size());
+      int depth = path->depth;
       uint32_t pos = child;
       for (; depth < t.height; ++depth) {
-        Node n;
-        st = ReadTreeNode(k, pos, depth, &n);
+        const uint8_t* n = nullptr;
+        st = ViewTreeNode(k, pos, depth, &n);
         if (st) return st;
         if (depth == t.height - 1) {
           *leaf = n;
           *leaf_pos = pos;
           return kOk;
         }
-        int cnt = Count(n.data());
+        int cnt = Count(n);
         int c = forward ? 0 : cnt;
         path->push_back({pos, c, cnt});
-        pos = c == 0 ? Child0(n.data()) : L.Ptr(n.data(), c - 1);
+        pos = c == 0 ? Child0(n) : L.Ptr(n, c - 1);
       }
       return kBadNode;
     }
@@ -384,48 +378,134 @@ int KeyFile::StepLeaf(int k, std::vector<PathStep>* path, bool forward, uint32_t
   return kNotFound;
 }
 
-int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position) {
+int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur, uint8_t* found,
+                        uint32_t* position) {
+  const Tree& t = trees_[static_cast<size_t>(k)];
+  Layout L{t.key_length, t.key_length + 4};
+  const uint8_t* leaf = nullptr;
+  if (ViewTreeNode(k, cur->leaf, t.height - 1, &leaf) != kOk) return kStaleCursor;
+  int n = Count(leaf);
+  if (cur->slot >= n ||
+      std::memcmp(L.Entry(leaf, cur->slot), key, static_cast<size_t>(L.klen)) != 0)
+    return kStaleCursor;
+  int i = cur->slot + (forward ? 1 : -1);
+  uint32_t lp = cur->leaf;
+  if (i < 0 || i >= n) {
+    int st = StepLeaf(k, &cur->path, forward, &lp, &leaf);
+    if (st) {
+      cur->version = 0;
+      return st;
+    }
+    i = forward ? 0 : Count(leaf) - 1;
+  }
+  cur->leaf = lp;
+  cur->slot = i;
+  if (found) std::memcpy(found, L.Entry(leaf, i), static_cast<size_t>(L.klen));
+  *position = L.Ptr(leaf, i);
+  return kOk;
+}
+
+int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, int max) {
+  if (!file_ || poison_ || cur.version != version_ || cur.key < 0 || cur.key >= keys()) return 0;
+  const Tree& t = trees_[static_cast<size_t>(cur.key)];
+  Layout L{t.key_length, t.key_length + 4};
+  const int dir = forward ? 1 : -1;
+  const uint8_t* leaf = nullptr;
+  if (ViewTreeNode(cur.key, cur.leaf, t.height - 1, &leaf) != kOk) return 0;
+  int got = 0;
+  for (int i = cur.slot + dir; got < max && i >= 0 && i < Count(leaf); i += dir)
+    positions[got++] = L.Ptr(leaf, i);
+  if (got == max || cur.path.empty()) return got;
+  // On into the neighbouring leaves under the same branch. Their bytes are
+  // touched together first, so that reaching them overlaps; a leaf whose
+  // checksum has not been checked yet ends the look.
+  const PathStep& up = cur.path.steps[cur.path.depth - 1];
+  const uint8_t* b = nullptr;
+  if (ViewTreeNode(cur.key, up.pos, cur.path.depth - 1, &b) != kOk || Count(b) != up.count) return got;
+  uint64_t size = 0;
+  const uint8_t* view = file_->View(&size);
+  if (!view) return got;
+  uint32_t leaves[kMaxLookLeaves];
+  int nl = 0;
+  for (int child = up.child + dir; nl < kMaxLookLeaves && child >= 0 && child <= up.count; child += dir) {
+    uint32_t pos = child == 0 ? Child0(b) : L.Ptr(b, child - 1);
+    size_t ni = (pos - kKeyHeaderArea) / kNodeSize;
+    if (!ValidNodePos(pos) || pos + static_cast<uint64_t>(kNodeSize) > size || ni >= checked_.size() ||
+        !checked_[ni])
+      break;
+    leaves[nl++] = pos;
+  }
+  uint8_t touched = 0;
+  for (int j = 0; j < nl; ++j)
+    for (uint32_t off = 0; off < kNodeSize; off += 64) touched |= view[leaves[j] + off];
+  touch_sink_ = touched;
+  for (int j = 0; j < nl && got < max; ++j) {
+    const uint8_t* n = nullptr;
+    if (ViewTreeNode(cur.key, leaves[j], t.height - 1, &n) != kOk) break;
+    for (int i = forward ? 0 : Count(n) - 1; got < max && i >= 0 && i < Count(n); i += dir)
+      positions[got++] = L.Ptr(n, i);
+  }
+  return got;
+}
+
+int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
+                  KeyCursor* cursor) {
   if (!file_) return kNotStarted;
   if (poison_) return kFileFailed;
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
-  std::vector<PathStep> path;
+  if (cursor && cursor->version == version_ && cursor->key == k &&
+      (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
+    int st = StepCursor(k, mode == SeekMode::kGreater, key, cursor, found, position);
+    if (st != kStaleCursor) return st;
+  }
+  KeyCursor local;
+  KeyCursor* cur = cursor ? cursor : &local;
+  cur->version = 0;
+  cur->path.depth = 0;
+  cur->ahead = 0;
   uint32_t lp = 0;
-  Node leaf;
+  const uint8_t* leaf = nullptr;
   bool left = mode == SeekMode::kFirst, right = mode == SeekMode::kLast;
-  int st = Descend(k, key, left, right, &path, &lp, &leaf);
+  int st = Descend(k, key, left, right, &cur->path, &lp, &leaf);
   if (st) return st;
-  int n = Count(leaf.data());
+  int n = Count(leaf);
   int i = 0;
   switch (mode) {
     case SeekMode::kFirst: i = 0; break;
     case SeekMode::kLast: i = n - 1; break;
     case SeekMode::kEqual:
-      i = L.Bound(leaf.data(), key, false);
-      if (i >= n || std::memcmp(L.Entry(leaf.data(), i), key, static_cast<size_t>(L.klen)) != 0)
+      i = L.Bound(leaf, key, false);
+      if (i >= n || std::memcmp(L.Entry(leaf, i), key, static_cast<size_t>(L.klen)) != 0)
         return kNotFound;
       break;
     case SeekMode::kGreaterEq:
     case SeekMode::kGreater:
-      i = L.Bound(leaf.data(), key, mode == SeekMode::kGreater);
+      i = L.Bound(leaf, key, mode == SeekMode::kGreater);
       if (i >= n) {
-        st = StepLeaf(k, &path, true, &lp, &leaf);
+        st = StepLeaf(k, &cur->path, true, &lp, &leaf);
         if (st) return st;
         i = 0;
       }
       break;
     case SeekMode::kLessEq:
     case SeekMode::kLess:
-      i = L.Bound(leaf.data(), key, mode == SeekMode::kLessEq) - 1;
+      i = L.Bound(leaf, key, mode == SeekMode::kLessEq) - 1;
       if (i < 0) {
-        st = StepLeaf(k, &path, false, &lp, &leaf);
+        st = StepLeaf(k, &cur->path, false, &lp, &leaf);
         if (st) return st;
-        i = Count(leaf.data()) - 1;
+        i = Count(leaf) - 1;
       }
       break;
   }
-  if (found) std::memcpy(found, L.Entry(leaf.data(), i), static_cast<size_t>(L.klen));
-  *position = L.Ptr(leaf.data(), i);
+  if (found) std::memcpy(found, L.Entry(leaf, i), static_cast<size_t>(L.klen));
+  *position = L.Ptr(leaf, i);
+  if (cursor) {
+    cursor->version = version_;
+    cursor->key = k;
+    cursor->leaf = lp;
+    cursor->slot = i;
+  }
   return kOk;
 }
 
@@ -452,11 +532,13 @@ int KeyFile::Insert(int k, const uint8_t* key, uint32_t position) {
     t.count = 1;
     return kOk;
   }
-  std::vector<PathStep> path;
+  TreePath path;
   uint32_t lp = 0;
-  Node leaf;
-  st = Descend(k, key, false, false, &path, &lp, &leaf);
+  const uint8_t* lv = nullptr;
+  st = Descend(k, key, false, false, &path, &lp, &lv);
   if (st) return Poison(st);
+  Node leaf;
+  std::memcpy(leaf.data(), lv, kNodeSize);
   int n = Count(leaf.data());
   int i = L.Bound(leaf.data(), key, false);
   if (i < n && std::memcmp(L.Entry(leaf.data(), i), key, static_cast<size_t>(L.klen)) == 0)
@@ -493,7 +575,7 @@ int KeyFile::Insert(int k, const uint8_t* key, uint32_t position) {
   return kOk;  // the headers follow at the clean close
 }
 
-int KeyFile::InsertUp(int k, std::vector<PathStep>& path, const uint8_t* sep_in, uint32_t right) {
+int KeyFile::InsertUp(int k, TreePath& path, const uint8_t* sep_in, uint32_t right) {
   Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   std::vector<uint8_t> sep(sep_in, sep_in + L.klen);
@@ -559,11 +641,13 @@ int KeyFile::Erase(int k, const uint8_t* key, uint32_t position) {
   if (poison_) return kFileFailed;
   Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
-  std::vector<PathStep> path;
+  TreePath path;
   uint32_t lp = 0;
-  Node leaf;
-  int st = Descend(k, key, false, false, &path, &lp, &leaf);
+  const uint8_t* lv = nullptr;
+  int st = Descend(k, key, false, false, &path, &lp, &lv);
   if (st) return st == kNotFound ? st : Poison(st);
+  Node leaf;
+  std::memcpy(leaf.data(), lv, kNodeSize);
   int n = Count(leaf.data());
   int i = L.Bound(leaf.data(), key, false);
   if (i >= n || std::memcmp(L.Entry(leaf.data(), i), key, static_cast<size_t>(L.klen)) != 0)
@@ -593,7 +677,7 @@ int KeyFile::Erase(int k, const uint8_t* key, uint32_t position) {
   return kOk;  // the headers follow at the clean close
 }
 
-int KeyFile::EraseFromBranches(int k, std::vector<PathStep>& path) {
+int KeyFile::EraseFromBranches(int k, TreePath& path) {
   Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   while (!path.empty()) {

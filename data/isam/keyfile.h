@@ -1,5 +1,12 @@
 // Internal: one key file, holding a B+tree of 512-byte nodes per key
-// (layout in format.h), with a cache of hot nodes.
+// (layout in format.h).
+//
+// Reads: nodes are read in place through the file's view (the page cache,
+// mapped), each node's checksum checked once until it is written again; a
+// file without a view is read node by node. Every node write gives the file
+// a new version, so a cursor (where the last seek ended: leaf, slot and the
+// path above) lets the next step continue from that leaf while the tree is
+// unchanged, and is simply ignored once it is stale.
 //
 // Nodes are written through as they change; the headers (roots, counts,
 // ends) are written when the file is marked (before its first change) and
@@ -13,10 +20,8 @@
 
 #include <array>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "data/isam/file_io.h"
@@ -25,6 +30,34 @@
 namespace isam {
 
 enum class SeekMode { kFirst, kLast, kEqual, kGreaterEq, kGreater, kLessEq, kLess };
+
+// The branches above a leaf: the node, the child taken, its entry count.
+struct PathStep {
+  uint32_t pos;
+  int child;  // 0: the first child, i: the child of entry i-1
+  int count;  // entries of that branch
+};
+struct TreePath {
+  PathStep steps[kMaxTreeHeight];
+  int depth = 0;
+  bool empty() const { return depth == 0; }
+  size_t size() const { return static_cast<size_t>(depth); }
+  PathStep& back() { return steps[depth - 1]; }
+  void push_back(const PathStep& s) { steps[depth++] = s; }  // REQUIRES depth < kMaxTreeHeight
+  void pop_back() { --depth; }
+};
+
+// Where a seek ended. A hint only: a step whose cursor is stale (the file
+// changed since, or it belongs to another key or file) seeks from the root,
+// so the result never depends on it.
+struct KeyCursor {
+  uint64_t version = 0;  // 0: empty
+  int key = -1;
+  uint32_t leaf = 0;
+  int slot = 0;
+  TreePath path;
+  int ahead = 0;  // steps whose records were already asked for (read-ahead)
+};
 
 class KeyFile {
  public:
@@ -40,7 +73,7 @@ class KeyFile {
   // kNoFile, kOpenFailed, kTruncated, kBadVersion, kHeaderMismatch,
   // kBadHeader, kNotClosed (update mark set; not checked when read_only).
   int Open(FileSystem* fs, const std::string& path, const std::vector<int>& key_lengths,
-           int cache_nodes, bool read_only);
+           bool read_only);
 
   // Clean close: sync, clear the update mark, sync. A poisoned file (or
   // `clean` false) is only closed, its mark left as it is.
@@ -52,8 +85,17 @@ class KeyFile {
   // points at another record than `position`.
   int Erase(int k, const uint8_t* key, uint32_t position);
   // Finds the entry that `mode` asks for relative to `key` (ignored for
-  // kFirst and kLast); kNotFound if none. `found` may be null.
-  int Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position);
+  // kFirst and kLast); kNotFound if none. `found` may be null. With a
+  // cursor, a kGreater or kLess seek from the entry the cursor points at
+  // steps from its leaf, and the cursor is left at the entry found (emptied
+  // when none is).
+  int Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
+           KeyCursor* cursor = nullptr);
+
+  // The record positions of up to `max` entries after (forward) or before
+  // the entry a fresh cursor points at, from its leaf and the neighbouring
+  // one; 0 when the cursor is stale.
+  int Upcoming(const KeyCursor& cursor, bool forward, uint32_t* positions, int max);
 
   // Sets and syncs the update mark before the first change of this run.
   int Mark() { return EnsureMarked(); }
@@ -75,33 +117,29 @@ class KeyFile {
     uint32_t count = 0;
   };
   using Node = std::array<uint8_t, kNodeSize>;
-  struct PathStep {
-    uint32_t pos;
-    int child;  // 0: the first child, i: the child of entry i-1
-    int count;  // entries of that branch
-  };
 
   int EnsureMarked();
   int WriteHeaders();
   bool ValidNodePos(uint32_t pos) const;
-  int ReadNode(uint32_t pos, Node* out);
-  int ReadTreeNode(int k, uint32_t pos, int depth, Node* out);
-  // As ReadTreeNode, but points into the cache instead of copying; the pointer
-  // is good only until the next call that reads, writes or drops a node.
-  int ViewTreeNode(int k, uint32_t pos, int depth, const Node** out);
+  // Points at the intact node at `pos` (checksum and own position checked);
+  // the pointer is good until the next call that reads or writes a node.
+  int LoadNode(uint32_t pos, const uint8_t** out);
+  // As LoadNode, and the node is the kind the tree wants at that depth.
+  int ViewTreeNode(int k, uint32_t pos, int depth, const uint8_t** out);
+  int ReadTreeNode(int k, uint32_t pos, int depth, Node* out);  // a copy to change
   int WriteNode(uint32_t pos, Node& node);
   int AllocNode(uint32_t* pos);
   int FreeNode(uint32_t pos);
-  int Descend(int k, const uint8_t* key, bool leftmost, bool rightmost,
-              std::vector<PathStep>* path, uint32_t* leaf_pos, Node* leaf);
-  int StepLeaf(int k, std::vector<PathStep>* path, bool forward, uint32_t* leaf_pos, Node* leaf);
-  int InsertUp(int k, std::vector<PathStep>& path, const uint8_t* sep, uint32_t right);
-  int EraseFromBranches(int k, std::vector<PathStep>& path);
+  int Descend(int k, const uint8_t* key, bool leftmost, bool rightmost, TreePath* path,
+              uint32_t* leaf_pos, const uint8_t** leaf);
+  int StepLeaf(int k, TreePath* path, bool forward, uint32_t* leaf_pos, const uint8_t** leaf);
+  // The step of Seek from a fresh cursor; kStaleCursor when it does not point at `key`.
+  int StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur, uint8_t* found,
+                 uint32_t* position);
+  int InsertUp(int k, TreePath& path, const uint8_t* sep, uint32_t right);
+  int EraseFromBranches(int k, TreePath& path);
   int Poison(int status);
-
-  void CachePut(uint32_t pos, const Node& node);
-  const Node* CacheGet(uint32_t pos);
-  void CacheDrop(uint32_t pos);
+  void SetChecked(uint32_t pos, bool ok);
 
   std::unique_ptr<File> file_;
   std::string path_;
@@ -115,9 +153,10 @@ class KeyFile {
   uint32_t free_head_ = 0;
   std::vector<Tree> trees_;
 
-  size_t cache_cap_ = 0;
-  std::list<std::pair<uint32_t, Node>> lru_;
-  std::unordered_map<uint32_t, std::list<std::pair<uint32_t, Node>>::iterator> index_;
+  uint64_t version_ = 0;         // new with every node written
+  std::vector<uint8_t> checked_;  // per node: its checksum held when read through the view
+  Node scratch_;                  // the node read last, where there is no view
+  volatile uint8_t touch_sink_ = 0;  // keeps the loads of the read-ahead
 };
 
 }  // namespace isam

@@ -147,6 +147,122 @@ DLOG 2120 "addradd"
   901 "Comment:"     202 2 11;            # 25
 
 # ---------------------------------------------------------------------------
+# 2200: schedule search window.
+#   2 List  3 Close  4 5 6 month day year  7 8 hour minute  9 am/pm
+#   16 name  18-23 kinds  26 Add  27 Edit  28 Delete  30 31 32 34 browse by
+#   month, date, name, open entries  35 Previous  36 Next; the others are
+#   labels.
+DLOG 2200 "addrsear"
+  1 " Schedule ";
+  48 2 2 77 14;
+  14 0;
+  25 0;
+  16 1;
+  901 "Date:"        202 2 2;             # 1
+  903 "List"         202 2 0;             # 2
+  903 "Close"        202 11 0;            # 3
+  902 ""             113 9 2 12 3;        # 4  month
+  902 ""             113 13 2 16 3;       # 5  day
+  902 ""             113 17 2 20 3;       # 6  year
+  902 ""             113 29 2 32 3;       # 7  hour
+  902 ""             113 33 2 36 3;       # 8  minute
+  902 ""             113 37 2 40 3;       # 9  am/pm
+  901 "-"            202 12 2;            # 10
+  901 "-"            202 16 2;            # 11
+  901 "Time:"        202 23 2;            # 12
+  901 ":"            202 32 2;            # 13
+  901 "mm-dd-yy  hh:mm am/pm"  202 42 2;  # 14
+  901 "Name:"        202 2 3;             # 15
+  902 ""             113 9 3 45 4;        # 16 name
+  901 "Kind:"        202 2 5;             # 17
+  909 "Call"         202 8 5;             # 18
+  909 "Social"       202 17 5;            # 19
+  909 "to-do"        202 28 5;            # 20
+  909 "Appointment"  202 38 5;            # 21
+  909 "Meeting"      202 54 5;            # 22
+  909 "Other"        202 66 5;            # 23
+  901 "Entry:"       202 2 7;             # 24
+  901 "Edit and Delete need the exact date, time, kind and name."  202 2 11;  # 25
+  903 "Add"          202 9 7;             # 26
+  903 "Edit"         202 16 7;            # 27
+  903 "Delete"       202 24 7;            # 28
+  901 "Browse:"      202 2 9;             # 29
+  909 "Month"        202 10 9;            # 30
+  909 "Date"         202 20 9;            # 31
+  909 "Name"         202 29 9;            # 32
+  901 "Browse or List first: they fill the fields." 202 33 7;  # 33
+  909 "Open"         202 38 9;            # 34
+  903 "Previous"     202 50 9;            # 35
+  903 "Next"         202 63 9;            # 36
+
+# ---------------------------------------------------------------------------
+# 2210: schedule list (modal).
+#   2 the entries  3 OK  4 Cancel  5 More (next 20)  7 number of lines
+#   shown; 1 and 6 are labels.
+DLOG 2210 "addrlist"
+  1 " Schedule List ";
+  48 1 2 79 23;
+  14 0;
+  25 0;
+  901 "Double-click an entry or press OK."  202 42 20;  # 1
+  906 ""             113 0 0 78 20;       # 2  date|am/pm time|kind |name: a page of 20
+  903 "OK"           202 1 20;            # 3
+  903 "Cancel"       202 8 20;            # 4
+  903 "More"         202 19 20;           # 5
+  901 "Lines:"       202 29 20;           # 6
+  901 "0"            202 36 20;           # 7  count
+
+# ---------------------------------------------------------------------------
+# 2220: schedule entry form.
+#   2 Add / Edit / Delete (caption set by the program)  3 Cancel
+#   4 5 6 month day year  7 8 hour minute  9 am/pm  10-15 kinds
+#   17 the name is a client's  18 another name  19 name  20 description
+#   21 detail  34 done  36 the day it was marked done  37 open; the others
+#   are labels.
+DLOG 2220 "addradd"
+  1 " Schedule Entry ";
+  48 2 3 77 21;
+  14 0;
+  25 0;
+  16 1;
+  901 "Date:"        202 2 2;             # 1
+  903 "Add"          202 2 0;             # 2
+  903 "Cancel"       202 13 0;            # 3
+  902 ""             113 14 2 17 3;       # 4  month
+  902 ""             113 18 2 21 3;       # 5  day
+  902 ""             113 22 2 25 3;       # 6  year
+  902 ""             113 34 2 37 3;       # 7  hour
+  902 ""             113 38 2 41 3;       # 8  minute
+  902 ""             113 42 2 45 3;       # 9  am/pm
+  909 "Call"         202 14 4;            # 10
+  909 "Social"       202 23 4;            # 11
+  909 "to-do"        202 34 4;            # 12
+  909 "Appointment"  202 44 4;            # 13
+  909 "Meeting"      202 60 4;            # 14
+  909 "Other"        202 14 5;            # 15
+  901 "Kind:"        202 2 4;             # 16
+  909 "Client"       202 14 7;            # 17
+  909 "Other name"   202 25 7;            # 18
+  902 ""             113 14 8 50 9;       # 19 name
+  902 ""             113 14 9 50 10;      # 20 description
+  902 ""             113 14 11 60 15;     # 21 detail, several lines
+  901 "Time:"        202 28 2;            # 22
+  901 "mm-dd-yy  hh:mm am/pm"  202 47 2;  # 23
+  901 "Name is:"     202 2 7;             # 24
+  901 "Name:"        202 2 8;             # 25
+  901 "Description:" 202 2 9;             # 26
+  901 "Detail:"      202 2 11;            # 27
+  901 "Status:"      202 2 16;            # 28
+  901 "-"            202 17 2;            # 29
+  901 "-"            202 21 2;            # 30
+  901 ":"            202 37 2;            # 31
+  901 "(a client's name must be on file)"  202 39 7;  # 32
+  901 "Done on:"     202 34 16;           # 33
+  909 "Done"         202 14 16;           # 34
+  901 ""             202 43 16;           # 35
+  901 ""             113 43 16 52 17;     # 36 the day marked done
+  909 "Open"         202 23 16;           # 37
+
 # 3000: the start-of-day reminder (modal): today's entries and birthdays.
 #   2 the lines  3 OK (takes the selected line)  4 Cancel  5 number of
 #   lines; 1 and 6 are labels.

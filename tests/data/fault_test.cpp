@@ -9,53 +9,27 @@
 #include "data/db.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "tests/data/posix_wrap_fs.h"
 #include "tests/data/test_util.h"
 
 namespace datatest {
 namespace {
 
-class FullDiskFs : public isam::FileSystem {
+class FullDiskFs : public PosixWrapFs {
  public:
   int fail_at = 0;  // 0: never; else the number of the write that fails
   bool from_then_on = false;  // every later write fails too, landing nothing
   bool half = false;          // the failing write lands its first half
   int writes = 0;
 
-  class F : public isam::File {
-   public:
-    F(std::unique_ptr<isam::File> f, FullDiskFs* fs) : f_(std::move(f)), fs_(fs) {}
-    int ReadAt(uint64_t o, void* b, size_t n, size_t* g) override { return f_->ReadAt(o, b, n, g); }
-    int WriteAt(uint64_t o, const void* b, size_t n) override {
-      if (fs_->fail_at && ++fs_->writes == fs_->fail_at) {
-        if (fs_->half) f_->WriteAt(o, b, n / 2);
-        return ENOSPC;
-      }
-      if (fs_->fail_at && fs_->from_then_on && fs_->writes > fs_->fail_at) return ENOSPC;
-      return f_->WriteAt(o, b, n);
+  int Write(isam::File* f, uint64_t o, const void* b, size_t n) override {
+    if (fail_at && ++writes == fail_at) {
+      if (half) f->WriteAt(o, b, n / 2);
+      return ENOSPC;
     }
-    int Sync() override { return f_->Sync(); }
-    int Size(uint64_t* s) override { return f_->Size(s); }
-    int Truncate(uint64_t s) override { return f_->Truncate(s); }
-    int Lock() override { return f_->Lock(); }
-    int Close() override { return f_->Close(); }
-
-   private:
-    std::unique_ptr<isam::File> f_;
-    FullDiskFs* fs_;
-  };
-
-  int Open(const std::string& p, isam::OpenMode m, std::unique_ptr<isam::File>* out) override {
-    std::unique_ptr<isam::File> f;
-    int err = isam::PosixFileSystem()->Open(p, m, &f);
-    if (!err) out->reset(new F(std::move(f), this));
-    return err;
+    if (fail_at && from_then_on && writes > fail_at) return ENOSPC;
+    return f->WriteAt(o, b, n);
   }
-  int Remove(const std::string& p) override { return isam::PosixFileSystem()->Remove(p); }
-  int Rename(const std::string& a, const std::string& b) override {
-    return isam::PosixFileSystem()->Rename(a, b);
-  }
-  int SyncDir(const std::string& p) override { return isam::PosixFileSystem()->SyncDir(p); }
-  int Exists(const std::string& p) override { return isam::PosixFileSystem()->Exists(p); }
 };
 
 void AddPerson(const char* last) {

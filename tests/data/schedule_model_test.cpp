@@ -1,8 +1,11 @@
 // A seeded random run of adds, rewrites, deletes and reads on the schedule
 // file (three keys) through the record layer, compared after every call with
 // an in-memory model of each key: statuses, isam_fil, buffers 0 and 1, the
-// current record and the active set. Then a clean close, the integrity
-// check, and a reopen that walks every key in the model's order.
+// current record and the active set. Walks in key order and in the set run
+// several steps at a time and go on across changes, so the cursors they
+// leave in the trees are met stale. Then a clean close, the integrity check,
+// and a reopen that walks every key in the model's order. Run small, large
+// (trees of three levels and more) and without the files' views.
 #include <map>
 #include <optional>
 #include <random>
@@ -12,6 +15,7 @@
 #include "data/record_layer.h"
 #include "data/records.h"
 #include "data/store_check.h"
+#include "tests/data/posix_wrap_fs.h"
 #include "tests/data/test_util.h"
 
 namespace datatest {
@@ -85,7 +89,7 @@ class Model {
   }
 };
 
-UC1 RandomEntry(std::mt19937& rng) {
+UC1 RandomEntry(std::mt19937& rng, int persons) {
   static const char* dates[] = {"01-05-92", "12-31-91", "03-03-93", "01-05-93", "07-04-92"};
   static const char* ampm[] = {"am", "pm"};
   static const char* times[] = {"0100", "1230", "0915", "1159"};
@@ -96,7 +100,7 @@ UC1 RandomEntry(std::mt19937& rng) {
   Set(r.ampm, ampm[rng() % 2]);
   Set(r.time1, times[rng() % 4]);
   Set(r.mode, modes[rng() % 4]);
-  Set(r.name, ("Person" + std::to_string(rng() % 30)).c_str());
+  Set(r.name, ("Person" + std::to_string(rng() % static_cast<unsigned>(persons))).c_str());
   Set(r.detail, rng() % 3 ? "" : "some detail text");
   Set(r.other, "1");
   Set(r.done, rng() % 2 ? "1" : "2");
@@ -104,10 +108,23 @@ UC1 RandomEntry(std::mt19937& rng) {
   return r;
 }
 
-class DataScheduleModel : public StoreTest {
+struct ModelCase {
+  const char* name;
+  unsigned seed;
+  int steps;
+  int persons;     // distinct names: few give many refused duplicates, many a large file
+  int min_height;  // every key's tree reaches at least this height
+  bool views;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
+class DataScheduleModel : public StoreTest, public ::testing::WithParamInterface<ModelCase> {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    no_views_.views = false;
+    if (!GetParam().views) isam::SetFileSystem(&no_views_);
     startme();
   }
 
@@ -133,19 +150,21 @@ class DataScheduleModel : public StoreTest {
   }
 
   Model m_;
+  PosixWrapFs no_views_;  // reads by pread only
 };
 
-TEST_F(DataScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
-  const unsigned seed = 1992;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  for (int step = 0; step < 4000; ++step) {
+TEST_P(DataScheduleModel, RandomCallsMatchTheModel) {
+  const ModelCase& mc = GetParam();
+  SCOPED_TRACE("seed " + std::to_string(mc.seed));
+  std::mt19937 rng(mc.seed);
+  for (int step = 0; step < mc.steps; ++step) {
+    if (HasFatalFailure()) return;
     int op = static_cast<int>(rng() % 20);
     int k = static_cast<int>(rng() % 3);
     int key = kKeys[k];
     auto& mk = m_.keys[k];
     if (op < 6) {  // add
-      uc1[0] = RandomEntry(rng);
+      uc1[0] = RandomEntry(rng, mc.persons);
       UC1 filled = uc1[0];
       Image img = Pad(uc1[0]);
       int st = DT_ADREC(DB_SCHEDULE);
@@ -163,7 +182,7 @@ TEST_F(DataScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
       m_.cur_id = id;
       m_.cur_image = img;
     } else if (op < 8) {  // rewrite the current record with some fields changed
-      UC1 r = RandomEntry(rng);
+      UC1 r = RandomEntry(rng, mc.persons);
       if (m_.cur == Model::kLive && rng() % 2) {  // keep the name and date: only key 4/6 move
         std::memcpy(r.name, m_.cur_image.data() + 38, 35);
         std::memcpy(r.date1, m_.cur_image.data(), 8);
@@ -196,24 +215,26 @@ TEST_F(DataScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
       m_.cur = Model::kDeleted;
     } else if (op < 11) {
       ExpectRead(DT_FSREC(key), Found(k, mk.begin()), key, step);
-    } else if (op < 14) {  // step on from the current record along key k
+    } else if (op < 14) {  // step on from the current record along key k, a few times
       bool next = op < 13;
-      int st = next ? DT_NXREC(key) : DT_PVREC(key);
-      if (m_.cur == Model::kNone) {
-        ASSERT_EQ(st, 100) << "step " << step;
-        continue;
+      for (int walk = static_cast<int>(rng() % 12); walk >= 0 && !HasFatalFailure(); --walk) {
+        int st = next ? DT_NXREC(key) : DT_PVREC(key);
+        if (m_.cur == Model::kNone) {
+          ASSERT_EQ(st, 100) << "step " << step;
+          break;
+        }
+        std::string v = KeyOf(m_.cur_image, k);
+        auto it = next ? mk.upper_bound(v) : mk.lower_bound(v);
+        if (!next) it = it == mk.begin() ? mk.end() : std::prev(it);
+        ExpectRead(st, Found(k, it), key, step);
       }
-      std::string v = KeyOf(m_.cur_image, k);
-      auto it = next ? mk.upper_bound(v) : mk.lower_bound(v);
-      if (!next) it = it == mk.begin() ? mk.end() : std::prev(it);
-      ExpectRead(st, Found(k, it), key, step);
     } else if (op < 15) {  // exact read of a stored or a random value
       std::string v = (!m_.recs.empty() && rng() % 2)
                           ? KeyOf(std::next(m_.recs.begin(), static_cast<long>(rng() % m_.recs.size()))->second, k)
-                          : KeyOf(Pad(RandomEntry(rng)), k);
+                          : KeyOf(Pad(RandomEntry(rng, mc.persons)), k);
       ExpectRead(DT_EQREC(key, v.c_str()), Found(k, mk.find(v)), key, step);
     } else if (op < 17) {  // a new set on a prefix of some value
-      std::string v = KeyOf(Pad(RandomEntry(rng)), k);
+      std::string v = KeyOf(Pad(RandomEntry(rng, mc.persons)), k);
       int len = static_cast<int>(rng() % 12);
       int st = DT_FSSET(key, v.c_str(), len);
       std::string lo = v.substr(0, static_cast<size_t>(len)) + std::string(v.size() - static_cast<size_t>(len), '\0');
@@ -227,29 +248,35 @@ TEST_F(DataScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
         m_.set_len = len;
         m_.set_value = it->first;
       }
-    } else {  // step in the set, sometimes on the wrong key
+    } else {  // step in the set a few times, sometimes on the wrong key
       bool next = op < 19;
       int sk = (m_.set_k >= 0 && rng() % 4) ? m_.set_k : k;
-      int st = next ? DT_NXSET(kKeys[sk]) : DT_PVSET(kKeys[sk]);
-      if (m_.set_k < 0 || sk != m_.set_k) {
-        ASSERT_EQ(st, 118) << "step " << step;
-        ASSERT_EQ(isam_fil, kKeys[sk]);
-        continue;
+      for (int walk = static_cast<int>(rng() % 12); walk >= 0 && !HasFatalFailure(); --walk) {
+        int st = next ? DT_NXSET(kKeys[sk]) : DT_PVSET(kKeys[sk]);
+        if (m_.set_k < 0 || sk != m_.set_k) {
+          ASSERT_EQ(st, 118) << "step " << step;
+          ASSERT_EQ(isam_fil, kKeys[sk]);
+          break;
+        }
+        auto& sm = m_.keys[sk];
+        auto it = next ? sm.upper_bound(m_.set_value) : sm.lower_bound(m_.set_value);
+        if (!next) it = it == sm.begin() ? sm.end() : std::prev(it);
+        if (it != sm.end() &&
+            it->first.compare(0, static_cast<size_t>(m_.set_len), m_.set_value, 0, static_cast<size_t>(m_.set_len)) != 0)
+          it = sm.end();
+        ExpectRead(st, Found(sk, it), kKeys[sk], step);
+        if (it != sm.end()) m_.set_value = it->first;
       }
-      auto& sm = m_.keys[sk];
-      auto it = next ? sm.upper_bound(m_.set_value) : sm.lower_bound(m_.set_value);
-      if (!next) it = it == sm.begin() ? sm.end() : std::prev(it);
-      if (it != sm.end() &&
-          it->first.compare(0, static_cast<size_t>(m_.set_len), m_.set_value, 0, static_cast<size_t>(m_.set_len)) != 0)
-        it = sm.end();
-      ExpectRead(st, Found(sk, it), kKeys[sk], step);
-      if (it != sm.end()) m_.set_value = it->first;
     }
     ASSERT_EQ(DATENT(DB_SCHEDULE), static_cast<int32_t>(m_.recs.size())) << "step " << step;
   }
   ASSERT_GT(m_.recs.size(), 100u);
   closeme();
   ASSERT_EQ(error, 0);
+  std::vector<uint8_t> idx = ReadFile("kdb003.idx");
+  ASSERT_GE(idx.size(), 512u);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_GE(U16(idx, static_cast<size_t>(k) * 128 + 76), mc.min_height) << "height of key " << k;
   std::vector<isam::Problem> problems = DT_CheckStore(".");
   for (const auto& p : problems) ADD_FAILURE() << p.file << "@" << p.offset << ": " << p.what;
 
@@ -267,6 +294,13 @@ TEST_F(DataScheduleModel, ThousandsOfRandomCallsMatchTheModel) {
   }
   closeme();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DataScheduleModel,
+    ::testing::Values(ModelCase{"Small", 1992, 4000, 30, 2, true},
+                      ModelCase{"ThreeLevelsAndMore", 2024, 30000, 4000, 3, true},
+                      ModelCase{"WithoutViews", 77, 6000, 400, 3, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace datatest

@@ -36,6 +36,7 @@ class MemFile : public isam::File {
   }
   int Lock() override { return 0; }
   int Close() override { return 0; }
+  const uint8_t* View(uint64_t* size) override { return fs_->OnView(node_.get(), size); }
 
  private:
   MemFs* fs_;
@@ -133,6 +134,14 @@ int MemFs::OnRead(Node* node, uint64_t off, void* buf, size_t n, size_t* got) {
   std::memcpy(buf, node->current.data() + off, have);
   *got = have;
   return 0;
+}
+
+const uint8_t* MemFs::OnView(Node* node, uint64_t* size) {
+  // Reads that are to fail must come through OnRead; so must every read
+  // after a power cut.
+  if (cut_ || (plan_.op == Op::kRead && plan_.nth != 0) || node->current.empty()) return nullptr;
+  *size = node->current.size();
+  return node->current.data();
 }
 
 int MemFs::OnSync(Node* node) {

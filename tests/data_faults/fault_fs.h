@@ -5,7 +5,7 @@
 //   - a power cut: every write not yet synced is lost, and so is every file
 //     name not yet made durable by a directory sync.
 // Each file keeps what a power cut would leave (`durable`) beside what a
-// running program sees (`current`).
+// running program sees (`current`), which its view shows.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +72,9 @@ class MemFs : public isam::FileSystem {
   int OnWrite(Node* node, uint64_t off, const void* buf, size_t n);
   int OnRead(Node* node, uint64_t off, void* buf, size_t n, size_t* got);
   int OnSync(Node* node);
+  // The file's view: its current bytes, which every write changes in place
+  // (none while reads are to fail or after a power cut).
+  const uint8_t* OnView(Node* node, uint64_t* size);
 
  private:
   bool Fires(Op op, int count);

@@ -1,0 +1,186 @@
+// Stored screens: the program's windows at 80 x 24, rendered through the
+// headless display from a fresh start on a fixed date, compared with the
+// text files in tests/app/screens/. A layout fault (a button covering
+// another, a label cut) shows as a difference. After an intended change,
+// `make screens` writes them anew; review the change with git diff.
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/open_windows.h"
+#include "tests/app/shell_fixture.h"
+
+namespace shell_test {
+namespace {
+
+const fs::path kStored = ORVALIS_SOURCE_DIR "/tests/app/screens";
+
+// The next modal window that is neither the about box nor the reminder
+// (which the shell's helper answers) is read and then answered with a key.
+std::string modal_screen;
+const char* modal_key = nullptr;
+
+int ScreenHelper(WindowPtr w, EVNT_Record* ev) {
+  AboutHelper(w, ev);
+  if (ev->what != EV_BACKGROUND || modal_key == nullptr || reminder_due) return 1;
+  WindowPtr modal = WXT_ModalWindow();
+  if (modal == nullptr || modal == about_answered) return 1;
+  const std::string title = Trim(WXT_Title(modal));
+  if (title == "Personal Orvalis" || title == "Today's Schedule") return 1;
+  modal_screen = WXT_Screen();
+  WXT_KeyNamed(modal_key);
+  modal_key = nullptr;
+  return 1;
+}
+
+class Screens : public ShellTest {
+ public:
+  using ShellTest::Command;
+  // Start-up as main does, at 80 x 24, with an invisible helper window that
+  // answers the boxes.
+  void Start80x24() {
+    WXT_SetClock(2026, 12, 22, 9, 30);
+    WXT_Start(80, 24);
+    helper_ = DLG_New(WA_TITLE, "helper", WA_RECT_CELLS, 70, 20, 71, 21, WA_SELECT_ON_CREATE, 0,
+                      WA_EVENT_PROC, ScreenHelper, WA_BACKGROUND_EVENTS, 1, 0);
+    WND_SetI(helper_, WA_VISIBLE, 0);  // still given background events, never shown
+    WXT_AllowIdleTicks(600);
+    testing::internal::CaptureStdout();
+    MAIN_Start(0, nullptr);
+    testing::internal::GetCapturedStdout();
+    WXT_RunUntilIdle();
+  }
+  // Runs until the next modal box has been read and answered with `key`.
+  std::string ModalAfter(const std::function<void()>& action, const char* key) {
+    modal_screen.clear();
+    modal_key = key;
+    WXT_AllowIdleTicks(600);
+    action();
+    WXT_RunUntilIdle();
+    return modal_screen;
+  }
+  static void Type(WindowPtr w, int item, const char* text) {
+    WND_SetI(w, WA_CURRENT_ITEM, item);
+    DLG_SetItem(w, item, IA_TEXT, 0, "");
+    WXT_Text(text);
+    WXT_RunUntilIdle();
+  }
+  static void Press(WindowPtr w, int item) {
+    WXT_ClickItem(w, item);
+    WXT_AllowIdleTicks(600);
+    WXT_RunUntilIdle();
+  }
+};
+
+// Compares `screen` with the stored file `name`.txt, or writes it when
+// ORVALIS_UPDATE_SCREENS is set. A difference names each row that differs.
+void ExpectScreen(const std::string& name, const std::string& screen) {
+  const fs::path file = kStored / (name + ".txt");
+  if (std::getenv("ORVALIS_UPDATE_SCREENS")) {
+    std::ofstream(file, std::ios::binary) << screen << '\n';
+    return;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file << " is missing: run `make screens` to write it";
+  std::stringstream stored;
+  stored << in.rdbuf();
+  std::string want = stored.str();
+  if (!want.empty() && want.back() == '\n') want.pop_back();
+  if (want == screen) return;
+  std::istringstream a(want), b(screen);
+  std::string wa, wb, diff;
+  for (int row = 0; static_cast<bool>(std::getline(a, wa)) | static_cast<bool>(std::getline(b, wb));
+       ++row) {
+    if (wa != wb) diff += "row " + std::to_string(row) + "\n  - " + wa + "\n  + " + wb + "\n";
+    wa.clear();
+    wb.clear();
+  }
+  ADD_FAILURE() << "screen \"" << name << "\" differs from " << file << " (- stored, + now; "
+                << "`make screens` rewrites it after an intended change):\n" << diff;
+}
+
+struct ScreenCase {
+  const char* name;
+  std::function<std::string(Screens*)> show;
+};
+
+const ScreenCase kScreens[] = {
+    {"desktop", [](Screens*) { return WXT_Screen(); }},
+    {"about_box", [](Screens*) { return about_seen.empty() ? std::string() : about_seen[0].screen; }},
+    {"reminder",
+     [](Screens*) { return reminder_seen.empty() ? std::string() : reminder_seen[0].screen; }},
+    {"file_menu",
+     [](Screens*) {
+       WXT_KeyNamed("F10");
+       WXT_RunUntilIdle();
+       return WXT_Screen();
+     }},
+    {"records_menu",
+     [](Screens*) {
+       WXT_KeyNamed("F10");
+       WXT_KeyNamed("Right");
+       WXT_RunUntilIdle();
+       return WXT_Screen();
+     }},
+    {"address_search",
+     [](Screens* t) {
+       t->Command("AddressBook");
+       return WXT_Screen();
+     }},
+    {"address_form",
+     [](Screens* t) {
+       t->Command("AddressBook");
+       Screens::Press(dpsear, 6);  // Add
+       return WXT_Screen();
+     }},
+    {"address_list",
+     [](Screens* t) {
+       t->Command("AddressBook");
+       for (const char* last : {"Smith", "Smithson", "Sanders"}) {
+         Screens::Press(dpsear, 6);
+         Screens::Type(dpadd, 4, last);
+         Screens::Type(dpadd, 5, "Ann");
+         Screens::Press(dpadd, 2);
+       }
+       Screens::Type(dpsear, 4, "S");
+       Screens::Type(dpsear, 5, "");
+       return t->ModalAfter([] { WXT_ClickItem(dpsear, 2); }, "Escape");  // Search
+     }},
+    {"alert",
+     [](Screens* t) {
+       t->Command("AddressBook");
+       Screens::Type(dpsear, 4, "Nobody");
+       return t->ModalAfter([] { WXT_ClickItem(dpsear, 7); }, "Enter");  // Edit
+     }},
+    {"notepad",
+     [](Screens* t) {
+       t->Command("WordProc");
+       WXT_Text("Dear Ann,\rthe meeting moves to Tuesday.");
+       WXT_RunUntilIdle();
+       return WXT_Screen();
+     }},
+    {"calculator",
+     [](Screens* t) {
+       t->Command("Calculator");
+       WXT_Text("12*3=");
+       WXT_RunUntilIdle();
+       return WXT_Screen();
+     }},
+};
+
+class StoredScreen : public Screens, public testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(StoredScreen, MatchesTheStoredOne) {
+  Start80x24();
+  const std::string screen = GetParam().show(this);
+  ASSERT_FALSE(screen.empty()) << GetParam().name << ": nothing was shown";
+  ExpectScreen(GetParam().name, screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(At80x24, StoredScreen, testing::ValuesIn(kScreens),
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace shell_test
