@@ -10,6 +10,9 @@
 #ifdef ORVALIS_HAVE_SCHEDULE
 #include "schedule/schedule.h"
 #endif
+#ifdef ORVALIS_HAVE_PRINT
+#include "print/print.h"
+#endif
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
 #endif
@@ -46,7 +49,9 @@ void MAIN_Bind() {
 #ifdef ORVALIS_HAVE_SCHEDULE
   Scheduler();
 #endif
-  // PrintOneOn();     "PrintOneOn"   (reports)
+#ifdef ORVALIS_HAVE_PRINT
+  PrintOneOn();
+#endif
 #ifdef ORVALIS_HAVE_HELP
   HelpClie000();
   HelpComm000();

@@ -10,6 +10,7 @@
 #include "toolkit/alert.h"
 #include "toolkit/dialog.h"
 #include "toolkit/internal.h"
+#include "toolkit/units.h"
 #include "toolkit/window.h"
 
 namespace wx {
@@ -210,30 +211,12 @@ struct TagArgs {
   bool from_resource = false;
 };
 
-// Pixels and millimetres to cells, to the nearest cell edge: rectangles
-// that share an edge in pixels share it in cells too, whatever the rounding.
-int Nearest(int v, int unit) {
-  return v >= 0 ? (v + unit / 2) / unit : -((-v + unit / 2) / unit);
+// Tag units: 0 pixels, 1 cells, 2 millimetres.
+Unit UnitOf(int unit) {
+  return unit == 0 ? Unit::kPixels : unit == 1 ? Unit::kCells : Unit::kMillimetres;
 }
-int PxToCol(int v, bool) { return Nearest(v, WX_CELL_W); }
-int PxToRow(int v, bool) { return Nearest(v, WX_CELL_H); }
-int MmToCol(int v, bool) { return Nearest(v, 4); }
-int MmToRow(int v, bool) { return Nearest(v, 8); }
-
-// Converts a rectangle to cells; unit 0 pixels, 1 cells, 2 millimetres.
 void RectToCells(int unit, const int* r, int* x, int* y, int* w, int* h) {
-  int l = r[0], t = r[1], rr = r[2], b = r[3];
-  if (unit == 0) {
-    l = PxToCol(r[0], false); t = PxToRow(r[1], false);
-    rr = PxToCol(r[2], true); b = PxToRow(r[3], true);
-  } else if (unit == 2) {
-    l = MmToCol(r[0], false); t = MmToRow(r[1], false);
-    rr = MmToCol(r[2], true); b = MmToRow(r[3], true);
-  }
-  *x = Clamp(l, -1000, 1000);
-  *y = Clamp(t, -1000, 1000);
-  *w = Clamp(rr - l, 1, 1000);
-  *h = Clamp(b - t, 1, 1000);
+  wx::RectToCells(UnitOf(unit), r, x, y, w, h);
 }
 
 void* LookupProc(const char* type, const std::string& name) {
@@ -311,8 +294,11 @@ void ApplyWindowTag(WX_Window* w, int tag, const TagArgs& a, Deferred* d) {
     case WA_SIZE_CELLS:
     case 55: {
       int cols = a.n[0], rows = a.n[1];
-      if (tag == 53) { cols = PxToCol(cols, true); rows = PxToRow(rows, true); }
-      if (tag == 55) { cols = MmToCol(cols, true); rows = MmToRow(rows, true); }
+      if (tag != WA_SIZE_CELLS) {
+        const Unit u = tag == 53 ? Unit::kPixels : Unit::kMillimetres;
+        cols = ToCol(cols, u);
+        rows = ToRow(rows, u);
+      }
       w->cw = Clamp(cols, 1, 1000);
       w->ch = Clamp(rows, 1, 1000);
       w->sized = true;
@@ -388,8 +374,9 @@ void ApplyItemTag(WX_Window* w, WX_Control* c, int tag, const TagArgs& a, ItemPe
     }
     case 201: case 202: case 203: {
       int x = a.n[0], y = a.n[1];
-      if (tag == 201) { x = PxToCol(x, false); y = PxToRow(y, false); }
-      if (tag == 203) { x = MmToCol(x, false); y = MmToRow(y, false); }
+      const Unit u = UnitOf(tag - 201);
+      x = ToCol(x, u);
+      y = ToRow(y, u);
       c->x = Clamp(x, -1000, 1000);
       c->y = Clamp(y, -1000, 1000);
       c->placed = true;
@@ -397,8 +384,7 @@ void ApplyItemTag(WX_Window* w, WX_Control* c, int tag, const TagArgs& a, ItemPe
     }
     case 204: case 205: case 206: {
       int y = a.n[0];
-      if (tag == 204) y = PxToRow(y, false);
-      if (tag == 206) y = MmToRow(y, false);
+      y = ToRow(y, UnitOf(tag - 204));
       c->y = Clamp(y, -1000, 1000);
       c->placed = true;
       pend->center_row = c->y;
@@ -866,8 +852,9 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       if (!data || size < 4) return 0;
       int16_t v[2];
       std::memcpy(v, data, 4);
-      c->x = attribute == IA_POS_CELLS ? v[0] : v[0] / WX_CELL_W;
-      c->y = attribute == IA_POS_CELLS ? v[1] : v[1] / WX_CELL_H;
+      const Unit u = attribute == IA_POS_CELLS ? Unit::kCells : Unit::kPixels;
+      c->x = ToCol(v[0], u);
+      c->y = ToRow(v[1], u);
       c->placed = true;
       break;
     }
@@ -968,11 +955,12 @@ int DLG_GetItemCopy(WindowPtr w, int item, int attribute, int size, void* data) 
     case IA_RECT_CELLS: {
       WX_Rect r;
       int k = attribute == IA_RECT_CELLS ? 1 : 0;
-      int ux = k ? 1 : WX_CELL_W, uy = k ? 1 : WX_CELL_H;
-      r.left = static_cast<int16_t>(c->x * ux);
-      r.top = static_cast<int16_t>(c->y * uy);
-      r.right = static_cast<int16_t>((c->x + c->w) * ux);
-      r.bottom = static_cast<int16_t>((c->y + c->h) * uy);
+      auto col = [k](int v) { return static_cast<int16_t>(k ? v : ColToPx(v)); };
+      auto row = [k](int v) { return static_cast<int16_t>(k ? v : RowToPx(v)); };
+      r.left = col(c->x);
+      r.top = row(c->y);
+      r.right = col(c->x + c->w);
+      r.bottom = row(c->y + c->h);
       int n = std::min<int>(size, sizeof r);
       std::memcpy(data, &r, static_cast<size_t>(n));
       return n;

@@ -299,3 +299,33 @@ DLOG 5000 "timezone"
   903 "Close"          202 44 3;          # 9
   901 "Pick a target from the list."  202 24 9;  # 10
   906 ""               113 2 9 22 17;     # 11 the 58 names
+
+# ---------------------------------------------------------------------------
+# 5200: report printing (modal).
+#   2 Print  3 Close  5 range start  6 range end
+#   7 to 13, 15, 16 the reports (radio buttons)  14 mailing labels;
+#   1, 4, 17 and 18 are labels.
+DLOG 5200 "co"
+  1 " Print Report ";
+  48 9 3 71 18;
+  14 0;
+  25 0;
+  16 1;
+  901 "Choose a report, type its range, then Print."  202 2 1;  # 1
+  903 "Print"              202 2 13;          # 2
+  903 "Close"              202 12 13;         # 3
+  901 "From:"              202 2 9;           # 4
+  902 ""                   113 9 9 59 10;     # 5  range start
+  902 ""                   113 9 10 59 11;    # 6  range end
+  909 "Address Book"       202 2 3;           # 7
+  909 "Schedule by Name"   202 2 4;           # 8
+  909 "Schedule by Date"   202 2 5;           # 9
+  909 "Unfinished Schedule" 202 2 6;          # 10
+  909 "Today's Schedule"   202 2 7;           # 11
+  909 "Clients by Name"    202 32 3;          # 12
+  909 "Clients by Description" 202 32 4;      # 13
+  905 "Mailing labels"     202 32 7;          # 14
+  909 "Comments by Name"   202 32 5;          # 15
+  909 "Comments by Date"   202 32 6;          # 16
+  901 "To:"                202 2 10;          # 17
+  901 "Names, or dates as mm-dd-yy."  202 9 11;  # 18
