@@ -7,6 +7,12 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_COMMENTS
+#include "comments/comments.h"
+#endif
+#ifdef ORVALIS_HAVE_CLIENTS
+#include "clients/clients.h"
+#endif
 #ifdef ORVALIS_HAVE_SCHEDULE
 #include "schedule/schedule.h"
 #endif
@@ -63,8 +69,12 @@ void MAIN_Bind() {
 #ifdef ORVALIS_HAVE_TIMEZONE
   TimeZoneOn();
 #endif
-  // Comments();       "Comments"     (comments)
-  // Clients();        "Clients"      (clients)
+#ifdef ORVALIS_HAVE_COMMENTS
+  Comments();
+#endif
+#ifdef ORVALIS_HAVE_CLIENTS
+  Clients();
+#endif
 
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();

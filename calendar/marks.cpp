@@ -38,15 +38,14 @@ void Count(CalendarRec* cal, const UC1& r, int delta) {
   if (HasBirthday(r) && MonthDay(r.date1, &m, &d)) cal->birthdays[m][d] += delta;
 }
 
-int CountVisit(const void* rec, void* data) {
-  Count(static_cast<CalendarRec*>(data), *static_cast<const UC1*>(rec), 1);
-  return 1;
-}
-
-// One pass over the schedule file, in file order.
+// One walk over the schedule's date key (through its leaves, faster than
+// a pass over the data file).
 void BuildIndex(CalendarRec* cal) {
   std::memset(cal->birthdays, 0, sizeof cal->birthdays);
-  int st = RO_Scan(DB_SCHEDULE, CountVisit, cal);
+  UC1 r;
+  RO_Cursor c;
+  int st = RO_First(DB_DATE1_IDX, "", 0, &r, sizeof r, &c);
+  for (; st == 0; st = RO_Next(&c, &r, sizeof r)) Count(cal, r, 1);
   // Not open yet: try again at the next month. A damaged file keeps what
   // was counted before the damage; its other days stay unmarked.
   if (st != DT_WRONG_KIND) cal->indexed = true;

@@ -15,11 +15,14 @@
 
 #include <cstdint>
 
+#include "data/isam/keyfile.h"
+
 // The position in a set of records whose key begins with a prefix.
 struct RO_Cursor {
   int key = -1;        // key number; -1 before RO_First succeeds
   int len = 0;         // significant length of the prefix
   uint8_t value[168];  // the key value last returned (and the prefix)
+  isam::KeyCursor at;  // lets the next step continue from the key's leaf
 };
 
 // Byte length of the records of data file `file` (0 when it is not open).
