@@ -29,6 +29,11 @@ bool HaveTmux();
 // Milliseconds since the first call; for deadlines.
 long long NowMs();
 
+// Removes a test's directory. A program whose tmux server was just killed
+// may still be closing its files there (its journal goes last), so a
+// removal that races with it is tried again, for up to five seconds.
+void RemoveTestDir(const std::string& dir);
+
 class TmuxSession {
  public:
   // The server listens on `socket_path` (a file the test owns, e.g. in its

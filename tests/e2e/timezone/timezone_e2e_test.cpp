@@ -79,7 +79,7 @@ TEST(TimeZoneE2E, LookUpATimeThenReadItsHelp) {
     t.Keys({"Escape"});
     ASSERT_TRUE(t.WaitGone("States and provinces:")) << t.Screen();
   }
-  fs::remove_all(dir);
+  e2e::RemoveTestDir(dir.string());
 }
 
 }  // namespace
