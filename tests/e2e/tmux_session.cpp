@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -46,6 +47,15 @@ std::string Exec(const std::vector<std::string>& args, int* status, bool capture
   return text;
 }
 
+void RemoveTestDir(const std::string& dir) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!ec) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 bool HaveTmux() {
   int status = -1;
   Exec({"tmux", "-V"}, &status);
@@ -56,16 +66,6 @@ long long NowMs() {
   static const auto start = std::chrono::steady_clock::now();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
       .count();
-}
-
-void RemoveTestDir(const std::string& dir) {
-  if (dir.empty()) return;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    if (!ec) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
 }
 
 namespace {

@@ -26,13 +26,12 @@ std::string Exec(const std::vector<std::string>& args, int* status = nullptr, bo
 // Whether tmux can be run.
 bool HaveTmux();
 
+// Removes a test directory, retrying for a moment while a program that is
+// ending (its terminal just closed) still removes or writes files in it.
+void RemoveTestDir(const std::string& dir);
+
 // Milliseconds since the first call; for deadlines.
 long long NowMs();
-
-// Removes a test's directory. A program whose tmux server was just killed
-// may still be closing its files there (its journal goes last), so a
-// removal that races with it is tried again, for up to five seconds.
-void RemoveTestDir(const std::string& dir);
 
 class TmuxSession {
  public:
