@@ -41,6 +41,9 @@ int drain(int fd, std::string& buf, int wait_ms) {
       st = kFailed | masktout;
       break;
     }
+    // Some printer drivers have no poll and report ready at once: a short
+    // pause keeps that from spinning.
+    ::usleep(5000);
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
       st = kFailed;
