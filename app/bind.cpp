@@ -7,8 +7,17 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_COMMENTS
+#include "comments/comments.h"
+#endif
+#ifdef ORVALIS_HAVE_CLIENTS
+#include "clients/clients.h"
+#endif
 #ifdef ORVALIS_HAVE_SCHEDULE
 #include "schedule/schedule.h"
+#endif
+#ifdef ORVALIS_HAVE_PRINT
+#include "print/print.h"
 #endif
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
@@ -43,7 +52,9 @@ void MAIN_Bind() {
 #ifdef ORVALIS_HAVE_SCHEDULE
   Scheduler();
 #endif
-  // PrintOneOn();     "PrintOneOn"   (reports)
+#ifdef ORVALIS_HAVE_PRINT
+  PrintOneOn();
+#endif
 #ifdef ORVALIS_HAVE_HELP
   HelpClie000();
   HelpComm000();
@@ -53,8 +64,12 @@ void MAIN_Bind() {
   WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
 #endif
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
-  // Comments();       "Comments"     (comments)
-  // Clients();        "Clients"      (clients)
+#ifdef ORVALIS_HAVE_COMMENTS
+  Comments();
+#endif
+#ifdef ORVALIS_HAVE_CLIENTS
+  Clients();
+#endif
 
   MENU_SetBar(kMenuBar);
   MENU_DrawBar();

@@ -189,7 +189,15 @@ WindowPtr DESKTOP_Calendar() {
 int CAL_Event(WindowPtr window, EVNT_Record* event) {
   CalendarRec* cal = StateOf(window);
   if (cal && event->what == EV_BACKGROUND) {
-    FollowToday(cal);
+    // Once a second is enough to see the date change; the difference of
+    // tick counts stays right when the count wraps.
+    int32_t since = static_cast<int32_t>(static_cast<uint32_t>(event->when) -
+                                         static_cast<uint32_t>(cal->looked));
+    if (!cal->have_looked || since >= 60 || since < 0) {
+      cal->have_looked = true;
+      cal->looked = event->when;
+      FollowToday(cal);
+    }
     return 0;
   }
   if (cal && (event->what == EV_KEY_DOWN || event->what == EV_AUTO_KEY)) {

@@ -14,6 +14,8 @@
 //   - At midnight today's highlight moves to the new day.
 #pragma once
 
+#include <cstdint>
+
 #include "toolkit/types.h"
 
 // Years the calendar shows.
@@ -36,6 +38,8 @@ struct CalendarRec {
   bool indexed = false;
   int birthdays[100][100] = {};
   int watch = 0;  // the change-notice handle
+  int32_t looked = 0;   // tick of the last look at the date (background events)
+  bool have_looked = false;
 };
 
 // Creates the calendar window on today's month and returns it; none (after

@@ -38,15 +38,17 @@ void Count(CalendarRec* cal, const UC1& r, int delta) {
   if (HasBirthday(r) && MonthDay(r.date1, &m, &d)) cal->birthdays[m][d] += delta;
 }
 
-// One pass over the schedule file.
+// One walk over the schedule's date key (through its leaves, faster than
+// a pass over the data file).
 void BuildIndex(CalendarRec* cal) {
   std::memset(cal->birthdays, 0, sizeof cal->birthdays);
   UC1 r;
   RO_Cursor c;
   int st = RO_First(DB_DATE1_IDX, "", 0, &r, sizeof r, &c);
-  if (st != 0 && st != DT_NOT_FOUND) return;  // the file is not open: try again later
   for (; st == 0; st = RO_Next(&c, &r, sizeof r)) Count(cal, r, 1);
-  cal->indexed = true;
+  // Not open yet: try again at the next month. A damaged file keeps what
+  // was counted before the damage; its other days stay unmarked.
+  if (st != DT_WRONG_KIND) cal->indexed = true;
 }
 
 void OnChange(void* data, int file, const void* before, const void* after) {

@@ -24,16 +24,15 @@ int DataOfKey(int key, int* datno) {
   return DT_OK;
 }
 
-// Reads the record at `pos` of `datno` into rec, in buffer-0 form.
-int Fetch(int datno, uint32_t pos, void* rec, int size) {
+// Reads the record at `pos` of `datno` into rec (at least the record
+// length, checked by the callers), in buffer-0 form. A failed read leaves
+// rec as it was.
+int Fetch(int datno, uint32_t pos, void* rec) {
   if (!rec) return DT_OK;
-  int reclen = DT_BoundLength(datno);
-  if (size < reclen) return DT_WRONG_KIND;
-  std::vector<uint8_t> image(static_cast<size_t>(reclen));
-  int st = DataStore_Engine().Read(datno, pos, image.data());
+  auto* bytes = static_cast<uint8_t*>(rec);
+  int st = DataStore_Engine().Read(datno, pos, bytes);
   if (st) return st;
-  DT_Unpad(datno, image.data());
-  std::memcpy(rec, image.data(), image.size());
+  DT_Unpad(datno, bytes);
   return DT_OK;
 }
 
@@ -63,15 +62,17 @@ int RO_First(int key, const char* target, int len, void* rec, int size, RO_Curso
   if (len > 0) std::memcpy(search, target, static_cast<size_t>(len));
   uint8_t found[sizeof(RO_Cursor::value)];
   uint32_t pos = 0;
-  int st = e.Seek(key, isam::SeekMode::kGreaterEq, search, found, &pos);
+  isam::KeyCursor at;
+  int st = e.Seek(key, isam::SeekMode::kGreaterEq, search, found, &pos, cur ? &at : nullptr);
   if (st) return Status(st);
   if (std::memcmp(found, search, static_cast<size_t>(len)) != 0) return DT_NOT_FOUND;
-  st = Fetch(datno, pos, rec, size);
+  st = Fetch(datno, pos, rec);
   if (st) return st;
   if (cur) {
     cur->key = key;
     cur->len = len;
     std::memcpy(cur->value, found, static_cast<size_t>(klen));
+    cur->at = at;
   }
   return DT_OK;
 }
@@ -85,10 +86,10 @@ int RO_Next(RO_Cursor* cur, void* rec, int size) {
   int klen = e.KeyLength(cur->key);
   uint8_t found[sizeof(RO_Cursor::value)];
   uint32_t pos = 0;
-  int st = e.Seek(cur->key, isam::SeekMode::kGreater, cur->value, found, &pos);
+  int st = e.Seek(cur->key, isam::SeekMode::kGreater, cur->value, found, &pos, &cur->at);
   if (st) return Status(st);
   if (std::memcmp(found, cur->value, static_cast<size_t>(cur->len)) != 0) return DT_NOT_FOUND;
-  st = Fetch(datno, pos, rec, size);
+  st = Fetch(datno, pos, rec);
   if (st) return st;
   std::memcpy(cur->value, found, static_cast<size_t>(klen));
   return DT_OK;
@@ -107,5 +108,19 @@ int RO_Equal(int key, const char* target, void* rec, int size) {
   int st = DataStore_Engine().Seek(key, isam::SeekMode::kEqual,
                                    reinterpret_cast<const uint8_t*>(target), nullptr, &pos);
   if (st) return Status(st);
-  return Fetch(datno, pos, rec, size);
+  return Fetch(datno, pos, rec);
+}
+
+int RO_Scan(int file, int (*visit)(const void* rec, void* data), void* data) {
+  int reclen = RO_RecordLength(file);
+  if (reclen <= 0 || !visit) return DT_WRONG_KIND;
+  std::vector<uint8_t> image(static_cast<size_t>(reclen));
+  int st = DataStore_Engine().Scan(
+      file, [&](uint32_t, int kind, const uint8_t* bytes, uint32_t length) {
+        if (kind != 0 || length != static_cast<uint32_t>(reclen)) return true;
+        std::memcpy(image.data(), bytes, image.size());
+        DT_Unpad(file, image.data());
+        return visit(image.data(), data) != 0;
+      });
+  return st == isam::kOk ? DT_OK : st;
 }

@@ -15,11 +15,14 @@
 
 #include <cstdint>
 
+#include "data/isam/keyfile.h"
+
 // The position in a set of records whose key begins with a prefix.
 struct RO_Cursor {
   int key = -1;        // key number; -1 before RO_First succeeds
   int len = 0;         // significant length of the prefix
   uint8_t value[168];  // the key value last returned (and the prefix)
+  isam::KeyCursor at;  // lets the next step continue from the key's leaf
 };
 
 // Byte length of the records of data file `file` (0 when it is not open).
@@ -38,3 +41,8 @@ int RO_Next(RO_Cursor* cur, void* rec, int size);
 int RO_Exists(int key, const char* target, int len);
 // The record whose key value equals `target` (the key's full length).
 int RO_Equal(int key, const char* target, void* rec, int size);
+// Every active record of data file `file`, in file order (no key order),
+// each handed to visit(rec, data) in buffer-0 form; the pass stops early
+// when visit returns 0. Faster than a walk along a key when the order does
+// not matter.
+int RO_Scan(int file, int (*visit)(const void* rec, void* data), void* data);

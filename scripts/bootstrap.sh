@@ -4,8 +4,8 @@
 # names what is missing and stops.
 set -eu
 
-required=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev)
-optional=(tmux clang libclang-rt-14-dev liblmdb-dev)
+required=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libcups2-dev)
+optional=(tmux clang libclang-rt-14-dev liblmdb-dev cups cups-client)
 
 missing() {
   local p

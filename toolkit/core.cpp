@@ -7,6 +7,8 @@
 
 #include "toolkit/alert.h"
 #include "toolkit/internal.h"
+#include "toolkit/item_kind.h"
+#include "toolkit/wm.h"
 #include "toolkit/wx.h"
 
 namespace wx {
@@ -166,26 +168,14 @@ void Compose() {
   for (auto* w : s.zorder)
     if (w->visible) DrawWindow(cv, w, w == front);
   DrawMenus(cv);
-  // The caret of the focused edit or text box.
+  // The caret of the focused item, when it shows one in sight.
   int cx = -1, cy = 0;
   if (front && !s.track.open && !s.move_mode) {
     WX_Control* c = ItemOf(front, front->current);
-    if (c && (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) && c->enabled) {
-      auto lines = WrapLines(c);
-      int row = 0, col = c->caret;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        if (c->caret >= lines[i].start &&
-            (c->caret <= lines[i].start + lines[i].len || i + 1 == lines.size())) {
-          row = static_cast<int>(i);
-          col = c->caret - lines[i].start;
-          if (i + 1 < lines.size() && c->caret == lines[i + 1].start) continue;
-          break;
-        }
-      }
-      int sx = front->x + c->x + col - (Multiline(c) ? 0 : c->left);
-      int sy = front->y + c->y + row - (Multiline(c) ? c->top : 0);
-      if (sx >= front->x + c->x && sx < front->x + c->x + c->w && sy >= front->y + c->y &&
-          sy < front->y + c->y + c->h && sx < cv.width() && sy < cv.height()) {
+    int col = 0, row = 0;
+    if (c && KindOf(c).caret && KindOf(c).caret(c, &col, &row)) {
+      int sx = front->x + c->x + col, sy = front->y + c->y + row;
+      if (sx < cv.width() && sy < cv.height()) {
         cx = sx;
         cy = sy;
       }
@@ -230,99 +220,25 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
     default:
       break;
   }
+  // Keys: the menus, then the window manager, then the focused window.
   if (ev->what == EV_KEY_DOWN || ev->what == EV_AUTO_KEY) {
     if (!modal && MenuKey(ev)) return;
-    int scan = EVNT_KeyScan(ev->message);
-    int ch = EVNT_KeyChar(ev->message);
-    if (ch == 0 && scan == SCAN_F1 && s.help_key && !s.move_mode) {
-      s.help_key(modal ? modal : FrontWindow());
-      return;
-    }
-    if (s.move_mode) {
-      WX_Window* w = modal ? modal : FrontWindow();
-      if (!w || scan == SCAN_ENTER || ch == KEY_ENTER || ch == KEY_ESCAPE || scan == SCAN_F7) {
-        s.move_mode = false;
-      } else if (ch == 0) {
-        int dx = scan == SCAN_LEFT ? -1 : scan == SCAN_RIGHT ? 1 : 0;
-        int dy = scan == SCAN_UP ? -1 : scan == SCAN_DOWN ? 1 : 0;
-        w->x += dx;
-        w->y += dy;
-        ClampToScreen(w);
-      }
-      MarkDirty();
-      return;
-    }
-    if (ch == 0 && scan == SCAN_F7) {
-      s.move_mode = true;
-      MarkDirty();
-      return;
-    }
-    if (!modal && ch == 0 && scan == SCAN_F6) {
-      // Switch windows: F6 the one behind, Shift-F6 the backmost.
-      std::vector<WX_Window*> shown;
-      for (auto* w : s.zorder)
-        if (w->visible) shown.push_back(w);
-      if (shown.size() > 1) {
-        if (ev->modifiers & MOD_SHIFT) {
-          BringToFront(shown.front());
-        } else {
-          WX_Window* top = shown.back();
-          BringToFront(shown[shown.size() - 2]);
-          // The old front goes to the back so F6 cycles through all.
-          auto it = std::find(s.zorder.begin(), s.zorder.end(), top);
-          if (it != s.zorder.end()) {
-            s.zorder.erase(it);
-            s.zorder.insert(s.zorder.begin(), top);
-          }
-        }
-        MarkDirty();
-      }
-      return;
-    }
-    if (ch == 0 && scan == SCAN_F8) {
-      WX_Window* w = modal ? modal : FrontWindow();
-      if (w) TryClose(w);
-      return;
-    }
+    if (WM_Key(ev, modal)) return;
     WX_Window* w = modal ? modal : FrontWindow();
     if (w) Deliver(w, ev);
     return;
   }
+  // The mouse: the menus, then what holds the mouse, then the window under
+  // it (its frame controls, else its content, which keeps the mouse).
   if (ev->what == EV_MOUSE_DOWN || ev->what == EV_MOUSE_UP || ev->what == EV_MOUSE_DRAG) {
     if (!modal && MenuMouse(ev)) return;
-    int x = ev->where.h, y = ev->where.v;
     if (ev->what != EV_MOUSE_DOWN) {
-      if (s.size_window) {
-        if (Live(s.size_window)) {
-          s.size_window->cw = std::max(8, x - s.size_window->x);
-          s.size_window->ch = std::max(1, y - s.size_window->y);
-          MarkDirty();
-        }
-        if (ev->what == EV_MOUSE_UP) s.size_window = nullptr;
-        return;
-      }
-      if (s.drag_window) {
-        if (Live(s.drag_window)) {
-          s.drag_window->x = x - s.drag_dx;
-          s.drag_window->y = y - s.drag_dy;
-          ClampToScreen(s.drag_window);
-          MarkDirty();
-        }
-        if (ev->what == EV_MOUSE_UP) s.drag_window = nullptr;
-        return;
-      }
-      WX_Window* w = s.mouse_window;
-      if (ev->what == EV_MOUSE_UP) s.mouse_window = nullptr;
-      if (Live(w) && (!modal || w == modal)) Deliver(w, ev);
+      WM_MouseHeld(ev, modal);
       return;
     }
-    WX_Window* w = WindowAt(x, y);
-    if (!w) {
+    WX_Window* w = WindowAt(ev->where.h, ev->where.v);
+    if (!w || (modal && w != modal)) {
       if (modal) WX_Beep();
-      return;
-    }
-    if (modal && w != modal) {
-      WX_Beep();
       return;
     }
     if (w != FrontWindow()) BringToFront(w);
@@ -330,31 +246,8 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
       Deliver(w, ev);
       return;
     }
-    bool in_content = x >= w->x && x < w->x + w->cw && y >= w->y && y < w->y + w->ch;
-    if (!in_content) {
-      if (w->resizable && x == w->x + w->cw && y == w->y + w->ch) {
-        s.size_window = w;  // the bottom right corner
-        return;
-      }
-      if (y == w->y - 1) {
-        if (x >= w->x && x <= w->x + 2) {  // the close control
-          TryClose(w);
-          return;
-        }
-        if (HasIconControl(w) && x >= w->x + w->cw - 3 && x <= w->x + w->cw - 1) {
-          // The icon control: shrink to the title bar, or open again.
-          w->iconized = !w->iconized;
-          if (!w->iconized) BringToFront(w);
-          MarkDirty();
-          return;
-        }
-        s.drag_window = w;
-        s.drag_dx = x - w->x;
-        s.drag_dy = y - w->y;
-      }
-      return;
-    }
-    s.mouse_window = w;
+    if (WM_FramePress(w, ev)) return;
+    WM_HoldMouse(w);
     Deliver(w, ev);
     return;
   }

@@ -10,6 +10,8 @@
 #include "toolkit/alert.h"
 #include "toolkit/dialog.h"
 #include "toolkit/internal.h"
+#include "toolkit/item_kind.h"
+#include "toolkit/units.h"
 #include "toolkit/window.h"
 
 namespace wx {
@@ -31,16 +33,8 @@ WX_Control* AddControl(WX_Window* w, int kind, const char* text) {
   c->kind = kind;
   c->index = static_cast<int>(w->items.size()) + 1;
   c->caption = text ? text : "";
-  if (kind == CTRL_EDIT_BOX || kind == CTRL_TEXT_BOX) {
-    SetText(c.get(), c->caption);
-    c->caret = c->anchor = 0;
-  }
-  if (kind == CTRL_SCROLL_BAR) {
-    c->minimum = 0;
-    c->maximum = 100;
-  }
-  if (kind == CTRL_TEXT_BOX) c->single_line = false;
-  if (kind == CTRL_EDIT_BOX) c->single_line = true;
+  const ItemKind& k = KindOf(c.get());
+  if (k.init) k.init(c.get());
   if (!KnownKind(kind)) {
     c->inert = true;
     c->enabled = false;
@@ -55,60 +49,12 @@ WX_Control* AddControl(WX_Window* w, int kind, const char* text) {
 }
 
 void NaturalSize(WX_Control* c) {
-  if (c->placed && c->ints.count(-1)) return;  // a rectangle was given
-  auto longest = [](const std::string& s, int* lines) {
-    int best = 0, cur = 0, n = 1;
-    for (char ch : s) {
-      if (ch == '\n') {
-        best = std::max(best, cur);
-        cur = 0;
-        ++n;
-      } else {
-        ++cur;
-      }
-    }
-    *lines = n;
-    return std::max(best, cur);
-  };
-  int lines = 1;
-  switch (c->kind) {
-    case CTRL_STATIC_TEXT: {
-      int wdt = longest(c->caption, &lines);
-      c->w = std::max(1, wdt);
-      c->h = std::max(1, lines);
-      break;
-    }
-    case CTRL_BUTTON:
-      c->w = static_cast<int>(Trimmed(c->caption).size()) + 4;
-      c->h = 1;
-      break;
-    case CTRL_CHECK_BOX:
-    case CTRL_RADIO_BUTTON:
-      c->w = static_cast<int>(Trimmed(c->caption).size()) + 4;
-      c->h = 1;
-      break;
-    case CTRL_EDIT_BOX:
-      c->w = std::max(20, std::min(60, static_cast<int>(c->text.size()) + 1));
-      c->h = 1;
-      break;
-    case CTRL_SELECT_BOX: c->w = 30; c->h = 8; break;
-    case CTRL_SCROLL_BAR: c->w = 1; c->h = 8; break;
-    case CTRL_TEXT_BOX: c->w = 40; c->h = 10; break;
-    default: c->w = 8; c->h = 4; break;
-  }
+  const ItemKind& k = KindOf(c);
+  if (k.natural_size) k.natural_size(c);
 }
 
 bool Focusable(const WX_Control* c) {
-  if (!c || c->dead || c->inert || !c->enabled) return false;
-  switch (c->kind) {
-    case CTRL_EDIT_BOX:
-    case CTRL_BUTTON:
-    case CTRL_CHECK_BOX:
-    case CTRL_SELECT_BOX:
-    case CTRL_TEXT_BOX:
-    case CTRL_RADIO_BUTTON: return true;
-    default: return false;
-  }
+  return c && !c->dead && !c->inert && c->enabled && KindOf(c).focusable;
 }
 
 void SetFocus(WX_Window* w, int item) {
@@ -128,11 +74,7 @@ void MoveFocus(WX_Window* w, int dir) {
     if (Focusable(ItemOf(w, i))) {
       w->current = i;
       WX_Control* c = ItemOf(w, i);
-      if (c->kind == CTRL_EDIT_BOX && !Multiline(c)) {
-        c->anchor = 0;  // entering a field selects its text
-        c->caret = static_cast<int>(c->text.size());
-        FollowCaret(c);
-      }
+      if (KindOf(c).focus_gained) KindOf(c).focus_gained(c);
       MarkDirty();
       return;
     }
@@ -141,12 +83,7 @@ void MoveFocus(WX_Window* w, int dir) {
 
 void ActItem(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
   if (!Live(w) || !c || c->dead) return;
-  switch (c->kind) {
-    case CTRL_BUTTON: c->value = 1; break;
-    case CTRL_CHECK_BOX: c->value = c->value ? 0 : 1; break;
-    case CTRL_RADIO_BUTTON: c->value = 1; break;
-    default: break;
-  }
+  if (KindOf(c).activate) KindOf(c).activate(c);
   MarkDirty();
   w->last_acted = c->index;
   if (c->inert) return;
@@ -210,30 +147,12 @@ struct TagArgs {
   bool from_resource = false;
 };
 
-// Pixels and millimetres to cells, to the nearest cell edge: rectangles
-// that share an edge in pixels share it in cells too, whatever the rounding.
-int Nearest(int v, int unit) {
-  return v >= 0 ? (v + unit / 2) / unit : -((-v + unit / 2) / unit);
+// Tag units: 0 pixels, 1 cells, 2 millimetres.
+Unit UnitOf(int unit) {
+  return unit == 0 ? Unit::kPixels : unit == 1 ? Unit::kCells : Unit::kMillimetres;
 }
-int PxToCol(int v, bool) { return Nearest(v, WX_CELL_W); }
-int PxToRow(int v, bool) { return Nearest(v, WX_CELL_H); }
-int MmToCol(int v, bool) { return Nearest(v, 4); }
-int MmToRow(int v, bool) { return Nearest(v, 8); }
-
-// Converts a rectangle to cells; unit 0 pixels, 1 cells, 2 millimetres.
 void RectToCells(int unit, const int* r, int* x, int* y, int* w, int* h) {
-  int l = r[0], t = r[1], rr = r[2], b = r[3];
-  if (unit == 0) {
-    l = PxToCol(r[0], false); t = PxToRow(r[1], false);
-    rr = PxToCol(r[2], true); b = PxToRow(r[3], true);
-  } else if (unit == 2) {
-    l = MmToCol(r[0], false); t = MmToRow(r[1], false);
-    rr = MmToCol(r[2], true); b = MmToRow(r[3], true);
-  }
-  *x = Clamp(l, -1000, 1000);
-  *y = Clamp(t, -1000, 1000);
-  *w = Clamp(rr - l, 1, 1000);
-  *h = Clamp(b - t, 1, 1000);
+  wx::RectToCells(UnitOf(unit), r, x, y, w, h);
 }
 
 void* LookupProc(const char* type, const std::string& name) {
@@ -311,8 +230,11 @@ void ApplyWindowTag(WX_Window* w, int tag, const TagArgs& a, Deferred* d) {
     case WA_SIZE_CELLS:
     case 55: {
       int cols = a.n[0], rows = a.n[1];
-      if (tag == 53) { cols = PxToCol(cols, true); rows = PxToRow(rows, true); }
-      if (tag == 55) { cols = MmToCol(cols, true); rows = MmToRow(rows, true); }
+      if (tag != WA_SIZE_CELLS) {
+        const Unit u = tag == 53 ? Unit::kPixels : Unit::kMillimetres;
+        cols = ToCol(cols, u);
+        rows = ToRow(rows, u);
+      }
       w->cw = Clamp(cols, 1, 1000);
       w->ch = Clamp(rows, 1, 1000);
       w->sized = true;
@@ -388,8 +310,9 @@ void ApplyItemTag(WX_Window* w, WX_Control* c, int tag, const TagArgs& a, ItemPe
     }
     case 201: case 202: case 203: {
       int x = a.n[0], y = a.n[1];
-      if (tag == 201) { x = PxToCol(x, false); y = PxToRow(y, false); }
-      if (tag == 203) { x = MmToCol(x, false); y = MmToRow(y, false); }
+      const Unit u = UnitOf(tag - 201);
+      x = ToCol(x, u);
+      y = ToRow(y, u);
       c->x = Clamp(x, -1000, 1000);
       c->y = Clamp(y, -1000, 1000);
       c->placed = true;
@@ -397,8 +320,7 @@ void ApplyItemTag(WX_Window* w, WX_Control* c, int tag, const TagArgs& a, ItemPe
     }
     case 204: case 205: case 206: {
       int y = a.n[0];
-      if (tag == 204) y = PxToRow(y, false);
-      if (tag == 206) y = MmToRow(y, false);
+      y = ToRow(y, UnitOf(tag - 204));
       c->y = Clamp(y, -1000, 1000);
       c->placed = true;
       pend->center_row = c->y;
@@ -420,15 +342,8 @@ void FinishItem(WX_Window* w, WX_Control* c, const ItemPending& pend) {
     c->y = y;
   }
   if (pend.center_row >= 0 && w->sized) c->x = std::max(0, (w->cw - c->w) / 2);
-  if (c->kind == CTRL_SCROLL_BAR) c->value = Clamp(c->value, std::min(c->minimum, c->maximum),
-                                                   std::max(c->minimum, c->maximum));
   ClampSel(c);
-  if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-    // Scrolled while the item had no size yet: start at the top left.
-    c->left = 0;
-    c->top = 0;
-    FollowCaret(c);
-  }
+  if (KindOf(c).finish) KindOf(c).finish(c);
 }
 
 // Reads the values of a tag from a list in code.
@@ -781,7 +696,10 @@ int CTRL_SetI(ControlPtr c, int attribute, int value) {
     case IA_SEL_START: c->anchor = Clamp(value, 0, static_cast<int>(c->text.size())); FollowCaret(c); break;
     case IA_SEL_END: c->caret = Clamp(value, 0, static_cast<int>(c->text.size())); FollowCaret(c); break;
     case IA_DEFAULT_BUTTON: c->default_button = value != 0; break;
-    case IA_SCROLL_TOP: c->top = std::max(0, value); if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c); break;
+    case IA_SCROLL_TOP:
+      c->top = std::max(0, value);
+      if (KindOf(c).changed) KindOf(c).changed(c);
+      break;
     case IA_SCROLL_LEFT: c->left = std::max(0, value); break;
     case IA_ROW_COUNT:
     case IA_KIND: break;
@@ -829,17 +747,8 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
     case IA_CAPTION: c->caption = text(); break;
     case IA_TEXT2: c->text2 = text(); break;
     case IA_TEXT:
-      if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-        SetText(c, text());
-        if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c);
-      } else if (c->kind == CTRL_SELECT_BOX) {
-        std::string t = text();
-        for (size_t i = 0; i < c->rows.size(); ++i)
-          if (c->rows[i] == t) {
-            c->selected = static_cast<int>(i);
-            SelectScrollTo(c);
-            break;
-          }
+      if (KindOf(c).set_text) {
+        KindOf(c).set_text(c, text());
       } else {
         c->caption = text();
         c->text = c->caption;
@@ -847,7 +756,7 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       break;
     case IA_SELECTED_TEXT:
       Replace(c, text());
-      if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c);
+      if (KindOf(c).changed) KindOf(c).changed(c);
       break;
     case IA_RECT:
     case IA_RECT_PIXELS:
@@ -866,8 +775,9 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       if (!data || size < 4) return 0;
       int16_t v[2];
       std::memcpy(v, data, 4);
-      c->x = attribute == IA_POS_CELLS ? v[0] : v[0] / WX_CELL_W;
-      c->y = attribute == IA_POS_CELLS ? v[1] : v[1] / WX_CELL_H;
+      const Unit u = attribute == IA_POS_CELLS ? Unit::kCells : Unit::kPixels;
+      c->x = ToCol(v[0], u);
+      c->y = ToRow(v[1], u);
       c->placed = true;
       break;
     }
@@ -891,8 +801,7 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       break;
     }
   }
-  if ((attribute == IA_CAPTION || attribute == IA_TEXT) && !c->ints.count(-1) &&
-      c->kind != CTRL_EDIT_BOX && c->kind != CTRL_TEXT_BOX && c->kind != CTRL_SELECT_BOX) {
+  if ((attribute == IA_CAPTION || attribute == IA_TEXT) && !c->ints.count(-1) && KindOf(c).sized_by_text) {
     int x = c->x, y = c->y;
     NaturalSize(c);
     c->x = x;
@@ -912,15 +821,7 @@ int CTRL_Get(ControlPtr c, int attribute, int* length, char** text) {
     case IA_CAPTION: s = &c->caption; break;
     case IA_TEXT2: s = &c->text2; break;
     case IA_TEXT:
-      if (c->kind == CTRL_SELECT_BOX) {
-        c->scratch = (c->selected >= 0 && c->selected < static_cast<int>(c->rows.size()))
-                         ? c->rows[size_t(c->selected)] : std::string();
-        s = &c->scratch;
-      } else if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-        s = &c->text;
-      } else {
-        s = &c->caption;
-      }
+      s = KindOf(c).text ? KindOf(c).text(c) : &c->caption;
       break;
     case IA_SELECTED_TEXT: {
       int a = std::min(c->anchor, c->caret), b = std::max(c->anchor, c->caret);
@@ -968,11 +869,12 @@ int DLG_GetItemCopy(WindowPtr w, int item, int attribute, int size, void* data) 
     case IA_RECT_CELLS: {
       WX_Rect r;
       int k = attribute == IA_RECT_CELLS ? 1 : 0;
-      int ux = k ? 1 : WX_CELL_W, uy = k ? 1 : WX_CELL_H;
-      r.left = static_cast<int16_t>(c->x * ux);
-      r.top = static_cast<int16_t>(c->y * uy);
-      r.right = static_cast<int16_t>((c->x + c->w) * ux);
-      r.bottom = static_cast<int16_t>((c->y + c->h) * uy);
+      auto col = [k](int v) { return static_cast<int16_t>(k ? v : ColToPx(v)); };
+      auto row = [k](int v) { return static_cast<int16_t>(k ? v : RowToPx(v)); };
+      r.left = col(c->x);
+      r.top = row(c->y);
+      r.right = col(c->x + c->w);
+      r.bottom = row(c->y + c->h);
       int n = std::min<int>(size, sizeof r);
       std::memcpy(data, &r, static_cast<size_t>(n));
       return n;

@@ -1,6 +1,7 @@
 // Drawing a window: its frame, title, close control, shadow and items.
 #include <algorithm>
 
+#include "toolkit/frame.h"
 #include "toolkit/internal.h"
 
 namespace wx {
@@ -42,12 +43,10 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
   State& s = S();
   const Glyphs& g = *s.g;
   bool color = s.colors != 0;
-  int l = w->x - 1, t = w->y - 1, r = w->x + w->cw, b = w->y + w->ch;  // frame cells
-  if (w->iconized) {
-    // Only the title bar: the close control, the title, the icon control.
-    front = false;
-    b = t;
-  }
+  const FrameGeometry frame = FrameOf(w);
+  const int l = frame.left, t = frame.top, r = frame.right, b = frame.bottom;
+  // Iconized: only the title bar, the close control, the title, the icon control.
+  if (w->iconized) front = false;
   uint8_t bg = kLightGray;
   uint8_t frame_fg = front ? kWhite : kDarkGray;
   if (!color) frame_fg = kLightGray;
@@ -86,14 +85,14 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
     cv.Text(l, t, "[", edge_light, bg);
     cv.Text(r, t, "]", edge_light, bg);
   }
-  bool icon = HasIconControl(w);
+  const bool icon = frame.icon;
   if (icon) {
     cv.Put(r - 3, t, U'[', edge_light, bg);
     cv.Text(r - 2, t, w->iconized ? g.up : g.down, front ? kBlack : kDarkGray, bg);
     cv.Put(r - 1, t, U']', edge_light, bg);
   }
   // Close control at the left of the title bar.
-  if (w->cw >= 4) {
+  if (frame.close) {
     cv.Put(l + 1, t, U'[', edge_light, bg);
     cv.Text(l + 2, t, g.close, front ? (color ? kLightGreen : kWhite) : kDarkGray, bg, kAttrBold);
     cv.Put(l + 3, t, U']', edge_light, bg);

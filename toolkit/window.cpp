@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/frame.h"
 #include "toolkit/internal.h"
+#include "toolkit/units.h"
 #include "toolkit/window.h"
 
 namespace wx {
 
-bool HasIconControl(const WX_Window* w) { return w->iconizable && w->cw >= 12 && w->modal == 0; }
+bool HasIconControl(const WX_Window* w) { return FrameOf(w).icon; }
 
 WX_Window* NewWindow() {
   State& s = S();
@@ -72,9 +74,7 @@ WX_Window* WindowAt(int x, int y) {
   State& s = S();
   for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it) {
     WX_Window* w = *it;
-    if (!w->visible) continue;
-    int bottom = w->iconized ? w->y - 1 : w->y + w->ch;
-    if (x >= w->x - 1 && x <= w->x + w->cw && y >= w->y - 1 && y <= bottom) return w;
+    if (w->visible && FrameHit(w, x, y) != FramePart::kOutside) return w;
   }
   return nullptr;
 }
@@ -250,14 +250,14 @@ int WND_Set(WindowPtr w, int attribute, int size, const void* data) {
         w->y = r.top;
         w->cw = std::max(1, r.right - r.left);
         w->ch = std::max(1, r.bottom - r.top);
-      } else if (attribute == WA_RECT_PIXELS) {
-        w->x = (r.left + WX_CELL_W / 2) / WX_CELL_W;
-        w->y = (r.top + WX_CELL_H / 2) / WX_CELL_H;
-        w->cw = std::max(1, (r.right - r.left + WX_CELL_W / 2) / WX_CELL_W);
-        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H / 2) / WX_CELL_H);
       } else {
-        w->cw = std::max(1, (r.right - r.left + WX_CELL_W / 2) / WX_CELL_W);
-        w->ch = std::max(1, (r.bottom - r.top + WX_CELL_H / 2) / WX_CELL_H);
+        const int px[4] = {r.left, r.top, r.right, r.bottom};
+        int x = 0, y = 0;
+        RectToCells(Unit::kPixels, px, &x, &y, &w->cw, &w->ch);
+        if (attribute == WA_RECT_PIXELS) {  // the content rectangle keeps its place
+          w->x = x;
+          w->y = y;
+        }
       }
       w->sized = true;
       ClampToScreen(w);
@@ -321,8 +321,7 @@ int WND_GetCopy(WindowPtr w, int attribute, int size, void* data) {
     case WA_FILTER_PROC: return CopyPointer(data, size, &w->filter);
     case WA_USER_DATA: return CopyPointer(data, size, &w->user_data);
     case WA_CONTENT_RECT: {
-      WX_Rect r{0, 0, static_cast<int16_t>(w->cw * WX_CELL_W),
-                static_cast<int16_t>(w->ch * WX_CELL_H)};
+      WX_Rect r{0, 0, static_cast<int16_t>(ColToPx(w->cw)), static_cast<int16_t>(RowToPx(w->ch))};
       return CopyOut(data, size, &r, sizeof r);
     }
     case WA_RECT_CELLS: {
@@ -331,9 +330,8 @@ int WND_GetCopy(WindowPtr w, int attribute, int size, void* data) {
       return CopyOut(data, size, &r, sizeof r);
     }
     case WA_RECT_PIXELS: {
-      WX_Rect r{static_cast<int16_t>(w->x * WX_CELL_W), static_cast<int16_t>(w->y * WX_CELL_H),
-                static_cast<int16_t>((w->x + w->cw) * WX_CELL_W),
-                static_cast<int16_t>((w->y + w->ch) * WX_CELL_H)};
+      WX_Rect r{static_cast<int16_t>(ColToPx(w->x)), static_cast<int16_t>(RowToPx(w->y)),
+                static_cast<int16_t>(ColToPx(w->x + w->cw)), static_cast<int16_t>(RowToPx(w->y + w->ch))};
       return CopyOut(data, size, &r, sizeof r);
     }
     case WA_SIZE_CELLS: {

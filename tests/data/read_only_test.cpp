@@ -1,6 +1,7 @@
 // The side-effect-free reads and the change notices: the same answers as
 // the record layer's set reads, with a browse in progress left exactly as
 // it was.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,30 @@ TEST_F(ReadOnly, ABrowseInProgressKeepsItsSetItsCurrentRecordAndItsBuffers) {
   std::strcpy(uc1[0].desc, "moved");
   ASSERT_EQ(DT_RWREC(DB_SCHEDULE), 0);
   EXPECT_EQ(QuietSet("05-18"), (std::vector<std::string>{"05-18-93|am0900|Jones 05-18-93|moved"}));
+}
+
+int Collect(const void* rec, void* data) {
+  auto* out = static_cast<std::vector<std::string>*>(data);
+  const UC1& r = *static_cast<const UC1*>(rec);
+  out->push_back(std::string(r.date1) + "|" + r.ampm + r.time1 + "|" + r.name + "|" + r.desc);
+  return out->size() < 100;
+}
+
+TEST_F(ReadOnly, AScanVisitsEveryActiveRecordOnce) {
+  ASSERT_EQ(DT_EQREC(DB_NAME1_IDX, KeyImage({{"Jones 05-18-93", 35}, {"05-18-93", 8}, {"am", 2},
+                                             {"0900", 4}}).c_str()), 0);
+  ASSERT_EQ(DT_DLREC(DB_SCHEDULE), 0);  // a deleted place in the file
+  std::vector<std::string> scanned;
+  ASSERT_EQ(RO_Scan(DB_SCHEDULE, Collect, &scanned), 0);
+  std::vector<std::string> all = QuietSet("");
+  std::sort(scanned.begin(), scanned.end());
+  EXPECT_EQ(scanned, all);
+  EXPECT_EQ(all.size(), 6u);
+  // The visitor can stop the pass.
+  scanned.assign(99, "");
+  ASSERT_EQ(RO_Scan(DB_SCHEDULE, Collect, &scanned), 0);
+  EXPECT_EQ(scanned.size(), 100u);
+  EXPECT_EQ(RO_Scan(DB_DATE1_IDX, Collect, &scanned), DT_WRONG_KIND);
 }
 
 TEST_F(ReadOnly, RefusesWhatIsNotAnOpenKey) {

@@ -1,6 +1,7 @@
 // Dialogs from resource scripts and from lists in code; the modal loop and
 // the standard dialog handling with filters.
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "tests/toolkit/fixture.h"
@@ -309,6 +310,63 @@ TEST_F(Toolkit, ModalLoopOnEmptyQueueEndsTheTestNamingTheWindow) {
   EXPECT_DEATH(DLG_SimpleModal(w), "Waiting Box");
   WXT_SetStallHandler(OnStall);
   EXPECT_EXIT(DLG_SimpleModal(w), ::testing::ExitedWithCode(7), "STALL: .*Waiting Box");
+}
+
+// Pixels become cells by one rule whichever way they come in: the nearest
+// cell edge (8 x 16 pixels a cell), a size the distance between the edges.
+TEST_F(Toolkit, PixelsBecomeCellsByOneRuleEveryWay) {
+  struct Case {
+    const char* way;
+    std::function<void(WindowPtr w, int item)> apply;
+    int col, row, width;  // the item's (or window's) cells afterwards
+    bool window;
+  } cases[] = {
+      {"script position 201",
+       [](WindowPtr, int) {
+         Script("DLOG 700 \"p\" 54 40 10 ; 902 \"\" 201 12 24 ;");
+       },
+       2, 2, 0, false},
+      {"CTRL_Set position",
+       [](WindowPtr w, int item) {
+         int16_t v[2] = {12, 24};
+         CTRL_Set(CTRL_IdxToPtr(w, item), IA_POS_PIXELS, 4, v);
+       },
+       2, 2, 0, false},
+      {"DLG_AddItem rectangle",
+       [](WindowPtr w, int) { DLG_AddItem(w, CTRL_STATIC_TEXT, "x", IA_RECT, 12, 24, 28, 40, 0); },
+       2, 2, 2, false},
+      {"WND_Set pixel rectangle",
+       [](WindowPtr w, int) {
+         WX_Rect r{11, 40, 20, 56};
+         WND_Set(w, WA_RECT_PIXELS, sizeof r, &r);
+       },
+       1, 3, 2, true},
+  };
+  for (const Case& c : cases) {
+    WindowPtr w = nullptr;
+    int item = 0;
+    if (std::string(c.way).rfind("script", 0) == 0) {
+      c.apply(nullptr, 0);
+      w = DLOG_New(700);
+      item = 1;
+    } else {
+      w = DLG_New(WA_SIZE_CELLS, 40, 10, 0);
+      item = DLG_AddItem(w, CTRL_STATIC_TEXT, "x", IA_POS_CELLS, 0, 0, 0);
+      c.apply(w, item);
+      if (std::string(c.way) == "DLG_AddItem rectangle") item += 1;
+    }
+    ASSERT_NE(w, nullptr) << c.way;
+    WXT_RunUntilIdle();
+    WX_Rect r{};
+    if (c.window)
+      WND_GetCopy(w, WA_RECT_CELLS, sizeof r, &r);
+    else
+      DLG_GetItemCopy(w, item, IA_RECT_CELLS, sizeof r, &r);
+    EXPECT_EQ(r.left, c.col) << c.way;
+    EXPECT_EQ(r.top, c.row) << c.way;
+    if (c.width) EXPECT_EQ(r.right - r.left, c.width) << c.way;
+    DLG_Dispose(w);
+  }
 }
 
 TEST_F(Toolkit, PixelRectanglesSharingAnEdgeShareItInCells) {

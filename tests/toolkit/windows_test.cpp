@@ -28,6 +28,27 @@ TEST_F(Toolkit, RefusingCloseProcedureKeepsTheWindow) {
   EXPECT_EQ(WXT_FindWindow("Clock"), w);
 }
 
+// What the frame draws is what a click finds: a window too narrow to show
+// its close control cannot be closed by a click where it would be.
+TEST_F(Toolkit, TheCloseControlIsClickedWhereItIsDrawn) {
+  struct { int width; bool control; } cases[] = {{3, false}, {4, true}, {20, true}};
+  for (const auto& c : cases) {
+    WindowPtr w = DLG_New(WA_TITLE, "", WA_RECT_CELLS, 10, 5, 10 + c.width, 8, 0);
+    CloseProc p = Refuse;
+    WND_Set(w, WA_CLOSE_PROC, 4, &p);
+    WXT_RunUntilIdle();
+    WX_Rect r = WXT_WindowRect(w);
+    const bool drawn = WXT_Row(r.top).find("[■]") != std::string::npos ||
+                       WXT_Row(r.top).find("[x]") != std::string::npos;
+    EXPECT_EQ(drawn, c.control) << "width " << c.width << ": " << WXT_Row(r.top);
+    g_close_calls = 0;
+    WXT_Click(r.left + 2, r.top);
+    WXT_RunUntilIdle();
+    EXPECT_EQ(g_close_calls, c.control ? 1 : 0) << "width " << c.width;
+    DLG_Dispose(w);
+  }
+}
+
 TEST_F(Toolkit, AcceptedCloseDestroysAndTheHandleIsIgnoredAfter) {
   WindowPtr w = Win("Search", 10, 5);
   CloseProc p = Allow;

@@ -1,0 +1,253 @@
+// The client entry form, dialog 2420.
+//
+// Adds, edits or deletes a client together with the birthday entries of
+// its two contact persons (contacts.h). The form is modeless; Cancel and
+// every completed save hide it, and the next request shows it again for the
+// new action. A request while it is shown only brings it to the front: its
+// action and fields stay.
+//
+// A save writes contact 1's entry, contact 2's entry, then the client. It
+// changes only the client the form was opened for, found again by its key,
+// and that client's own entries, found from the contact names and
+// birthdates it had when the form was filled. A client name that is taken
+// is refused before anything is written; when the client record itself
+// cannot be changed, the entries written for it are taken back.
+#include <cstring>
+
+#include "addressbook/dialog_procs.h"
+#include "addressbook/kit.h"
+#include "addressbook/record_helpers.h"
+#include "app/open_windows.h"
+#include "clients/clients.h"
+#include "clients/contacts.h"
+#include "data/changes.h"
+#include "data/read_only.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+#include "toolkit/toolkit.h"
+
+int clieaddvisible = 0;
+
+namespace {
+
+enum : int {
+  ITEM_ACTION = 2,
+  ITEM_CANCEL = 3,
+  ITEM_CLIENT = 20,
+  ITEM_PERSON1 = 29,
+  ITEM_BIRTHDATE1 = 31,
+  ITEM_PERSON2 = 33,
+  ITEM_BIRTHDATE2 = 35,
+};
+
+constexpr int ONE_LINE = KF_SINGLE_LINE | KF_FOLLOW_H;
+
+constexpr KitField FIELDS[] = {
+    {20, KIT_FIELD(UC2, client), 35, ONE_LINE},
+    {21, KIT_FIELD(UC2, personnal), 80, ONE_LINE},
+    {22, KIT_FIELD(UC2, street1), 35, ONE_LINE},
+    {23, KIT_FIELD(UC2, street2), 35, ONE_LINE},
+    {24, KIT_FIELD(UC2, city), 35, ONE_LINE},
+    {25, KIT_FIELD(UC2, state), 2, KF_NONE},
+    {26, KIT_FIELD(UC2, zip), 15, ONE_LINE},
+    {27, KIT_FIELD(UC2, telephone), 15, ONE_LINE},
+    {28, KIT_FIELD(UC2, fax), 15, ONE_LINE},
+    {29, KIT_FIELD(UC2, person1), 35, KF_NONE},
+    {30, KIT_FIELD(UC2, position1), 35, KF_NONE},
+    {31, KIT_FIELD(UC2, birthdate1), 8, ONE_LINE},
+    {32, KIT_FIELD(UC2, home1), 15, ONE_LINE},
+    {33, KIT_FIELD(UC2, person2), 35, KF_NONE},
+    {34, KIT_FIELD(UC2, position2), 35, KF_NONE},
+    {35, KIT_FIELD(UC2, birthdate2), 8, ONE_LINE},
+};
+
+constexpr int NAME_LENGTH = 35;
+
+// What the form was opened for: the action (`choiceme` is shared by every
+// record window) and, for Edit and Delete, the client's key and its stored
+// contacts.
+struct Opened {
+  KitOpened record;
+  char client[36];
+  ClieContact contact[2];
+};
+Opened opened;
+
+void client_key(char* key, const char* name) {
+  REC_KeyBlank(key, NAME_LENGTH);
+  REC_KeyPut(key, 0, name, NAME_LENGTH);
+}
+
+template <std::size_t N>
+void copy_text(char (&to)[N], const char* from) {
+  std::strncpy(to, from, N - 1);
+  to[N - 1] = '\0';
+}
+
+void remember_client(const UC2& r) {
+  char key[KEYBUF_SIZE];
+  client_key(key, r.client);
+  KIT_Remember(&opened.record, opened.record.action, DB_CLIENT_IDX, key, NAME_LENGTH);
+  copy_text(opened.client, r.client);
+  copy_text(opened.contact[0].person, r.person1);
+  copy_text(opened.contact[0].birthdate, r.birthdate1);
+  copy_text(opened.contact[1].person, r.person2);
+  copy_text(opened.contact[1].birthdate, r.birthdate2);
+}
+
+const char* action_caption(int action) {
+  switch (action) {
+    case 1: return "\nAdd";
+    case 2: return "\nEdit";
+    case 3: return "\nDelete";
+    default: return nullptr;
+  }
+}
+
+// The form for the action in `choiceme`: captions, and the fields emptied
+// (Add on a form shown before) or filled from uc2[0] (Edit, Delete).
+void configure(WindowPtr w, bool reused) {
+  opened.record.action = choiceme;
+  DLG_SetItem(w, ITEM_CANCEL, IA_CAPTION, 11, "\nCancel");
+  if (const char* caption = action_caption(choiceme)) DLG_SetItem(w, ITEM_ACTION, IA_CAPTION, 11, caption);
+  if (choiceme == 2 || choiceme == 3) {
+    KIT_FillFields(w, FIELDS, &uc2[0]);
+    remember_client(uc2[0]);
+  } else if (reused) {
+    KIT_BlankFields(w, FIELDS);
+  }
+}
+
+// A contact's birthdate item: an 8-character text with '-' put in at its
+// third and sixth place, when that is a legal date; else null, and unless
+// `quiet` the contact's message.
+const char* legal_birthdate(WindowPtr w, int item, int n, bool quiet, char (&date)[9]) {
+  const char* typed = FLD_Text(w, item);
+  if (std::strlen(typed) == 8) {
+    std::memcpy(date, typed, 9);
+    date[2] = '-';
+    date[5] = '-';
+    FLD_Set(w, item, date);
+    if (KIT_DateLegal(date)) return date;
+  }
+  if (!quiet) ALRT_Alert(n == 1 ? "Contact #1 Birthdate Not Legal" : "Contact #2 Birthdate Not Legal");
+  return nullptr;
+}
+
+// True when a client other than the one opened is stored under `name`; the
+// duplicate-key alert of the action is shown then.
+bool name_taken(const char* name, int action) {
+  if (action == 2 && std::strcmp(name, opened.client) == 0) return false;
+  char key[KEYBUF_SIZE];
+  client_key(key, name);
+  if (RO_Exists(DB_CLIENT_IDX, key, NAME_LENGTH) == 0) return false;
+  error = DT_DUPLICATE;
+  KIT_AlertChange(action, DT_DUPLICATE, DB_CLIENT_IDX);
+  return true;
+}
+
+// Contact `n`: its fields of uc2[0] from the form, then its birthday entry
+// added, rewritten or deleted. `old_key` is its stored entry's key (null:
+// none).
+void save_contact(WindowPtr w, int n, int action, const char* old_key, ClieChanges* changes) {
+  UC2& r = uc2[0];
+  char* person = n == 1 ? r.person1 : r.person2;
+  char* birthdate = n == 1 ? r.birthdate1 : r.birthdate2;
+  const char* typed_person = FLD_Text(w, n == 1 ? ITEM_PERSON1 : ITEM_PERSON2);
+  char client[36];
+  copy_text(client, FLD_Text(w, ITEM_CLIENT));
+  char name[36];
+  copy_text(name, typed_person[0] != '\0' ? typed_person : client);
+  REC_CopyField(person, sizeof r.person1, name);
+
+  char date[9] = {};
+  const char* legal = legal_birthdate(w, n == 1 ? ITEM_BIRTHDATE1 : ITEM_BIRTHDATE2, n, action == 3, date);
+  REC_CopyField(birthdate, sizeof r.birthdate1, legal != nullptr ? legal : NO_BIRTHDATE);
+
+  if (action == 3) {
+    if (old_key != nullptr) CLIE_ChangeEntry(changes, 3, old_key, nullptr);
+    return;
+  }
+  CLIE_FillContactEntry(n, client, name, legal);
+  char new_key[KEYBUF_SIZE];
+  CLIE_ContactKey(new_key, n, client, legal);
+  CLIE_ChangeEntry(changes, old_key != nullptr ? 2 : 1, old_key, new_key);
+}
+
+void hide() { KIT_HideForm(CLIENT_FAMILY); }
+
+void save(WindowPtr w) {
+  const int action = opened.record.action;
+  if (action < 1 || action > 3) return;
+  char client[36];
+  copy_text(client, FLD_Text(w, ITEM_CLIENT));
+  if (client[0] == '\0') {
+    ALRT_Alert("Data Incomplete to continue !!!\n");
+    return;
+  }
+  if (action != 3 && name_taken(client, action)) return;  // the form keeps its input
+  if (!KIT_Reread(opened.record, &uc2[0], sizeof uc2[0])) {  // the client is gone
+    hide();
+    return;
+  }
+
+  // The stored entries, found before anything is written.
+  char old1[KEYBUF_SIZE], old2[KEYBUF_SIZE];
+  bool found1 = false, found2 = false;
+  if (action != 1) {
+    found1 = CLIE_FindContactEntry(1, opened.client, opened.contact[0], nullptr, old1);
+    found2 = CLIE_FindContactEntry(2, opened.client, opened.contact[1], found1 ? old1 : nullptr, old2);
+  }
+
+  clear_UC1();
+  clear_UC2();
+  KIT_CopyFields(w, FIELDS, &uc2[0]);
+  ClieChanges changes;
+  save_contact(w, 1, action, found1 ? old1 : nullptr, &changes);
+  save_contact(w, 2, action, found2 ? old2 : nullptr, &changes);
+
+  choiceme = action;
+  if (KIT_Reread(opened.record, &uc2[0], sizeof uc2[0])) {
+    dbme5();
+    if (error != 0) CLIE_TakeBack(&changes);
+  } else {
+    CLIE_TakeBack(&changes);
+  }
+  hide();
+}
+
+}  // namespace
+
+void ClieAdd() {
+  switch (KIT_OpenForm(CLIENT_FAMILY)) {
+    case KIT_CREATED:
+      KIT_SetUpFields(dpclieadd, FIELDS);
+      WIN_InstallRecordProcs(dpclieadd, MyProcAddClie, MY_ClieCloseProc);
+      configure(dpclieadd, false);
+      break;
+    case KIT_SHOWN_AGAIN:
+      WND_SetI(dpclieadd, WA_RESIZABLE, 0);
+      configure(dpclieadd, true);
+      break;
+    case KIT_ALREADY_ON: KIT_ShowForm(CLIENT_FAMILY); return;  // unchanged, in front
+    default: return;
+  }
+  KIT_ShowForm(CLIENT_FAMILY);
+  WND_SetI(dpclieadd, WA_CURRENT_ITEM, ITEM_CLIENT);
+}
+
+int MyProcAddClie(WindowPtr window, int item, EVNT_Record* event) {
+  if (item == ITEM_CANCEL) {
+    FLD_ResetValue(window, item);
+    hide();
+  } else if (item == ITEM_ACTION) {
+    save(window);
+    if (WND_Exists(window)) FLD_ResetValue(window, item);
+  }
+  return 0;
+}
+
+void Clients_Reset() {
+  clieaddvisible = 0;
+  opened = Opened{};
+}

@@ -1,0 +1,277 @@
+// The port settings, the status maps, and the file, device and test back
+// ends (the CUPS one is in port_cups.cpp).
+#include "print/port.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kFailed = maskbusy | maskio;
+
+bool failed(int st) {
+  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
+}
+
+// Writes all of `buf` to `fd`, waiting for a device that is slow to take
+// it, but at most `wait_ms` in all; what was written leaves `buf`.
+int drain(int fd, std::string& buf, int wait_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  size_t done = 0;
+  int st = PRN_READY;
+  while (done < buf.size()) {
+    ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      st = kFailed;
+      break;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      st = kFailed | masktout;
+      break;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+      st = kFailed;
+      break;
+    }
+  }
+  buf.erase(0, done);
+  return st;
+}
+
+// A file: the bytes as they would reach the printer.
+class FilePort : public PrinterPort {
+ public:
+  explicit FilePort(std::string path) : path_(std::move(path)) {}
+  ~FilePort() override { close_file(); }
+
+  int init() override {
+    close_file();
+    buf_.clear();
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    return fd_ < 0 ? kFailed : PRN_READY;
+  }
+  int status() override { return fd_ < 0 ? kFailed : PRN_READY; }
+  int put(unsigned char ch) override {
+    if (fd_ < 0) return kFailed;
+    if (buf_.size() >= kChunk) {
+      int st = drain(fd_, buf_, 0);
+      if (failed(st)) return st;
+    }
+    buf_.push_back(static_cast<char>(ch));
+    return PRN_READY;
+  }
+  int end() override {
+    if (fd_ < 0) return kFailed;
+    int st = drain(fd_, buf_, 0);
+    if (failed(st)) return st;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? PRN_READY : kFailed;
+  }
+  // What was taken has reached the "printer": it stays in the file.
+  void abandon() override {
+    if (fd_ >= 0) drain(fd_, buf_, 0);
+    close_file();
+  }
+
+ private:
+  static constexpr size_t kChunk = 8192;
+  void close_file() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buf_.clear();
+  }
+  std::string path_;
+  std::string buf_;
+  int fd_ = -1;
+};
+
+// A printer device written directly. The device is opened non-blocking and
+// a write waits a few seconds at most, so a printer that is off or jammed
+// shows the prompt instead of freezing the screen. The status is read from
+// the kernel when a printing starts and after each chunk or error, not for
+// every byte (a USB printer answers each query over the bus).
+class DevicePort : public PrinterPort {
+ public:
+  explicit DevicePort(std::string path) : path_(std::move(path)) {}
+  ~DevicePort() override { close_device(); }
+
+  int init() override {
+    close_device();
+    open_device();
+    return status();
+  }
+  int status() override {
+    if (fd_ < 0 && !open_device()) return kFailed;
+    if (!fresh_) {
+      int lp = 0;
+      // Not a printer port (a pipe, a file): no status to read, it is ready.
+      status_ = ::ioctl(fd_, LPGETSTATUS, &lp) == 0 ? PRN_DeviceStatus(lp) : PRN_READY;
+      fresh_ = true;
+    }
+    return status_;
+  }
+  int put(unsigned char ch) override {
+    int st = status();
+    if (!failed(st) && buf_.size() >= kChunk) st = flush();
+    if (failed(st)) {
+      fresh_ = false;
+      return st;
+    }
+    buf_.push_back(static_cast<char>(ch));
+    return st;
+  }
+  int end() override {
+    int st = status();
+    if (!failed(st)) st = flush();
+    if (failed(st)) {
+      fresh_ = false;
+      return st;
+    }
+    close_device();
+    return PRN_READY;
+  }
+  void abandon() override { close_device(); }
+
+ private:
+  static constexpr size_t kChunk = 512;
+  static constexpr int kWaitMs = 3000;
+
+  bool open_device() {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    fresh_ = false;
+    return fd_ >= 0;
+  }
+  void close_device() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buf_.clear();
+    fresh_ = false;
+  }
+  int flush() {
+    int st = drain(fd_, buf_, kWaitMs);
+    fresh_ = false;
+    return st;
+  }
+
+  std::string path_;
+  std::string buf_;
+  int fd_ = -1;
+  int status_ = kFailed;
+  bool fresh_ = false;
+};
+
+// No usable setting: every call is an I/O error.
+class DeadPort : public PrinterPort {
+ public:
+  int init() override { return kFailed; }
+  int status() override { return kFailed; }
+  int put(unsigned char) override { return kFailed; }
+  int end() override { return kFailed; }
+  void abandon() override {}
+};
+
+bool starts_with(const char* s, const char* prefix, const char** rest) {
+  size_t n = std::strlen(prefix);
+  if (std::strncmp(s, prefix, n) != 0) return false;
+  *rest = s + n;
+  return true;
+}
+
+}  // namespace
+
+int PRN_DeviceStatus(int lp) {
+  // The kernel gives the port's lines as they are: BUSY inverted (set when
+  // not busy), SELECT high when on line, nERROR low on an error, PAPER-OUT
+  // high when empty. A printer out of paper also lowers nERROR: that is
+  // the paper prompt alone.
+  const bool out = lp & LP_POUTPA, selected = lp & LP_PSELECD, error = !(lp & LP_PERRORP);
+  int st = lp & (LP_PBUSY | LP_PACK);
+  if (selected) st |= masksel;
+  if (out)
+    st |= maskout;
+  else if (error || !selected)
+    st |= maskio;
+  return st;
+}
+
+std::unique_ptr<PrinterPort> PRN_FilePort(const std::string& path) {
+  return std::make_unique<FilePort>(path);
+}
+
+std::unique_ptr<PrinterPort> PRN_DevicePort(const std::string& path) {
+  return std::make_unique<DevicePort>(path);
+}
+
+std::unique_ptr<PrinterPort> PRN_OpenPort(const char* setting) {
+  const char* rest = nullptr;
+  if (!setting || !*setting || std::strcmp(setting, "cups") == 0) return PRN_CupsPort("");
+  if (starts_with(setting, "cups:", &rest)) return PRN_CupsPort(rest);
+  if (starts_with(setting, "device:", &rest) && *rest) return PRN_DevicePort(rest);
+  if (starts_with(setting, "file:", &rest) && *rest) return PRN_FilePort(rest);
+  return std::make_unique<DeadPort>();
+}
+
+std::unique_ptr<PrinterPort> PRN_OpenConfiguredPort() {
+  return PRN_OpenPort(std::getenv("ORVALIS_PRINTER"));
+}
+
+// ---- The test port ------------------------------------------------------------
+
+int FakePort::init() {
+  ++inits;
+  abandoned = false;
+  return PRN_READY;
+}
+
+int FakePort::status() {
+  size_t k = taken.size();
+  if (abandoned) return kFailed;
+  if (k < script.size() && !script[k].empty()) return script[k].front();
+  return PRN_READY;
+}
+
+int FakePort::put(unsigned char ch) {
+  ++attempts;
+  if (abandoned) return kFailed;
+  size_t k = taken.size();
+  if (k < script.size() && !script[k].empty()) {
+    int st = script[k].front();
+    script[k].erase(script[k].begin());
+    if (failed(st)) return st;
+  }
+  taken.push_back(static_cast<char>(ch));
+  return PRN_READY;
+}
+
+int FakePort::end() {
+  ++ends;
+  if (abandoned) return kFailed;
+  if (!end_script.empty()) {
+    int st = end_script.front();
+    end_script.erase(end_script.begin());
+    if (failed(st)) return st;
+  }
+  return PRN_READY;
+}
+
+void FakePort::abandon() {
+  ++abandons;
+  abandoned = true;
+}

@@ -1,0 +1,144 @@
+// The CUPS back end: one job per printing on the default destination (or a
+// named queue), sent as text/plain so that CUPS renders it for any printer.
+//
+// The bytes are held until the printing ends and then sent as one document;
+// a printing the user gives up never becomes a job. The destination's
+// state is read when a printing starts, after every error (so OK really
+// looks again) and just before the job is sent.
+#include <cups/cups.h>
+
+#include <cstring>
+#include <string>
+
+#include "print/port.h"
+
+namespace {
+
+constexpr int kFailed = maskbusy | maskio;
+constexpr const char* kJobTitle = "Personal Orvalis report";
+constexpr const char* kDocName = "tempfile.000";
+
+bool failed(int st) {
+  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
+}
+
+// One reason among the comma-separated printer-state-reasons, with or
+// without its -report, -warning or -error suffix.
+bool has_reason(const char* reasons, const char* reason) {
+  if (!reasons) return false;
+  const size_t n = std::strlen(reason);
+  for (const char* p = reasons; *p;) {
+    const char* end = std::strchr(p, ',');
+    size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (len >= n && std::strncmp(p, reason, n) == 0 &&
+        (len == n || std::strncmp(p + n, "-report", len - n) == 0 ||
+         std::strncmp(p + n, "-warning", len - n) == 0 ||
+         std::strncmp(p + n, "-error", len - n) == 0))
+      return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
+class CupsPort : public PrinterPort {
+ public:
+  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {}
+
+  int init() override {
+    buf_.clear();
+    open_ = true;
+    fresh_ = false;
+    return status();
+  }
+  int status() override {
+    if (!fresh_) refresh();
+    return status_;
+  }
+  int put(unsigned char ch) override {
+    if (!open_) return kFailed;
+    int st = status();
+    if (failed(st)) {
+      fresh_ = false;
+      return st;
+    }
+    buf_.push_back(static_cast<char>(ch));
+    return st;
+  }
+  int end() override {
+    if (!open_) return kFailed;
+    int st = refresh();
+    if (!failed(st)) st = submit();
+    if (failed(st)) {
+      fresh_ = false;
+      return st;
+    }
+    buf_.clear();
+    open_ = false;
+    return st;
+  }
+  void abandon() override {
+    buf_.clear();
+    open_ = false;
+  }
+
+ private:
+  int refresh() {
+    cups_dest_t* dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
+    if (!dest) {
+      status_ = kFailed;  // no such destination, or no scheduler to ask
+    } else {
+      name_ = dest->name;
+      status_ = PRN_CupsStatus(cupsGetOption("printer-state", dest->num_options, dest->options),
+                               cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
+                               cupsGetOption("printer-is-accepting-jobs", dest->num_options,
+                                             dest->options));
+      cupsFreeDests(1, dest);
+    }
+    fresh_ = true;
+    return status_;
+  }
+
+  // The held bytes as one job; a job refused on the way is cancelled.
+  int submit() {
+    int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), kJobTitle, 0, nullptr);
+    if (job <= 0) return kFailed;
+    bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, CUPS_FORMAT_TEXT,
+                                1) == HTTP_STATUS_CONTINUE;
+    for (size_t at = 0; ok && at < buf_.size(); at += kChunk) {
+      size_t n = buf_.size() - at < kChunk ? buf_.size() - at : kChunk;
+      ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buf_.data() + at, n) == HTTP_STATUS_CONTINUE;
+    }
+    // The document is always finished, so the connection is usable again.
+    ipp_status_t done = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str());
+    if (ok && done <= IPP_STATUS_OK_EVENTS_COMPLETE) return PRN_READY;
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job, 0);
+    return kFailed;
+  }
+
+  static constexpr size_t kChunk = 8192;
+  std::string queue_;
+  std::string name_;
+  std::string buf_;
+  int status_ = kFailed;
+  bool fresh_ = false;
+  bool open_ = false;
+};
+
+}  // namespace
+
+int PRN_CupsStatus(const char* state, const char* reasons, const char* accepting) {
+  if (has_reason(reasons, "media-empty") || has_reason(reasons, "media-needed"))
+    return maskbusy | masksel | maskout;
+  const bool stopped = state && std::strcmp(state, "5") == 0;
+  const bool refusing = accepting && std::strcmp(accepting, "false") == 0;
+  if (stopped || refusing || has_reason(reasons, "offline") || has_reason(reasons, "paused") ||
+      has_reason(reasons, "shutdown") || has_reason(reasons, "timed-out"))
+    return kFailed;
+  return PRN_READY;
+}
+
+std::unique_ptr<PrinterPort> PRN_CupsPort(const std::string& queue) {
+  return std::make_unique<CupsPort>(queue);
+}

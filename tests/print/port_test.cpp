@@ -1,0 +1,121 @@
+// The back ends that need no scheduler: the status maps, the file and the
+// device ports, and the port settings.
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "print/port.h"
+#include "print/print.h"
+#include "tests/print/fixture.h"
+#include "toolkit/testing.h"
+
+namespace {
+
+bool Failed(int st) { return (st & (maskout | maskio | masktout)) != 0; }
+
+TEST(PrinterStatus, CupsStatesAndReasonsMapToPaperOrIoErrors) {
+  struct Case {
+    const char *state, *reasons, *accepting;
+    int expected;
+  } cases[] = {
+      {"3", "none", "true", PRN_READY},
+      {"4", "none", "true", PRN_READY},
+      {"3", "media-empty-error", "true", maskbusy | masksel | maskout},
+      {"5", "media-empty-error,paused", "true", maskbusy | masksel | maskout},
+      {"3", "toner-low-warning,media-needed", "true", maskbusy | masksel | maskout},
+      {"5", "paused", "true", maskbusy | maskio},
+      {"3", "offline-report", "true", maskbusy | maskio},
+      {"3", "none", "false", maskbusy | maskio},
+      {"3", "media-empty-nonsense", "true", PRN_READY},
+      {"3", "toner-low-warning", nullptr, PRN_READY},
+      {nullptr, nullptr, nullptr, PRN_READY},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.state ? k.state : "-") + " " + (k.reasons ? k.reasons : "-"));
+    EXPECT_EQ(PRN_CupsStatus(k.state, k.reasons, k.accepting), k.expected);
+  }
+}
+
+TEST(PrinterStatus, KernelLinesMapToTheProgramsBits) {
+  const int ok = LP_PBUSY | LP_PSELECD | LP_PERRORP;
+  struct Case {
+    const char* what;
+    int lp;
+    bool out, io;
+  } cases[] = {
+      {"on line", ok, false, false},
+      {"paper out (nERROR low too)", LP_PBUSY | LP_PSELECD | LP_POUTPA, true, false},
+      {"not selected", LP_PBUSY | LP_PERRORP, false, true},
+      {"error line low", LP_PBUSY | LP_PSELECD, false, true},
+      {"off: every line low", 0, false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    int st = PRN_DeviceStatus(k.lp);
+    EXPECT_EQ((st & maskout) == maskout, k.out);
+    EXPECT_EQ((st & maskio) == maskio, k.io);
+  }
+}
+
+class PortTest : public PrintTest {};
+
+TEST_F(PortTest, TheFilePortHoldsTheBytesAsTheyWouldReachThePrinter) {
+  auto port = PRN_OpenPort(("file:" + dir_ + "/out").c_str());
+  EXPECT_FALSE(Failed(port->init()));
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(i % 251));
+  for (unsigned char ch : bytes) ASSERT_FALSE(Failed(port->put(ch)));
+  EXPECT_FALSE(Failed(port->end()));
+  EXPECT_EQ(Slurp(dir_ + "/out"), bytes);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "/out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  auto nowhere = PRN_OpenPort(("file:" + dir_ + "/no/such/dir/out").c_str());
+  EXPECT_TRUE(Failed(nowhere->init()));
+  EXPECT_TRUE(Failed(nowhere->put('x')));
+}
+
+TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne) {
+  const std::string fifo = dir_ + "/lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto port = PRN_OpenPort(("device:" + fifo).c_str());
+  // Nobody at the other end: the open fails at once instead of waiting.
+  EXPECT_TRUE(Failed(port->init()));
+  EXPECT_TRUE(Failed(port->put('x')));
+
+  std::string got;
+  std::thread reader([&] {
+    int fd = open(fifo.c_str(), O_RDONLY);
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    close(fd);
+  });
+  int st = maskio;
+  for (int i = 0; i < 500 && Failed(st); ++i) {
+    st = port->init();
+    if (Failed(st)) usleep(10000);
+  }
+  ASSERT_FALSE(Failed(st));
+  std::string bytes(3000, 'p');
+  for (unsigned char ch : bytes) ASSERT_FALSE(Failed(port->put(ch)));
+  EXPECT_FALSE(Failed(port->end()));
+  reader.join();
+  EXPECT_EQ(got, bytes);
+}
+
+TEST_F(PortTest, AnUnknownSettingAsksToCheckThePrinterAndCancelLeavesCleanly) {
+  setenv("ORVALIS_PRINTER", "lpt1", 1);
+  reportme = REPORT_ADDRESS;
+  ASSERT_EQ(PRN_WriteSpool("abc\n", 4), 1);
+  WXT_AutoAnswer(WXT_ANSWER_CANCEL);
+  StartPrint();
+  EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CHECK_PRINTER});
+  EXPECT_EQ(ddexit, 0);
+  EXPECT_EQ(mail1, 0);
+}
+
+}  // namespace
