@@ -190,7 +190,7 @@ DLOG 2200 "addrsear"
   909 "Month"        202 10 9;            # 30
   909 "Date"         202 20 9;            # 31
   909 "Name"         202 29 9;            # 32
-  901 "Browse or List first: they fill the fields." 202 33 7;  # 33
+  901 "Browse or List to fill them." 202 33 7;  # 33
   909 "Open"         202 38 9;            # 34
   903 "Previous"     202 50 9;            # 35
   903 "Next"         202 63 9;            # 36
@@ -256,7 +256,7 @@ DLOG 2220 "addradd"
   901 "-"            202 17 2;            # 29
   901 "-"            202 21 2;            # 30
   901 ":"            202 37 2;            # 31
-  901 "(a client's name must be on file)"  202 39 7;  # 32
+  901 "(a client's name must be on file)"  202 41 7;  # 32
   901 "Done on:"     202 34 16;           # 33
   909 "Done"         202 14 16;           # 34
   901 ""             202 43 16;           # 35

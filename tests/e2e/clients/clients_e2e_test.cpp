@@ -28,7 +28,7 @@ class ClientsE2E : public testing::Test {
   }
   void TearDown() override {
     tmux_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (!dir_.empty()) e2e::RemoveTestDir(dir_.string());
   }
 
   std::string Screen() { return tmux_->Screen(); }
