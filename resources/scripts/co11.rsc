@@ -467,6 +467,28 @@ DLOG 3000 "reminder"
   901 "Lines:"       202 21 15;           # 6
 
 # ---------------------------------------------------------------------------
+# 5000: the time-zone lookup (modal).
+#   4 home state  5 target state  6, 7 the answer  8 Time  9 Close
+#   11 the states and provinces; 1, 2, 3 and 10 are labels.
+DLOG 5000 "timezone"
+  1 " Time Zones ";
+  48 12 3 68 21;
+  14 0;
+  25 0;
+  16 1;
+  901 "Home state:"    202 2 1;           # 1
+  901 "Target state:"  202 2 2;           # 2
+  901 "States and provinces:"  202 2 8;   # 3
+  902 ""               113 16 1 42 2;     # 4  home
+  902 ""               113 16 2 42 3;     # 5  target
+  901 ""               113 2 4 47 5;      # 6  "The time in ..."
+  901 ""               113 2 5 47 6;      # 7  "is hh:mm:ss"
+  903 "Time"           202 44 1;          # 8
+  903 "Close"          202 44 3;          # 9
+  901 "Pick a target from the list."  202 24 9;  # 10
+  906 ""               113 2 9 22 17;     # 11 the 58 names
+
+# ---------------------------------------------------------------------------
 # 5200: report printing (modal).
 #   2 Print  3 Close  5 range start  6 range end
 #   7 to 13, 15, 16 the reports (radio buttons)  14 mailing labels;
