@@ -99,67 +99,37 @@ void set_up_new_form(WindowPtr w) {
   WND_SetI(w, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
 }
 
-// True when another entry of the book has the same birthday key as the
-// entry the form was opened for (the same last name, and the same birthday
-// or none): the birthday entry under that key then stands for it as well.
-// Entries with the same last name lie next to each other in name order.
-// Moves the address book's current record.
-bool birthday_entry_shared() {
-  char key[KEYBUF_SIZE];
-  for (bool backwards : {true, false}) {
-    if (DT_EQREC(DB_LAST_IDX, opened.image) != 0) return false;
-    while ((backwards ? DT_PVREC(DB_LAST_IDX) : DT_NXREC(DB_LAST_IDX)) == 0) {
-      REC_NameKey(key, uc0[0].last, uc0[0].first);
-      if (std::memcmp(key, opened.image, 35) != 0) break;
-      REC_BirthdayKey(key, uc0[0].birthdate, uc0[0].last);
-      if (std::memcmp(key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0) return true;
-    }
-  }
-  return false;
-}
+// Stores the action from the filled uc0[0] and uc1[0], the entry and its
+// birthday entry together or not at all. Edit and Delete act on the entry
+// the form was opened for, found again by its name key. A birthday entry
+// belongs to every entry of the same last name and birthday key: it is
+// added only when no such entry exists yet, and deleted (when the entry
+// goes or its birthday key changes) only when no other owner needs it.
+void store(const UC0& entry, const UC1& birthday) {
+  char name_key[KEYBUF_SIZE];
+  REC_NameKey(name_key, entry.last, entry.first);
+  char birthday_key[KEYBUF_SIZE];
+  REC_ScheduleKey(birthday_key, birthday.date1, "am", "0000", "Social", birthday.name);
 
-// Edit or Delete of the entry the form was opened for, from the filled
-// uc0[0] and uc1[0]. Both records are looked up again by their keys so that
-// they are the files' current records. The birthday entry changes with the
-// entry only when it is the entry's own: when it is missing, Edit adds one
-// and Delete leaves the schedule alone; when another entry shares it, it
-// stays for that entry, and Edit adds one of the entry's own if the birthday
-// key changed.
-void change_opened_entry() {
-  const UC0 filled_entry = uc0[0];
-  const UC1 filled_birthday = uc1[0];
-
-  int status = DT_EQREC(DB_LAST_IDX, opened.image);
-  if (status != 0) {
-    error = status;
-    KIT_AlertChange(choiceme, status, isam_fil);
-    return;
+  KitStep steps[3];
+  int n = 0;
+  const int action = opened.action;
+  steps[n++] = {DB_ADDRESS, action, DB_LAST_IDX, opened.image, name_key, &entry};
+  const bool old_exists = action != 1 && KIT_ScheduleKeyExists(opened_birthday_key);
+  const bool old_needed =
+      old_exists && KIT_BirthdayKeyNeeded(opened_birthday_key, opened.image, nullptr);
+  const bool same_key =
+      action != 1 && std::memcmp(birthday_key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0;
+  const KitStep add_new = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, &birthday};
+  const KitStep delete_old = {DB_SCHEDULE, 3, DB_DATE1_IDX, opened_birthday_key, nullptr, nullptr};
+  if (action == 1 || (action == 2 && !same_key)) {
+    if (!KIT_ScheduleKeyExists(birthday_key)) steps[n++] = add_new;
+  } else if (action == 2 && !old_exists) {
+    steps[n++] = add_new;  // the entry gets its birthday entry back
   }
-  bool own_birthday_entry = DT_EQREC(DB_DATE1_IDX, opened_birthday_key) == 0;
-  const bool shared = own_birthday_entry && birthday_entry_shared();
-  if (shared) own_birthday_entry = false;
-  DT_EQREC(DB_LAST_IDX, opened.image);  // current again after the look around
-  uc0[0] = filled_entry;
-  uc1[0] = filled_birthday;
-  if (own_birthday_entry) {
-    dbme1();
-    return;
-  }
-  status = choiceme == 2 ? DT_RWREC(DB_ADDRESS) : DT_DLREC(DB_ADDRESS);
-  error = status;
-  if (status != 0) {
-    KIT_AlertChange(choiceme, status, isam_fil);
-    return;
-  }
-  if (choiceme != 2) return;
-  char new_key[KEYBUF_SIZE];
-  REC_KeyBlank(new_key, SCHEDULE_KEY_LEN);
-  std::memcpy(new_key, filled_birthday.date1, 8);
-  std::memcpy(new_key + 8, "am0000Social              ", 26);
-  std::memcpy(new_key + 34, filled_birthday.name, 35);
-  if (shared && std::memcmp(new_key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0) return;
-  error = DT_ADREC(DB_SCHEDULE);
-  if (error != 0) KIT_AlertChange(1, error, isam_fil);
+  if ((action == 3 || (action == 2 && !same_key)) && old_exists && !old_needed)
+    steps[n++] = delete_old;
+  KIT_ChangeAll(steps, n);
 }
 
 void save(WindowPtr w) {
@@ -200,10 +170,11 @@ void save(WindowPtr w) {
   REC_FillBirthdayEntry(last, legal ? birthday : nullptr);
   if (!legal) REC_COPY(entry.birthdate, NO_BIRTHDATE);
 
-  if (choiceme == 1)
-    dbme1();
-  else if (choiceme == 2 || choiceme == 3)
-    change_opened_entry();
+  if (choiceme >= 1 && choiceme <= 3) {
+    const UC0 filled_entry = uc0[0];
+    const UC1 filled_birthday = uc1[0];
+    store(filled_entry, filled_birthday);
+  }
   KIT_HideForm(ADDRESS_FAMILY);
 }
 

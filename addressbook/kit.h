@@ -57,6 +57,12 @@
 //      case); the six schedule kinds by KIT_KindWord / KIT_KindOf, never
 //      indexed outside 1 to 6.
 //
+//   7. Changes of several records (an entry and its birthday entry, a
+//      client and its two contact entries): a table of KitStep rows and
+//      KIT_ChangeAll(steps, n), all or nothing with one alert. Whether a
+//      birthday entry is to be added, kept or deleted: KIT_ScheduleKeyExists
+//      and KIT_BirthdayKeyNeeded (kit_change.cpp).
+//
 // Every step here selects only windows that exist and are shown; a handle
 // whose window was destroyed through its frame is forgotten first.
 #pragma once
@@ -255,3 +261,35 @@ const char* KIT_KindWord(int kind);
 // The kind of a stored `mode` field (its text blank-padded to 20 compared
 // with each word blank-padded to 20); 0 when it matches none.
 int KIT_KindOf(const char* mode);
+
+// ---- Changes of several records, all or nothing ----------------------------------
+
+struct KitStep {
+  int file;               // data file: DB_ADDRESS, DB_SCHEDULE, DB_CLIENTS, DB_COMMENTS
+  int action;             // 1 add, 2 rewrite, 3 delete
+  int key;                // a key of the file
+  const char* image;      // 2, 3: the key image that finds the record to change
+  const char* new_image;  // 1, 2: the key image of the record as written (for the undo)
+  const void* record;     // 1, 2: the record to write, in buffer-0 form
+};
+
+// Performs the steps in order, each on the record its key image finds
+// (never on whatever happens to be current). When a step fails, the steps
+// already done are undone in reverse order, one alert names the failure
+// ("\nUnable to add record error=%d file number=%d", or edit, delete, by
+// the failing step's action) and false is returned; `error` keeps the
+// status. Buffer 0 of the kinds involved is used as the record layer needs.
+bool KIT_ChangeAll(const KitStep* steps, int count);
+
+// True when the schedule has an entry with this 69-byte date1_idx key.
+// Reads nothing into the buffers and moves no current record.
+bool KIT_ScheduleKeyExists(const char* key);
+// Birthday entries are keyed by date, "am", time, "Social" and the owner's
+// name, so owners of the same name and birthday share one. True when an
+// owner other than the one being changed still needs the entry of `key`:
+// an address-book entry of that last name whose birthday key it is (except
+// the entry of name key `except_entry`, 70 bytes, or null), or a client of
+// that name one of whose contacts' keys it is (except the client named
+// `except_client`, 35 bytes, or null). A contact's key: its birthdate and
+// "0000" when legal, else "01-01-92" and "0001" or "0002".
+bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client);

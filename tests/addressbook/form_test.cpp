@@ -174,14 +174,86 @@ TEST_F(AddressBookForm, DuplicateNameIsRefusedAndTheScheduleUntouched) {
   EXPECT_STREQ(b[0].date1, "03-04-75");
 }
 
-TEST_F(AddressBookForm, CollidingBirthdayEntryIsReportedAfterTheEntryIsStored) {
+// Entries of the same last name and birthday (or none) share one birthday
+// entry. Adding the second used to report the shared entry's key as a
+// failure ("Unable to add record error=2") although the entry was stored.
+TEST_F(AddressBookForm, EntriesOfTheSameNameAndBirthdayShareOneEntryQuietly) {
   AddThroughForm("Smith", "John", "");
   AddThroughForm("Smith", "Jane", "");
-  Strings shown = Shown();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].rfind("\nUnable to add record error=2 file number=", 0), 0u) << shown[0];
-  EXPECT_EQ(Names(), (Strings{"Smith,Jane", "Smith,John"}));
-  EXPECT_EQ(BirthdayEntries("Smith").size(), 1u);
+  AddThroughForm("Smith", "Bob", "");
+  AddThroughForm("Smith", "Ann", "12-25-60");
+  AddThroughForm("Smith", "Sue", "12-25-60");
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Names().size(), 5u);
+  auto b = BirthdayEntries("Smith");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_STREQ(b[0].date1, "01-01-92");
+  EXPECT_STREQ(b[1].date1, "12-25-60");
+  // Deleting the owners one by one keeps each entry until its last owner goes.
+  struct Step {
+    const char* first;
+    std::size_t left;
+  } steps[] = {{"Jane", 2}, {"Ann", 2}, {"John", 2}, {"Sue", 1}, {"Bob", 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.first);
+    SearchWindow("Smith", st.first, SEAR_DELETE);
+    Press(dpadd, FORM_ACTION);
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(BirthdayEntries("Smith").size(), st.left);
+  }
+}
+
+// A birthday changed to an illegal date: the entry's old birthday entry is
+// deleted (it used to stay, owned by nobody) unless another entry needs it.
+TEST_F(AddressBookForm, AChangedBirthdayLeavesNoEntryBehindAndKeepsAShared) {
+  AddEntry("Smith", "John", "12-25-60");
+  AddEntry("Smith", "Jane", "03-04-70");
+  AddEntry("Smith", "Sue", "03-04-70");
+  OpenSearch();
+  SearchWindow("Smith", "John", SEAR_EDIT);
+  Type(dpadd, FORM_BIRTHDATE, "02-30-60");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{"Date Not Legal"});
+  SearchWindow("Smith", "Jane", SEAR_EDIT);
+  Type(dpadd, FORM_BIRTHDATE, "05-06-71");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  Strings dates;
+  for (const UC1& e : BirthdayEntries("Smith")) dates.push_back(e.date1);
+  EXPECT_EQ(dates, (Strings{"01-01-92", "03-04-70", "05-06-71"})) << "Sue still needs 03-04-70";
+}
+
+// A change of several records is all or nothing: when the birthday entry
+// cannot be written, the entry is not stored either, and one alert says why.
+TEST_F(AddressBookForm, ABirthdayEntryThatCannotBeWrittenUndoesTheWholeChange) {
+  // Blocks name1_idx of Smith's placeholder: same name, date, am, time.
+  clear_UC1();
+  REC_COPY(uc1[0].date1, "01-01-92");
+  REC_COPY(uc1[0].ampm, "am");
+  REC_COPY(uc1[0].time1, "0000");
+  REC_COPY(uc1[0].mode, "Call");
+  REC_COPY(uc1[0].name, "Smith");
+  REC_COPY(uc1[0].done, "1");
+  ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  AddThroughForm("Smith", "John", "");
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=5"});
+  EXPECT_TRUE(Names().empty());
+  // Edit: John born 12-25-60; Jane 12-25-61 would collide with John's on
+  // dana1_idx (month-day only). Jane's change is undone as a whole.
+  AddEntry("Smith", "John", "12-25-60");
+  AddEntry("Smith", "Jane", "03-04-70");
+  SearchWindow("Smith", "Jane", SEAR_EDIT);
+  Type(dpadd, FORM_BIRTHDATE, "12-25-61");
+  Type(dpadd, FORM_CITY, "Boston");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6"});
+  UC0 e;
+  ASSERT_TRUE(ReadEntry("Smith", "Jane", &e));
+  EXPECT_STREQ(e.birthdate, "03-04-70");
+  EXPECT_STREQ(e.city, "");
+  Strings dates;
+  for (const UC1& r : BirthdayEntries("Smith")) dates.push_back(r.date1);
+  EXPECT_EQ(dates, (Strings{"03-04-70", "12-25-60"}));
 }
 
 TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {

@@ -1,0 +1,126 @@
+// The kit's all-or-nothing changes and the birthday entries' sharing rule.
+#include <cstring>
+
+#include "addressbook/kit.h"
+#include "addressbook/record_helpers.h"
+#include "data/changes.h"
+#include "data/read_only.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+
+namespace {
+
+constexpr int RECORD_MAX = 512;
+
+// Buffer 0 of a data file's record kind.
+void* buffer0(int file, std::size_t* size) {
+  switch (file) {
+    case DB_ADDRESS: *size = sizeof uc0[0]; return &uc0[0];
+    case DB_SCHEDULE: *size = sizeof uc1[0]; return &uc1[0];
+    case DB_CLIENTS: *size = sizeof uc2[0]; return &uc2[0];
+    case DB_COMMENTS: *size = sizeof uc3[0]; return &uc3[0];
+    default: *size = 0; return nullptr;
+  }
+}
+
+struct Done {
+  const KitStep* step;
+  unsigned char before[RECORD_MAX];  // 2, 3: the record as it was
+};
+
+// Takes a step back; best effort, as the change it undoes succeeded a
+// moment ago.
+void undo(const Done& d) {
+  const KitStep& s = *d.step;
+  std::size_t size = 0;
+  void* buf = buffer0(s.file, &size);
+  switch (s.action) {
+    case 1:
+      if (DT_EQREC(s.key, s.new_image) == 0) DT_DLREC(s.file);
+      break;
+    case 2:
+      if (DT_EQREC(s.key, s.new_image) == 0) {
+        std::memcpy(buf, d.before, size);
+        DT_RWREC(s.file);
+      }
+      break;
+    case 3:
+      std::memcpy(buf, d.before, size);
+      DT_ADREC(s.file);
+      break;
+    default: break;
+  }
+}
+
+void schedule_key(char* key, const char* date, const char* time, const char* name) {
+  REC_ScheduleKey(key, date, "am", time, "Social", name);
+}
+
+}  // namespace
+
+bool KIT_ChangeAll(const KitStep* steps, int count) {
+  static_assert(sizeof(UC2) <= RECORD_MAX);
+  Done done[8];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const KitStep& s = steps[i];
+    std::size_t size = 0;
+    void* buf = buffer0(s.file, &size);
+    int status = buf == nullptr || n == 8 ? 48 : 0;
+    int file = s.file;
+    if (status == 0 && (s.action == 2 || s.action == 3)) {
+      status = DT_EQREC(s.key, s.image);
+      if (status == 0) std::memcpy(done[n].before, buf, size);
+      else file = isam_fil;
+    }
+    if (status == 0) {
+      if (s.action == 1 || s.action == 2) std::memcpy(buf, s.record, size);
+      status = s.action == 1 ? DT_ADREC(s.file) : s.action == 2 ? DT_RWREC(s.file) : DT_DLREC(s.file);
+      file = isam_fil;
+    }
+    if (status != 0) {
+      while (n > 0) undo(done[--n]);
+      error = status;
+      KIT_AlertChange(s.action, status, file);
+      return false;
+    }
+    done[n++].step = &s;
+  }
+  error = 0;
+  return true;
+}
+
+bool KIT_ScheduleKeyExists(const char* key) {
+  return RO_Exists(DB_DATE1_IDX, key, DB_DATE1_IDX_LEN) == 1;
+}
+
+bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client) {
+  const char* name = key + 34;  // 35 bytes, blank-padded
+  char other[KEYBUF_SIZE];
+
+  // Address-book entries of that last name.
+  UC0 entry;
+  RO_Cursor cursor;
+  for (int rc = RO_First(DB_LAST_IDX, name, 35, &entry, sizeof entry, &cursor); rc == 0;
+       rc = RO_Next(&cursor, &entry, sizeof entry)) {
+    REC_NameKey(other, entry.last, entry.first);
+    if (except_entry != nullptr && std::memcmp(other, except_entry, NAME_KEY_LEN) == 0) continue;
+    REC_BirthdayKey(other, entry.birthdate, entry.last);
+    if (std::memcmp(other, key, SCHEDULE_KEY_LEN) == 0) return true;
+  }
+
+  // The client of that name and its two contacts.
+  if (except_client != nullptr && std::memcmp(except_client, name, 35) == 0) return false;
+  UC2 client;
+  if (RO_Equal(DB_CLIENT_IDX, name, &client, sizeof client) != 0) return false;
+  const char* birthdates[] = {client.birthdate1, client.birthdate2};
+  const char* placeholder_times[] = {"0001", "0002"};
+  for (int c = 0; c < 2; ++c) {
+    if (KIT_DateLegal(birthdates[c]))
+      schedule_key(other, birthdates[c], "0000", client.client);
+    else
+      schedule_key(other, PLACEHOLDER_DATE, placeholder_times[c], client.client);
+    if (std::memcmp(other, key, SCHEDULE_KEY_LEN) == 0) return true;
+  }
+  return false;
+}
