@@ -213,6 +213,8 @@ struct KitList {
   // (the last record read is then shown alone); otherwise each page
   // disables it first.
   bool more_stays_enabled = false;
+  // Window attribute 4: the screen under the list is saved while it runs.
+  bool save_under = false;
 };
 
 constexpr int KIT_PAGE_LINES = 20;

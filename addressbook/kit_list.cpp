@@ -67,7 +67,7 @@ const char* KIT_RunList(const KitList& spec) {
     ALRT_Alert("%s", spec.missing);
     return nullptr;
   }
-  WND_SetI(w, WA_SAVE_UNDER, 0);
+  WND_SetI(w, WA_SAVE_UNDER, spec.save_under ? 1 : 0);
   FilterProc filter = HelpFilterList;
   WND_Set(w, WA_FILTER_PROC, 4, &filter);
   CloseProc close_proc = refuse_close;

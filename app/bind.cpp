@@ -7,6 +7,9 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include "addressbook/addressbook.h"
 #endif
+#ifdef ORVALIS_HAVE_COMMENTS
+#include "comments/comments.h"
+#endif
 #ifdef ORVALIS_HAVE_CLIENTS
 #include "clients/clients.h"
 #endif
@@ -61,7 +64,9 @@ void MAIN_Bind() {
   WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
 #endif
   // TimeZoneOn();     "TimeZoneOn"   (time zones)
-  // Comments();       "Comments"     (comments)
+#ifdef ORVALIS_HAVE_COMMENTS
+  Comments();
+#endif
 #ifdef ORVALIS_HAVE_CLIENTS
   Clients();
 #endif

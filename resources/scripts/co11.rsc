@@ -264,6 +264,94 @@ DLOG 2220 "addradd"
   909 "Open"         202 23 16;           # 37
 
 # ---------------------------------------------------------------------------
+# 2300: comments search window.
+#   2 List  3 Hide  4 month  5 day  6 year  7 hour  8 minute  9 am/pm
+#   11 name  12 Add  13 Edit  14 Delete  23 browse in date order
+#   24 browse in name order  25 Previous  26 Next; 1, 10 and 15 to 22 are
+#   labels.
+DLOG 2300 "commsear"
+  1 " Comments ";
+  48 14 11 76 19;
+  14 0;
+  25 0;
+  16 1;
+  901 "Date:"        202 2 2;             # 1
+  903 "List"         202 2 0;             # 2
+  903 "Hide"         202 11 0;            # 3
+  902 ""             113 9 2 12 3;        # 4  month
+  902 ""             113 13 2 16 3;       # 5  day
+  902 ""             113 17 2 20 3;       # 6  year
+  902 ""             113 29 2 32 3;       # 7  hour
+  902 ""             113 33 2 36 3;       # 8  minute
+  902 ""             113 46 2 49 3;       # 9  am/pm
+  901 "Name:"        202 2 3;             # 10
+  902 ""             113 9 3 45 4;        # 11 name
+  903 "Add"          202 2 5;             # 12
+  903 "Edit"         202 10 5;            # 13
+  903 "Delete"       202 19 5;            # 14
+  901 "-"            202 12 2;            # 15
+  901 "-"            202 16 2;            # 16
+  901 "Time:"        202 23 2;            # 17
+  901 ":"            202 32 2;            # 18
+  901 "am/pm:"       202 39 2;            # 19
+  901 "(mm-dd-yy)"   202 50 2;            # 20
+  901 "Browse:"      202 2 6;             # 21
+  901 "Type the date, time and name, then List, Edit or Delete."  202 2 7;  # 22
+  909 "Date order"   202 10 6;            # 23
+  909 "Name order"   202 25 6;            # 24
+  903 "Previous"     202 40 6;            # 25
+  903 "Next"         202 53 6;            # 26
+
+# ---------------------------------------------------------------------------
+# 2310: comments list (modal), every line of the comments found: the date,
+# am/pm, the time and the name, 49 characters.
+#   2 the lines  3 OK  4 Cancel  7 number of lines; 1, 5 and 6 are labels.
+DLOG 2310 "commlist"
+  1 " Comments List ";
+  48 12 2 68 23;
+  14 0;
+  25 0;
+  901 "Double-click or OK picks."  202 19 20;   # 1
+  906 ""             113 1 1 55 20;       # 2  date, am/pm, time, name
+  903 "OK"           202 1 20;            # 3
+  903 "Cancel"       202 8 20;            # 4
+  901 "Lines:"       202 46 20;           # 5
+  901 "mm-dd-yyamhhmmName"  202 1 0;     # 6  over the columns of the lines
+  901 "0"            202 53 20;           # 7  count
+
+# ---------------------------------------------------------------------------
+# 2320: comment entry form.
+#   2 Add / Edit / Delete (caption set by the program)  3 Cancel
+#   12 month  13 day  14 year  15 hour  16 minute  17 am/pm  18 name
+#   19 description  20 detail; 1 and 4 to 11 are labels.
+DLOG 2320 "commadd"
+  1 " Comment Entry ";
+  48 8 6 72 18;
+  14 0;
+  25 0;
+  16 1;
+  901 "Date:"        202 2 2;             # 1
+  903 "Add"          202 2 0;             # 2
+  903 "Cancel"       202 13 0;            # 3
+  901 "-"            202 18 2;            # 4
+  901 "-"            202 22 2;            # 5
+  901 "Time:"        202 28 2;            # 6
+  901 ":"            202 37 2;            # 7
+  901 "am/pm:"       202 43 2;            # 8
+  901 "Name:"        202 2 3;             # 9
+  901 "Description:" 202 2 4;             # 10
+  901 "Detail:"      202 2 6;             # 11
+  902 ""             113 15 2 18 3;       # 12 month
+  902 ""             113 19 2 22 3;       # 13 day
+  902 ""             113 23 2 26 3;       # 14 year
+  902 ""             113 34 2 37 3;       # 15 hour
+  902 ""             113 38 2 41 3;       # 16 minute
+  902 ""             113 50 2 53 3;       # 17 am/pm
+  902 ""             113 15 3 51 4;       # 18 name
+  902 ""             113 15 4 51 5;       # 19 description
+  902 ""             113 15 6 61 10;      # 20 detail, several lines
+
+# ---------------------------------------------------------------------------
 # 2400: clients search window.
 #   3 client name  4 description  5 Add  6 Edit  7 Delete
 #   12 browse by name  13 browse by description (radio buttons)

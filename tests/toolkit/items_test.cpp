@@ -258,6 +258,23 @@ TEST_F(Toolkit, SelectionAttributesCutTextBackToAMaximum) {
   EXPECT_EQ(CTRL_GetI(c, IA_SEL_START), 5);  // clamped to the text
 }
 
+TEST_F(Toolkit, FieldCutBackScrollsItsTextIntoView) {
+  // A 3-cell field held to 2 characters: the third one typed scrolls the
+  // field, the cut that follows must bring the whole text back into view.
+  WindowPtr w = DLG_New(WA_TITLE, "Edit", WA_SIZE_CELLS, 20, 4, CTRL_EDIT_BOX, "",
+                        IA_RECT_CELLS, 1, 1, 4, 2, IA_SINGLE_LINE, 1, 0);
+  WND_SetI(w, WA_CURRENT_ITEM, 1);
+  WXT_Text("123");
+  WXT_RunUntilIdle();
+  ControlPtr c = CTRL_IdxToPtr(w, 1);
+  CTRL_SetI(c, IA_SEL_START, 2);
+  CTRL_SetI(c, IA_SEL_END, 32000);
+  CTRL_Set(c, IA_SELECTED_TEXT, 1, "");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(CTRL_GetI(c, IA_SCROLL_LEFT), 0);
+  EXPECT_NE(WXT_WindowText(w).find("12"), std::string::npos) << WXT_WindowText(w);
+}
+
 TEST_F(Toolkit, MultiLineEditWrapsAndFollowsTheCaret) {
   WindowPtr w = Field(0);
   DLG_SetIItem(w, 1, IA_FOLLOW_CARET_V, 1);

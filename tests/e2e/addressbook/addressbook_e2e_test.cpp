@@ -1,77 +1,14 @@
 // The address book in the real program, in an 80 x 24 tmux pane, typed as a
 // user would: add an entry, find it, edit it, delete it. Skipped when tmux
 // is not installed.
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "tests/e2e/tmux_session.h"
-
-namespace fs = std::filesystem;
+#include "tests/e2e/orvalis_e2e.h"
 
 namespace {
 
-class AddressBookE2E : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed: end-to-end test skipped";
-    dir_ = fs::temp_directory_path() / ("orvalis_addr_e2e_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    tmux_ = std::make_unique<e2e::TmuxSession>((dir_ / "tmux.sock").string());
-  }
-  void TearDown() override {
-    tmux_.reset();  // kills the server, removes its socket
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  std::string Screen() { return tmux_->Screen(); }
-  void Keys(const std::vector<std::string>& keys) { tmux_->Keys(keys, 30); }
-  void Type(const std::string& text) { tmux_->Type(text); }
-  bool WaitFor(const std::string& text, int seconds = 20) { return tmux_->WaitFor(text, seconds * 1000); }
-  bool WaitGone(const std::string& text, int seconds = 20) { return tmux_->WaitGone(text, seconds * 1000); }
-  // Starts the program in the test directory, 80 x 24. The shell only runs
-  // it and writes its exit status; every path is a fixed test path, quoted.
-  bool StartProgram() {
-    const std::string command =
-        "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
-        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '"
-        ORVALIS_BINARY "'; echo $? > status; sleep 30";
-    return tmux_->Start(command, 80, 24);
-  }
-  // Acknowledges the about box until it goes (a key sent while the program
-  // is still starting may come too early), then the start-of-day reminder
-  // that follows it (the schedule is empty at first).
-  bool PastAboutBox() {
-    if (!WaitFor("Version 1.1")) return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      Keys({"Enter"});
-      if (WaitGone("Version 1.1", 12)) return PastReminder();
-    }
-    return false;
-  }
-  bool PastReminder() {
-    if (!WaitFor("No Schedule for the Day !!!")) return false;
-    Keys({"Enter"});
-    return WaitGone("No Schedule for the Day !!!");
-  }
-  std::string Status() {
-    std::ifstream in(dir_ / "status");
-    std::string s;
-    std::getline(in, s);
-    return s;
-  }
-
-  fs::path dir_;
-  std::unique_ptr<e2e::TmuxSession> tmux_;
-};
+class AddressBookE2E : public e2e::OrvalisE2E {};
 
 TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
   ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
@@ -166,7 +103,7 @@ TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
 // the next start opens them instead of refusing them as interrupted.
 TEST_F(AddressBookE2E, ClosingTheTerminalClosesTheDataFilesCleanly) {
   ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
-  ASSERT_TRUE(PastAboutBox()) << Screen();
+  ASSERT_TRUE(PastStartUp()) << Screen();
   Keys({"F10", "Right", "A", "Enter"});
   ASSERT_TRUE(WaitFor("Last name:")) << Screen();
   Keys({"Tab", "Tab", "Space"});  // Add

@@ -1,0 +1,149 @@
+// The clients in the real program, in an 80 x 24 tmux pane, as a user
+// would work: add a client with two contacts, find it by the start of its
+// description, edit a contact's birthdate, see the contacts' birthday
+// entries in the schedule window, delete the client. Skipped when tmux is
+// not installed.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClientsE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed: end-to-end test skipped";
+    dir_ = fs::temp_directory_path() / ("orvalis_clie_e2e_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    tmux_ = std::make_unique<e2e::TmuxSession>((dir_ / "tmux.sock").string());
+  }
+  void TearDown() override {
+    tmux_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  std::string Screen() { return tmux_->Screen(); }
+  void Keys(const std::vector<std::string>& keys) { tmux_->Keys(keys, 40); }
+  void Type(const std::string& text) { tmux_->Type(text); }
+  bool WaitFor(const std::string& text) { return tmux_->WaitFor(text, 20000); }
+  bool WaitGone(const std::string& text) { return tmux_->WaitGone(text, 20000); }
+  // Clicks `dx` cells right of and `dy` rows below where `text` is shown.
+  bool ClickBeside(const std::string& text, int dx, int dy = 0) {
+    int col = 0, row = 0;
+    if (!tmux_->Find(text, &col, &row)) return false;
+    tmux_->Click(col + dx, row + dy);
+    return true;
+  }
+  // Types each text into the field that has the focus and moves on with
+  // Enter.
+  void Fields(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+      if (!text.empty()) Type(text);
+      Keys({"Enter"});
+    }
+  }
+  bool StartProgram() {
+    const std::string command =
+        "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
+        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '"
+        ORVALIS_BINARY "'; sleep 30";
+    return tmux_->Start(command, 80, 24);
+  }
+  // The about box (acknowledged until it goes: a key sent while the
+  // program still starts may come too early), then the reminder.
+  bool PastStart() {
+    if (!WaitFor("Version 1.1")) return false;
+    bool gone = false;
+    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
+      Keys({"Enter"});
+      gone = tmux_->WaitGone("Version 1.1", 12000);
+    }
+    if (!gone || !WaitFor("No Schedule for the Day !!!")) return false;
+    Keys({"Enter"});
+    return WaitGone("No Schedule for the Day !!!");
+  }
+  // Records > Schedule, the client's name typed, List: the list's screen.
+  std::string ScheduleListOf(const std::string& name) {
+    Keys({"F10", "Right", "S", "Enter"});
+    if (!WaitFor("Browse or List first")) return "no schedule window: " + Screen();
+    if (!ClickBeside("Name:", 11)) return "no name field: " + Screen();
+    Type(name);
+    if (!ClickBeside("List ", 1)) return "no List button: " + Screen();
+    if (!WaitFor("Lines:") && !WaitFor("No Data Yet")) return "no list: " + Screen();
+    return Screen();
+  }
+
+  fs::path dir_;
+  std::unique_ptr<e2e::TmuxSession> tmux_;
+};
+
+TEST_F(ClientsE2E, AddFindEditAndDeleteAClientWithTwoContacts) {
+  ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
+  ASSERT_TRUE(PastStart()) << Screen();
+
+  // Records > Clients; from the name field Tab twice reaches Add.
+  Keys({"F10", "Right", "C", "Enter"});
+  ASSERT_TRUE(WaitFor("or its start")) << Screen();
+  Keys({"Tab", "Tab", "Space"});
+  ASSERT_TRUE(WaitFor("Home phone:")) << Screen();
+  // Enter goes from field to field in screen order, from the last field
+  // round to the Add button.
+  Fields({"Acme Tools", "Hardware and tools for builders", "1 Main St", "", "Springfield", "IL",
+          "62701", "555-0100", "555-0101", "Ann Lee", "Buyer", "03/15/55", "555-0199", "Bob Roe",
+          "Owner", "07-07-82"});
+  Keys({"Space"});
+  ASSERT_TRUE(WaitGone("Home phone:")) << Screen();
+
+  // Find it by the start of its description, with the mouse.
+  ASSERT_TRUE(ClickBeside("Description:", 13)) << Screen();
+  Type("Hard");
+  ASSERT_TRUE(ClickBeside("Description:", 11, 2)) << Screen();  // Edit
+  ASSERT_TRUE(WaitFor("► Edit ◄")) << Screen();
+  ASSERT_TRUE(WaitFor("Acme Tools")) << Screen();
+  EXPECT_TRUE(WaitFor("03-15-55")) << Screen();  // the slashes became dashes
+
+  // Edit: contact 1 was born a year and a month later.
+  for (int i = 0; i < 11; ++i) Keys({"Tab"});  // client -> contact 1's birthdate
+  Type("04-16-56");
+  Keys({"Enter", "Enter", "Enter", "Enter", "Enter", "Space"});  // -> Edit
+  ASSERT_TRUE(WaitGone("Home phone:")) << Screen();
+
+  // The schedule holds the contacts' two birthdays.
+  std::string list = ScheduleListOf("Acme Tools");
+  EXPECT_NE(list.find("04-16-56|am0000|Social"), std::string::npos) << list;
+  EXPECT_NE(list.find("07-07-82|am0000|Social"), std::string::npos) << list;
+  EXPECT_EQ(list.find("03-15-55"), std::string::npos) << list;
+  EXPECT_NE(list.find("Lines: 2"), std::string::npos) << list;
+  Keys({"Escape"});
+  ASSERT_TRUE(WaitGone("Lines:")) << Screen();
+  ASSERT_TRUE(ClickBeside("Close ", 1)) << Screen();  // the schedule window
+  ASSERT_TRUE(WaitGone("Browse or List first")) << Screen();
+
+  // Delete: the client by its name.
+  ASSERT_TRUE(WaitFor("or its start")) << Screen();
+  ASSERT_TRUE(ClickBeside("Client:", 13)) << Screen();
+  Type("Acme Tools");
+  ASSERT_TRUE(ClickBeside("Description:", 20, 2)) << Screen();  // Delete
+  ASSERT_TRUE(WaitFor("► Delete ◄")) << Screen();
+  ASSERT_TRUE(ClickBeside("► Delete ◄", 3)) << Screen();
+  ASSERT_TRUE(WaitGone("Home phone:")) << Screen();
+  ASSERT_TRUE(ClickBeside("Description:", 11, 2)) << Screen();  // Edit
+  ASSERT_TRUE(WaitFor("Client Not Found")) << Screen();
+  Keys({"Enter"});
+  ASSERT_TRUE(WaitGone("Client Not Found")) << Screen();
+
+  // Its birthday entries went with it: the schedule is empty.
+  list = ScheduleListOf("Acme Tools");
+  EXPECT_NE(list.find("No Data Yet"), std::string::npos) << list;
+}
+
+}  // namespace
