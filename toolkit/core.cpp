@@ -7,6 +7,7 @@
 
 #include "toolkit/alert.h"
 #include "toolkit/internal.h"
+#include "toolkit/item_kind.h"
 #include "toolkit/wm.h"
 #include "toolkit/wx.h"
 
@@ -167,26 +168,14 @@ void Compose() {
   for (auto* w : s.zorder)
     if (w->visible) DrawWindow(cv, w, w == front);
   DrawMenus(cv);
-  // The caret of the focused edit or text box.
+  // The caret of the focused item, when it shows one in sight.
   int cx = -1, cy = 0;
   if (front && !s.track.open && !s.move_mode) {
     WX_Control* c = ItemOf(front, front->current);
-    if (c && (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) && c->enabled) {
-      auto lines = WrapLines(c);
-      int row = 0, col = c->caret;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        if (c->caret >= lines[i].start &&
-            (c->caret <= lines[i].start + lines[i].len || i + 1 == lines.size())) {
-          row = static_cast<int>(i);
-          col = c->caret - lines[i].start;
-          if (i + 1 < lines.size() && c->caret == lines[i + 1].start) continue;
-          break;
-        }
-      }
-      int sx = front->x + c->x + col - (Multiline(c) ? 0 : c->left);
-      int sy = front->y + c->y + row - (Multiline(c) ? c->top : 0);
-      if (sx >= front->x + c->x && sx < front->x + c->x + c->w && sy >= front->y + c->y &&
-          sy < front->y + c->y + c->h && sx < cv.width() && sy < cv.height()) {
+    int col = 0, row = 0;
+    if (c && KindOf(c).caret && KindOf(c).caret(c, &col, &row)) {
+      int sx = front->x + c->x + col, sy = front->y + c->y + row;
+      if (sx < cv.width() && sy < cv.height()) {
         cx = sx;
         cy = sy;
       }

@@ -10,6 +10,7 @@
 #include "toolkit/alert.h"
 #include "toolkit/dialog.h"
 #include "toolkit/internal.h"
+#include "toolkit/item_kind.h"
 #include "toolkit/units.h"
 #include "toolkit/window.h"
 
@@ -32,16 +33,8 @@ WX_Control* AddControl(WX_Window* w, int kind, const char* text) {
   c->kind = kind;
   c->index = static_cast<int>(w->items.size()) + 1;
   c->caption = text ? text : "";
-  if (kind == CTRL_EDIT_BOX || kind == CTRL_TEXT_BOX) {
-    SetText(c.get(), c->caption);
-    c->caret = c->anchor = 0;
-  }
-  if (kind == CTRL_SCROLL_BAR) {
-    c->minimum = 0;
-    c->maximum = 100;
-  }
-  if (kind == CTRL_TEXT_BOX) c->single_line = false;
-  if (kind == CTRL_EDIT_BOX) c->single_line = true;
+  const ItemKind& k = KindOf(c.get());
+  if (k.init) k.init(c.get());
   if (!KnownKind(kind)) {
     c->inert = true;
     c->enabled = false;
@@ -56,60 +49,12 @@ WX_Control* AddControl(WX_Window* w, int kind, const char* text) {
 }
 
 void NaturalSize(WX_Control* c) {
-  if (c->placed && c->ints.count(-1)) return;  // a rectangle was given
-  auto longest = [](const std::string& s, int* lines) {
-    int best = 0, cur = 0, n = 1;
-    for (char ch : s) {
-      if (ch == '\n') {
-        best = std::max(best, cur);
-        cur = 0;
-        ++n;
-      } else {
-        ++cur;
-      }
-    }
-    *lines = n;
-    return std::max(best, cur);
-  };
-  int lines = 1;
-  switch (c->kind) {
-    case CTRL_STATIC_TEXT: {
-      int wdt = longest(c->caption, &lines);
-      c->w = std::max(1, wdt);
-      c->h = std::max(1, lines);
-      break;
-    }
-    case CTRL_BUTTON:
-      c->w = static_cast<int>(Trimmed(c->caption).size()) + 4;
-      c->h = 1;
-      break;
-    case CTRL_CHECK_BOX:
-    case CTRL_RADIO_BUTTON:
-      c->w = static_cast<int>(Trimmed(c->caption).size()) + 4;
-      c->h = 1;
-      break;
-    case CTRL_EDIT_BOX:
-      c->w = std::max(20, std::min(60, static_cast<int>(c->text.size()) + 1));
-      c->h = 1;
-      break;
-    case CTRL_SELECT_BOX: c->w = 30; c->h = 8; break;
-    case CTRL_SCROLL_BAR: c->w = 1; c->h = 8; break;
-    case CTRL_TEXT_BOX: c->w = 40; c->h = 10; break;
-    default: c->w = 8; c->h = 4; break;
-  }
+  const ItemKind& k = KindOf(c);
+  if (k.natural_size) k.natural_size(c);
 }
 
 bool Focusable(const WX_Control* c) {
-  if (!c || c->dead || c->inert || !c->enabled) return false;
-  switch (c->kind) {
-    case CTRL_EDIT_BOX:
-    case CTRL_BUTTON:
-    case CTRL_CHECK_BOX:
-    case CTRL_SELECT_BOX:
-    case CTRL_TEXT_BOX:
-    case CTRL_RADIO_BUTTON: return true;
-    default: return false;
-  }
+  return c && !c->dead && !c->inert && c->enabled && KindOf(c).focusable;
 }
 
 void SetFocus(WX_Window* w, int item) {
@@ -129,11 +74,7 @@ void MoveFocus(WX_Window* w, int dir) {
     if (Focusable(ItemOf(w, i))) {
       w->current = i;
       WX_Control* c = ItemOf(w, i);
-      if (c->kind == CTRL_EDIT_BOX && !Multiline(c)) {
-        c->anchor = 0;  // entering a field selects its text
-        c->caret = static_cast<int>(c->text.size());
-        FollowCaret(c);
-      }
+      if (KindOf(c).focus_gained) KindOf(c).focus_gained(c);
       MarkDirty();
       return;
     }
@@ -142,12 +83,7 @@ void MoveFocus(WX_Window* w, int dir) {
 
 void ActItem(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
   if (!Live(w) || !c || c->dead) return;
-  switch (c->kind) {
-    case CTRL_BUTTON: c->value = 1; break;
-    case CTRL_CHECK_BOX: c->value = c->value ? 0 : 1; break;
-    case CTRL_RADIO_BUTTON: c->value = 1; break;
-    default: break;
-  }
+  if (KindOf(c).activate) KindOf(c).activate(c);
   MarkDirty();
   w->last_acted = c->index;
   if (c->inert) return;
@@ -406,15 +342,8 @@ void FinishItem(WX_Window* w, WX_Control* c, const ItemPending& pend) {
     c->y = y;
   }
   if (pend.center_row >= 0 && w->sized) c->x = std::max(0, (w->cw - c->w) / 2);
-  if (c->kind == CTRL_SCROLL_BAR) c->value = Clamp(c->value, std::min(c->minimum, c->maximum),
-                                                   std::max(c->minimum, c->maximum));
   ClampSel(c);
-  if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-    // Scrolled while the item had no size yet: start at the top left.
-    c->left = 0;
-    c->top = 0;
-    FollowCaret(c);
-  }
+  if (KindOf(c).finish) KindOf(c).finish(c);
 }
 
 // Reads the values of a tag from a list in code.
@@ -767,7 +696,10 @@ int CTRL_SetI(ControlPtr c, int attribute, int value) {
     case IA_SEL_START: c->anchor = Clamp(value, 0, static_cast<int>(c->text.size())); FollowCaret(c); break;
     case IA_SEL_END: c->caret = Clamp(value, 0, static_cast<int>(c->text.size())); FollowCaret(c); break;
     case IA_DEFAULT_BUTTON: c->default_button = value != 0; break;
-    case IA_SCROLL_TOP: c->top = std::max(0, value); if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c); break;
+    case IA_SCROLL_TOP:
+      c->top = std::max(0, value);
+      if (KindOf(c).changed) KindOf(c).changed(c);
+      break;
     case IA_SCROLL_LEFT: c->left = std::max(0, value); break;
     case IA_ROW_COUNT:
     case IA_KIND: break;
@@ -815,17 +747,8 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
     case IA_CAPTION: c->caption = text(); break;
     case IA_TEXT2: c->text2 = text(); break;
     case IA_TEXT:
-      if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-        SetText(c, text());
-        if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c);
-      } else if (c->kind == CTRL_SELECT_BOX) {
-        std::string t = text();
-        for (size_t i = 0; i < c->rows.size(); ++i)
-          if (c->rows[i] == t) {
-            c->selected = static_cast<int>(i);
-            SelectScrollTo(c);
-            break;
-          }
+      if (KindOf(c).set_text) {
+        KindOf(c).set_text(c, text());
       } else {
         c->caption = text();
         c->text = c->caption;
@@ -833,7 +756,7 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       break;
     case IA_SELECTED_TEXT:
       Replace(c, text());
-      if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c);
+      if (KindOf(c).changed) KindOf(c).changed(c);
       break;
     case IA_RECT:
     case IA_RECT_PIXELS:
@@ -878,8 +801,7 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       break;
     }
   }
-  if ((attribute == IA_CAPTION || attribute == IA_TEXT) && !c->ints.count(-1) &&
-      c->kind != CTRL_EDIT_BOX && c->kind != CTRL_TEXT_BOX && c->kind != CTRL_SELECT_BOX) {
+  if ((attribute == IA_CAPTION || attribute == IA_TEXT) && !c->ints.count(-1) && KindOf(c).sized_by_text) {
     int x = c->x, y = c->y;
     NaturalSize(c);
     c->x = x;
@@ -899,15 +821,7 @@ int CTRL_Get(ControlPtr c, int attribute, int* length, char** text) {
     case IA_CAPTION: s = &c->caption; break;
     case IA_TEXT2: s = &c->text2; break;
     case IA_TEXT:
-      if (c->kind == CTRL_SELECT_BOX) {
-        c->scratch = (c->selected >= 0 && c->selected < static_cast<int>(c->rows.size()))
-                         ? c->rows[size_t(c->selected)] : std::string();
-        s = &c->scratch;
-      } else if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-        s = &c->text;
-      } else {
-        s = &c->caption;
-      }
+      s = KindOf(c).text ? KindOf(c).text(c) : &c->caption;
       break;
     case IA_SELECTED_TEXT: {
       int a = std::min(c->anchor, c->caret), b = std::max(c->anchor, c->caret);

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "toolkit/dialog.h"
-#include "toolkit/internal.h"
+#include "toolkit/item_kind.h"
 
 namespace wx {
 
@@ -118,6 +118,91 @@ bool SelectMouse(WX_Window*, WX_Control* c, EVNT_Record* ev, int lx, int ly) {
   SelectScrollTo(c);
   return false;
 }
+
+namespace {
+
+void Draw(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
+  const Glyphs& g = *S().g;
+  const bool color = S().colors != 0;
+  const int x0 = w->x + c->x, y0 = w->y + c->y;
+  int n = static_cast<int>(c->rows.size());
+  bool bar = n > c->h && c->w > 1;
+  int tw = bar ? c->w - 1 : c->w;
+  uint8_t fg = kBlack, bg = kWhite;
+  cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', fg, bg);
+  // A focused list with no selected row in sight still shows where the
+  // focus is: its top row underlined (light cyan in colour).
+  bool sel_shown = c->selected >= c->top && c->selected < c->top + c->h && c->selected < n;
+  if (focused && !sel_shown && c->h > 0)
+    cv.FillRect(x0, y0, x0 + tw, y0 + 1, U' ', fg, color ? kLightCyan : kBlack, color ? 0 : kAttrUnderline);
+  for (int r = 0; r < c->h; ++r) {
+    int i = c->top + r;
+    if (i >= n) break;
+    bool sel = i == c->selected;
+    uint8_t rf = sel ? (focused ? kWhite : kBlack) : fg;
+    uint8_t rb = sel ? (focused ? kBlue : kLightGray) : bg;
+    uint8_t attr = 0;
+    if (!color && sel) {
+      // Monochrome: the list shows reversed, the selected row in normal
+      // video; bold and underlined while the list has the focus.
+      rb = kBlack;
+      attr = focused ? kAttrBold | kAttrUnderline : 0;
+    }
+    if (focused && !sel_shown && r == 0) {
+      rb = color ? kLightCyan : kBlack;
+      attr = color ? 0 : kAttrUnderline;
+    }
+    PutLatin1(cv, x0, y0 + r, c->rows[size_t(i)], 0, tw, rf, rb, attr);
+  }
+  if (bar) {
+    int bx = x0 + c->w - 1;
+    for (int r = 0; r < c->h; ++r) cv.Put(bx, y0 + r, Cp(g.track), kDarkGray, kLightGray);
+    cv.Put(bx, y0, Cp(g.up), kBlack, kLightGray);
+    cv.Put(bx, y0 + c->h - 1, Cp(g.down), kBlack, kLightGray);
+    if (c->h > 2) {
+      int span = c->h - 3;
+      int t = 1 + (n - c->h > 0 ? c->top * span / (n - c->h) : 0);
+      cv.Put(bx, y0 + t, Cp(g.thumb), kBlack, kLightGray);
+    }
+  }
+}
+
+// Setting the text selects the row that reads so, when there is one.
+void SelectRow(WX_Control* c, const std::string& text) {
+  for (size_t i = 0; i < c->rows.size(); ++i)
+    if (c->rows[i] == text) {
+      c->selected = static_cast<int>(i);
+      SelectScrollTo(c);
+      break;
+    }
+}
+
+// The text is the selected row ("" when none).
+std::string* SelectedRow(WX_Control* c) {
+  c->scratch = (c->selected >= 0 && c->selected < static_cast<int>(c->rows.size()))
+                   ? c->rows[size_t(c->selected)]
+                   : std::string();
+  return &c->scratch;
+}
+
+constexpr ItemKind MakeKind() {
+  ItemKind k;
+  k.focusable = true;
+  k.natural_size = [](WX_Control* c) {
+    c->w = 30;
+    c->h = 8;
+  };
+  k.draw = Draw;
+  k.key = SelectKey;
+  k.mouse = SelectMouse;
+  k.set_text = SelectRow;
+  k.text = SelectedRow;
+  return k;
+}
+
+}  // namespace
+
+constinit const ItemKind kSelectBoxKind = MakeKind();
 
 }  // namespace wx
 

@@ -1,12 +1,12 @@
-// Text editing in edit boxes and text boxes: caret and selection, line
-// wrapping, scrolling to follow the caret, the clipboard; TEXT_Bind and
-// TEDIT_Read.
+// Edit boxes and text boxes: the editing model (caret and selection, line
+// wrapping, scrolling to follow the caret, the clipboard), their drawing,
+// keys and mouse; TEXT_Bind and TEDIT_Read.
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
 #include "toolkit/alert.h"
-#include "toolkit/internal.h"
+#include "toolkit/item_kind.h"
 #include "toolkit/wx.h"
 
 namespace wx {
@@ -243,6 +243,145 @@ void EditMouse(WX_Control* c, int lx, int ly, bool extend) {
   MoveCaret(c, lines[size_t(row)].start + col, extend);
   c->goal_col = -1;
 }
+
+// ---- The two kinds -------------------------------------------------------------
+
+namespace {
+
+bool TextMouse(WX_Window* w, WX_Control* c, EVNT_Record* ev, int lx, int ly) {
+  if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN)) {
+    auto lines = WrapLines(c);
+    c->top += (ev->modifiers & MOD_WHEEL_UP) ? -3 : 3;
+    c->top = Clamp(c->top, 0, std::max(0, static_cast<int>(lines.size()) - c->h));
+    SyncTextBars(w, c);
+    MarkDirty();
+    return false;
+  }
+  bool extend = ev->what != EV_MOUSE_DOWN || (ev->modifiers & MOD_SHIFT);
+  if (ev->what == EV_MOUSE_UP) return false;
+  EditMouse(c, lx, ly, extend);
+  if (ev->what == EV_MOUSE_DOWN && (ev->modifiers & MOD_DOUBLE_CLICK)) {
+    // Double-click selects the word.
+    int a = c->caret, b = c->caret;
+    auto word = [](char ch) { return ch != ' ' && ch != '\n' && ch != '\t'; };
+    while (a > 0 && word(c->text[size_t(a) - 1])) --a;
+    while (b < static_cast<int>(c->text.size()) && word(c->text[size_t(b)])) ++b;
+    c->anchor = a;
+    c->caret = b;
+  }
+  return false;
+}
+
+bool Key(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
+  bool acted = EditKey(w, c, ev);
+  if (c->kind == CTRL_TEXT_BOX) SyncTextBars(w, c);
+  return acted;
+}
+
+void Draw(Canvas& cv, WX_Window* w, WX_Control* c, bool focused) {
+  const bool active = c->enabled && !c->inert, color = S().colors != 0;
+  const int x0 = w->x + c->x, y0 = w->y + c->y;
+  uint8_t fg = active ? kWhite : kLightGray, bg = color ? kBlue : kBlack;
+  if (!color) fg = kLightGray;
+  cv.FillRect(x0, y0, x0 + c->w, y0 + c->h, U' ', fg, bg, color ? 0 : kAttrUnderline);
+  auto lines = WrapLines(c);
+  int a = std::min(c->anchor, c->caret), b = std::max(c->anchor, c->caret);
+  bool multi = Multiline(c);
+  for (int r = 0; r < c->h; ++r) {
+    int li = multi ? c->top + r : (r == 0 ? 0 : -1);
+    if (li < 0 || li >= static_cast<int>(lines.size())) continue;
+    // A one-line field shows its text from the start unless it is being
+    // edited.
+    int from = lines[size_t(li)].start + (multi || !focused ? 0 : c->left);
+    int len = lines[size_t(li)].start + lines[size_t(li)].len - from;
+    for (int k = 0; k < c->w && k < len; ++k) {
+      int pos = from + k;
+      unsigned char ch = static_cast<unsigned char>(c->text[size_t(pos)]);
+      bool sel = focused && pos >= a && pos < b;
+      cv.Put(x0 + k, y0 + r, ch < 32 ? U' ' : static_cast<char32_t>(ch), sel ? kBlack : fg, sel ? kCyan : bg,
+             sel && !color ? kAttrReverse : (color ? 0 : kAttrUnderline));
+    }
+  }
+}
+
+// The caret's cell, when it is in sight.
+bool Caret(const WX_Control* c, int* col_out, int* row_out) {
+  if (!c->enabled) return false;
+  auto lines = WrapLines(c);
+  int row = 0, col = c->caret;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (c->caret >= lines[i].start && (c->caret <= lines[i].start + lines[i].len || i + 1 == lines.size())) {
+      row = static_cast<int>(i);
+      col = c->caret - lines[i].start;
+      if (i + 1 < lines.size() && c->caret == lines[i + 1].start) continue;
+      break;
+    }
+  }
+  const bool multi = Multiline(c);
+  int x = col - (multi ? 0 : c->left), y = row - (multi ? c->top : 0);
+  if (x < 0 || x >= c->w || y < 0 || y >= c->h) return false;
+  *col_out = x;
+  *row_out = y;
+  return true;
+}
+
+void Changed(WX_Control* c) {
+  if (c->kind == CTRL_TEXT_BOX) SyncTextBars(c->win, c);
+}
+
+void SetTextAttr(WX_Control* c, const std::string& text) {
+  SetText(c, text);
+  Changed(c);
+}
+
+std::string* TextAttr(WX_Control* c) { return &c->text; }
+
+constexpr ItemKind MakeKind(bool one_line) {
+  ItemKind k;
+  k.focusable = true;
+  k.init = [](WX_Control* c) {
+    SetText(c, c->caption);
+    c->caret = c->anchor = 0;
+    c->single_line = c->kind == CTRL_EDIT_BOX;
+  };
+  if (one_line)
+    k.natural_size = [](WX_Control* c) {
+      c->w = std::max(20, std::min(60, static_cast<int>(c->text.size()) + 1));
+      c->h = 1;
+    };
+  else
+    k.natural_size = [](WX_Control* c) {
+      c->w = 40;
+      c->h = 10;
+    };
+  k.draw = Draw;
+  k.key = Key;
+  k.mouse = TextMouse;
+  // Entering a one-line field by Tab selects its text.
+  if (one_line)
+    k.focus_gained = [](WX_Control* c) {
+      if (Multiline(c)) return;
+      c->anchor = 0;
+      c->caret = static_cast<int>(c->text.size());
+      FollowCaret(c);
+    };
+  k.set_text = SetTextAttr;
+  k.text = TextAttr;
+  k.changed = Changed;
+  // Scrolled while the item had no size yet: start at the top left.
+  k.finish = [](WX_Control* c) {
+    c->left = 0;
+    c->top = 0;
+    FollowCaret(c);
+  };
+  k.caret = Caret;
+  return k;
+}
+
+}  // namespace
+
+constinit const ItemKind kEditBoxKind = MakeKind(true);
+constinit const ItemKind kTextBoxKind = MakeKind(false);
 
 }  // namespace wx
 
