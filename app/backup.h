@@ -1,24 +1,31 @@
 // The start-up backup: every ".dat" and ".idx" file of the data directory is
-// copied into its "temp1" subdirectory, which is created when missing.
+// copied into a new generation below its "temp1" subdirectory (created when
+// missing; layout in data/backups.h), and the oldest generations beyond the
+// kept ones are removed.
 //
 // The copy is done here, byte for byte, without any command interpreter.
-// Each file goes first to "<name>.part" inside temp1 and is renamed over the
-// previous copy only once it is complete and synced, so a failed copy leaves
-// the backup of the previous start as it was. A failure costs one line on
-// the text screen; the other files are still copied and start-up goes on.
+// The generation is built as "gen-NNNNNN.part" and renamed to its name only
+// once every file and its manifest are complete and synced; any failure
+// removes the unfinished generation, so a full disk never leaves a mix of
+// files from different starts and the generations of earlier starts stay as
+// they were. A failure costs one line on the text screen and start-up goes
+// on. On a terminal, a file of many records shows a line that counts up.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-// The backup directory below the data directory.
-inline constexpr const char* BACKUP_DIR = "temp1";
+#include "data/backups.h"
 
-// Copies the data and key files of `dir` into dir/temp1. Failures are
+// Makes a new generation of the data and key files of `dir`. Failures are
 // written to `report` (one line each, beginning with a line feed). Returns
 // the number of failures.
 int BACKUP_Run(const std::filesystem::path& dir, std::FILE* report);
 
-// True for the names the backup copies: ending in ".dat" or ".idx".
-bool BACKUP_IsDataFile(const std::string& name);
+// Before the backup: the data files of `dir` that lost most of their
+// records since the newest generation. Each is said in one line on
+// `report`, the generation that holds the records is pinned (never
+// removed), and, when `answer` is a terminal, the user chooses to go on or
+// to end here. Returns false when the program is to end.
+bool BACKUP_CheckLosses(const std::filesystem::path& dir, std::FILE* report, std::FILE* answer);

@@ -34,6 +34,12 @@ void MAIN_Start(int argc, char** argv) {
   std::fputs(MAIN_CHECKING, stdout);
   std::fflush(stdout);
   startme();
+  if (!BACKUP_CheckLosses(std::filesystem::path("."), stdout, stdin)) {
+    // The user ends here to put a backup back: nothing has changed yet.
+    closeme();
+    DT_SETTY(0);
+    std::exit(1);
+  }
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
   // Today's date for the forms that stamp it; the reminder keeps it later.
   REC_SetGlobalDate(static_cast<std::time_t>(WX_Time()));

@@ -22,6 +22,7 @@
 
 #include "data/definition.h"
 #include "data/isam/check.h"
+#include "data/isam/journal.h"
 #include "data/isam/status.h"
 #include "tools/checks.h"
 #include "tools/data_tool.h"
@@ -148,6 +149,17 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
     } else {
       dat_report.Add(text);
     }
+  }
+
+  // Changes since the last checkpoint are in the journal; rebuild replays
+  // them (the update mark is what makes the start refuse).
+  if (result.data_mark && !result.in_use) {
+    int entries = 0;
+    std::string jnl = isam::JournalPath(pair.dat);
+    if (fs->Exists(jnl) == 0 && isam::ReplayJournal(fs, jnl, nullptr, &entries) == 0 && entries > 0)
+      result.notes.push_back(Name(jnl) + Fmt(": %d %s since the last checkpoint, replayed by "
+                                             "orvalis-data rebuild", entries,
+                                             entries == 1 ? "change" : "changes"));
   }
 
   // The stored definition must name the schema's first and last fields.

@@ -2,8 +2,12 @@
 // the files whose check finds a problem).
 #pragma once
 
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "data/isam/file_io.h"
 
 #include "tools/pairs.h"
 
@@ -24,6 +28,13 @@ struct PairCheck {
 // `locked_here`: this process holds the lock, so a lock seen on the file is
 // no sign of a running program.
 PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here = false);
+
+// Takes the program's lock on every data file of `pairs` that exists, as
+// the program does at start, into `locked` (held until they are closed).
+// False, with one line on `out` naming `command`, when the program is
+// running or a file cannot be opened (a permission problem said as such).
+bool LockDirectory(const std::vector<Pair>& pairs, const char* command,
+                   std::vector<std::unique_ptr<isam::File>>* locked, std::ostream& out);
 
 // True when another open file (another process, or another descriptor of
 // this one) holds a lock on the file.

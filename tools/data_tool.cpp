@@ -2,8 +2,11 @@
 #include "tools/data_tool.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iostream>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +31,13 @@ const char* HelpText() {
          "                   place when complete; the old ones are kept as NAME.bak.\n"
          "                   Reports what could not be recovered. Refuses to run while\n"
          "                   the program is using the directory.\n"
+         "  restore [DIR] [GENERATION]\n"
+         "                   Put a backup generation of temp1 back (the newest when\n"
+         "                   GENERATION is left out). The files it replaces are kept as\n"
+         "                   NAME.before-restore. Refuses to run while the program is\n"
+         "                   using the directory.\n"
+         "  backups [DIR]    List the backup generations that every start makes in\n"
+         "                   temp1, with their dates and record counts.\n"
          "  dump [DIR] [address|schedule|clients|comments]\n"
          "                   The records as tab-separated text: a line of field names,\n"
          "                   then one record per line in key order (all four when no\n"
@@ -66,7 +76,25 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     return 0;
   }
   std::string dir = ".", family;
-  if (cmd == "check" || cmd == "rebuild") {
+  int generation = -1;
+  if (cmd == "restore") {
+    // restore [DIR] [GENERATION]: a lone number is a generation.
+    auto is_number = [](const std::string& a) {
+      return !a.empty() && a.size() < 9 && std::all_of(a.begin(), a.end(), ::isdigit);
+    };
+    if (args.size() > 2) return Usage(err, "restore takes a directory and a generation");
+    if (args.size() == 2 && !is_number(args[1]))
+      return Usage(err, "'" + args[1] + "' is not a generation number (orvalis-data backups lists them)");
+    if (args.size() == 2) {
+      dir = args[0];
+      generation = std::stoi(args[1]);
+    } else if (args.size() == 1) {
+      if (is_number(args[0]) && !IsDirectory(args[0]))
+        generation = std::stoi(args[0]);
+      else
+        dir = args[0];
+    }
+  } else if (cmd == "check" || cmd == "rebuild" || cmd == "backups") {
     if (args.size() > 1) return Usage(err, cmd + " takes at most one directory");
     if (!args.empty()) dir = args[0];
   } else if (cmd == "dump") {
@@ -89,6 +117,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
   }
   if (cmd == "check") return Check(dir, out);
   if (cmd == "rebuild") return Rebuild(dir, out);
+  if (cmd == "restore") return Restore(dir, generation, out, &out == &std::cout && isatty(STDOUT_FILENO));
+  if (cmd == "backups") return Backups(dir, out);
   return Dump(dir, family, out);
 }
 

@@ -2,6 +2,10 @@
 //   check [DIR]    verify every data and key file, change nothing
 //   rebuild [DIR]  rebuild the key files (and the headers) of the files that
 //                  need it, keeping the old ones as .bak
+//   restore [DIR] [GENERATION]
+//                  put a start-up backup generation back, keeping the files
+//                  it replaces as NAME.before-restore
+//   backups [DIR]  list the backup generations with dates and record counts
 //   dump [DIR] [address|schedule|clients|comments]
 //                  the records as tab-separated text
 // Each command writes its report to `out`, returns the exit status: 0 all
@@ -16,6 +20,9 @@ namespace datatool {
 int Check(const std::string& dir, std::ostream& out);
 int Rebuild(const std::string& dir, std::ostream& out);
 int Dump(const std::string& dir, const std::string& family, std::ostream& out);
+// `generation` -1: the newest. `terminal`: show progress lines on `out`.
+int Restore(const std::string& dir, int generation, std::ostream& out, bool terminal = false);
+int Backups(const std::string& dir, std::ostream& out);
 
 // The command line: argv[1] the command.
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

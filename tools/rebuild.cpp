@@ -25,6 +25,7 @@
 
 #include "data/definition.h"
 #include "data/isam/isam.h"
+#include "data/isam/journal.h"
 #include "data/isam/keyfile.h"
 #include "data/isam/status.h"
 #include "tools/checks.h"
@@ -41,6 +42,11 @@ std::string Name(const std::string& path) {
 }
 
 std::string Errno(int err) { return std::strerror(err); }
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 
 // Keeps `path` as `path.bak` (a second name for the same file) without ever
 // leaving `path` missing.
@@ -273,7 +279,67 @@ Outcome PairRebuild::Run() {
   return outcome_;
 }
 
+// After a crash the changes acknowledged since the last checkpoint may be
+// torn in the data file: the journal's entries are written again, in order,
+// before anything else looks at the file. Only while the update mark is
+// set: after a clean close the journal holds nothing the file lacks. The
+// journal is kept as NAME.jnl.bak.
+int ReplayInto(const Pair& pair, isam::File* dat, std::ostream& out) {
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  std::string jnl = isam::JournalPath(pair.dat);
+  if (fs->Exists(jnl) != 0) return 0;
+  uint8_t raw[isam::kHeaderSize];
+  size_t got = 0;
+  if (dat->ReadAt(0, raw, sizeof raw, &got) != 0 || got < sizeof raw ||
+      isam::DecodeHeader(raw).mark == 0) {
+    fs->Remove(jnl);  // stale: the file was closed after its last change
+    return 0;
+  }
+  int entries = 0;
+  int err = isam::ReplayJournal(fs, jnl, dat, &entries);
+  if (err == 0 && isam::Syncing()) err = dat->Sync();
+  if (err != 0) {
+    out << pair.base << ": replaying " << Name(jnl) << " failed: " << Errno(err)
+        << "; the changes made since the last checkpoint may be torn\n";
+    return 1;
+  }
+  std::string bak = jnl + ".bak";
+  fs->Remove(bak);
+  fs->Rename(jnl, bak);
+  if (isam::Syncing()) fs->SyncDir(jnl);
+  out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes")
+      << " replayed from " << Name(jnl) << " (kept as " << Name(bak) << ")\n";
+  return 0;
+}
+
 }  // namespace
+
+bool LockDirectory(const std::vector<Pair>& pairs, const char* command,
+                   std::vector<std::unique_ptr<isam::File>>* locked, std::ostream& out) {
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  locked->clear();
+  locked->resize(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (fs->Exists(pairs[i].dat) != 0) continue;
+    int err = fs->Open(pairs[i].dat, isam::OpenMode::kReadWrite, &(*locked)[i]);
+    if (err == 0) err = (*locked)[i]->Lock();
+    if (err == EAGAIN || (err == EACCES && (*locked)[i])) {
+      out << "orvalis-data " << command << ": " << DirOf(pairs[i].dat) << " is in use: "
+          << Name(pairs[i].dat) << " is locked by a running program; end it, then run " << command
+          << " again. Nothing was changed.\n";
+      return false;
+    }
+    if (err != 0) {
+      out << "orvalis-data " << command << ": cannot open " << pairs[i].dat << ": " << Errno(err)
+          << (err == EACCES || err == EPERM ? " (a permission problem: the files must be readable "
+                                              "and writable by you)"
+                                            : "")
+          << ". Nothing was changed.\n";
+      return false;
+    }
+  }
+  return true;
+}
 
 int Rebuild(const std::string& dir, std::ostream& out) {
   isam::FileSystem* fs = isam::CurrentFileSystem();
@@ -281,25 +347,14 @@ int Rebuild(const std::string& dir, std::ostream& out) {
   std::string where = dir.empty() ? "." : dir;
 
   // The program's lock on every data file, held to the end.
-  std::vector<std::unique_ptr<isam::File>> locked(pairs.size());
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (fs->Exists(pairs[i].dat) != 0) continue;
-    int err = fs->Open(pairs[i].dat, isam::OpenMode::kReadWrite, &locked[i]);
-    if (err == 0) err = locked[i]->Lock();
-    if (err == EAGAIN || err == EACCES) {
-      out << "orvalis-data rebuild: " << where << " is in use: " << Name(pairs[i].dat)
-          << " is locked by a running program; end it, then run rebuild again. Nothing was changed.\n";
-      return 1;
-    }
-    if (err != 0) {
-      out << "orvalis-data rebuild: cannot open " << pairs[i].dat << ": " << Errno(err)
-          << ". Nothing was changed.\n";
-      return 1;
-    }
-  }
+  std::vector<std::unique_ptr<isam::File>> locked;
+  if (!LockDirectory(pairs, "rebuild", &locked, out)) return 1;
 
   int rebuilt = 0, sound = 0;
   bool lost = false;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (locked[i] && ReplayInto(pairs[i], locked[i].get(), out) != 0) lost = true;
+  }
   for (size_t i = 0; i < pairs.size(); ++i) {
     const Pair& pair = pairs[i];
     if (!locked[i]) {

@@ -67,16 +67,19 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   r->ok = true;
 
   auto t = Clock::now();
+  uint64_t s0 = peer.syncs();
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(0, i);
     w.record(idx, false, &rec);
     if (!peer.add(rec)) return fail(r, "add (a)", idx);
   }
   r->seconds[0] = since(t);
+  r->syncs[0] = peer.syncs() - s0;
   r->ops[0] = n;
   note_anon(r);
 
   t = Clock::now();
+  s0 = peer.syncs();
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(1, i);
     w.key(idx, false, &key);
@@ -84,12 +87,15 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
       return fail(r, "lookup (b)", idx);
   }
   r->seconds[1] = since(t);
+  r->syncs[1] = peer.syncs() - s0;
   r->ops[1] = n;
   note_anon(r);
 
   t = Clock::now();
+  s0 = peer.syncs();
   uint64_t seen = peer.scan_all();
   r->seconds[2] = since(t);
+  r->syncs[2] = peer.syncs() - s0;
   r->ops[2] = seen;
   note_anon(r);
   if (seen != n) return fail(r, "full scan (c) count", uint32_t(seen));
@@ -98,16 +104,19 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   uint64_t members = 0;
   char prefix[kPrefixLen];
   t = Clock::now();
+  s0 = peer.syncs();
   for (uint32_t j = 0; j < scans; ++j) {
     w.prefix(uint32_t((uint64_t(j) * 7919U) % w.groups()), prefix);
     members += peer.scan_prefix(prefix);
   }
   r->seconds[3] = since(t);
+  r->syncs[3] = peer.syncs() - s0;
   r->ops[3] = scans;
   note_anon(r);
   if (members == 0) return fail(r, "prefix scan (d)", 0);
 
   t = Clock::now();
+  s0 = peer.syncs();
   uint64_t count = 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(2, i);
@@ -118,10 +127,12 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
     ++count;
   }
   r->seconds[4] = since(t);
+  r->syncs[4] = peer.syncs() - s0;
   r->ops[4] = count;
   note_anon(r);
 
   t = Clock::now();
+  s0 = peer.syncs();
   count = 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(3, i);
@@ -131,10 +142,12 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
     ++count;
   }
   r->seconds[5] = since(t);
+  r->syncs[5] = peer.syncs() - s0;
   r->ops[5] = count;
   note_anon(r);
 
   t = Clock::now();
+  s0 = peer.syncs();
   count = 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(4, i);
@@ -144,6 +157,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
     ++count;
   }
   r->seconds[6] = since(t);
+  r->syncs[6] = peer.syncs() - s0;
   r->ops[6] = count;
   note_anon(r);
 
@@ -251,6 +265,12 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
     std::printf("isam-vs-sqlite %s %s: engine %.0f sqlite %.0f ratio %.2f\n", variant,
                 bench::kStepName[s], e, q, q > 0 ? e / q : 0.0);
   }
+  // The engine's syncs per change (steps a, e, f, g change records).
+  std::printf("isam-vs-sqlite %s syncs-per-change:", variant);
+  for (int s : {0, 4, 5, 6})
+    std::printf(" %s %.3f", bench::kStepName[s],
+                engine.ops[s] ? double(engine.syncs[s]) / double(engine.ops[s]) : 0.0);
+  std::printf("\n");
   std::printf("isam-vs-sqlite %s files: engine %llu bytes sqlite %llu bytes\n", variant,
               (unsigned long long)engine.file_bytes, (unsigned long long)sqlite.file_bytes);
   std::printf("isam-vs-sqlite %s peak-rss: engine %ld kB sqlite %ld kB\n", variant,

@@ -6,6 +6,7 @@
 
 #include "bench/isam/peer.h"
 #include "data/db.h"
+#include "data/isam/isam.h"
 #include "data/record_layer.h"
 #include "data/records.h"
 
@@ -70,6 +71,8 @@ class EnginePeer : public Peer {
   bool remove(const Key& key) override {
     return DT_EQREC(DB_LAST_IDX, key.bytes) == 0 && DT_DLREC(DB_ADDRESS) == 0;
   }
+
+  uint64_t syncs() const override { return isam::SyncCount(); }
 
   bool close() override {
     if (!open_) return true;

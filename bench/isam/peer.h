@@ -26,6 +26,8 @@ class Peer {
   virtual bool rewrite(const Key& old_key, const Rec& rec) = 0;
   virtual bool remove(const Key& key) = 0;
   virtual bool close() = 0;
+  // Syncs made so far, where the store counts them (0 otherwise).
+  virtual uint64_t syncs() const { return 0; }
 };
 
 std::unique_ptr<Peer> make_engine_peer();

@@ -64,6 +64,7 @@ struct Result {
   char error[160] = {};
   double seconds[kSteps] = {};
   uint64_t ops[kSteps] = {};
+  uint64_t syncs[kSteps] = {};  // syncs the store made in each step (0: not counted)
   uint64_t file_bytes = 0;
   long peak_rss_kb = 0;  // filled by the parent from wait4
   // The most anonymous memory (heap, RssAnon) seen at the end of any step,

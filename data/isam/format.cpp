@@ -77,4 +77,10 @@ uint32_t NodeChecksum(const uint8_t* node) {
   return c ^ 0xFFFFFFFFu;
 }
 
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
 }  // namespace isam

@@ -163,5 +163,7 @@ void EncodeHeader(Header& h, uint8_t* out);
 
 // CRC-32 (IEEE) of a node with its checksum field taken as zero.
 uint32_t NodeChecksum(const uint8_t* node);
+// CRC-32 (IEEE) of n bytes.
+uint32_t Crc32(const uint8_t* bytes, size_t n);
 
 }  // namespace isam

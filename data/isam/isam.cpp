@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/isam/format.h"
+#include "data/isam/journal.h"
 #include "data/isam/sync.h"
 
 namespace isam {
@@ -18,6 +19,7 @@ struct Engine::DataFile {
   uint32_t header_area = 0;
   std::vector<uint8_t> definition;
   std::unique_ptr<KeyFile> keys;
+  Journal journal;  // begun at the first change of a run (when syncing)
   std::vector<uint8_t> scratch;  // one record, for reads without a view
   bool marked = false;
   int failed = 0;  // set aside after a failure that could not be undone
@@ -110,7 +112,7 @@ int Engine::Create(const FileDesc& d, int number) {
     if (!d.key_lengths.empty()) fs->Remove(d.key_path);
     return Fail(number, kCannotCreate);
   }
-  if (Syncing()) fs->SyncDir(d.data_path);  // the new names survive a power cut
+  MaybeSyncDir(fs, d.data_path);  // the new names survive a power cut
   return kOk;
 }
 
@@ -223,8 +225,9 @@ int Engine::CloseFile(int datno, bool clean) {
   }
   if (clean && df->marked && !df->failed) {
     // Every change already wrote its header; clearing the mark is a one-byte
-    // write after the data is synced.
-    int dst = MaybeSync(df->file.get(), SyncPoint::kClose) ? kSyncFailed : kOk;
+    // write after the data is synced (the last checkpoint). Only then does the
+    // journal go: until the mark is clear on disk, a replay may need it.
+    int dst = MaybeSync(df->file.get(), SyncPoint::kCloseBeforeMark) ? kSyncFailed : kOk;
     if (!dst) {
       const uint8_t clear = 0;
       int err = df->file->WriteAt(56, &clear, 1);
@@ -235,11 +238,13 @@ int Engine::CloseFile(int datno, bool clean) {
       df->hdr.mark = 0;
       df->marked = false;
     }
+    df->journal.Close(/*remove=*/!dst);
     if (dst && !st) {
       st = dst;
       at = datno;
     }
   }
+  df->journal.Close(false);  // kept for the replay when the mark stays set
   if (df->file->Close() && !st) {
     st = kCloseFailed;
     at = datno;
@@ -272,6 +277,7 @@ void Engine::Abandon() {
   for (auto& df : files_) {
     if (!df) continue;
     if (df->keys) df->keys->Close(false);
+    df->journal.Close(false);
     df->file->Close();
   }
   files_.clear();
@@ -375,19 +381,6 @@ int Engine::ExtendTo(DataFile* df, Header* h, uint32_t new_logical) {
   return kOk;
 }
 
-// Fills the space between two physical ends with 0xFF.
-static int FillGrowth(File* f, uint32_t old_physical, uint32_t new_physical) {
-  if (new_physical <= old_physical) return kOk;
-  uint64_t total = static_cast<uint64_t>(new_physical) - old_physical;
-  std::vector<uint8_t> fill(static_cast<size_t>(total < 65536 ? total : 65536), kDeletedMark);
-  for (uint64_t at = old_physical + 1ull; at <= new_physical; at += fill.size()) {
-    size_t n = static_cast<size_t>(new_physical + 1ull - at < fill.size() ? new_physical + 1ull - at : fill.size());
-    int err = f->WriteAt(at, fill.data(), n);
-    if (err) return WriteStatus(err);
-  }
-  return kOk;
-}
-
 // ---- Reading ------------------------------------------------------------------
 
 int Engine::Read(int datno, uint32_t position, uint8_t* record) {
@@ -477,20 +470,22 @@ int Engine::Scan(int datno, const std::function<bool(uint32_t, int, const uint8_
 // ---- Changing -----------------------------------------------------------------
 
 // Every change works in the same order: check everything that can refuse
-// it, mark the files, change the key file (derived data, rebuilt after any
-// crash), then the data file (the truth) with its header, and sync.
+// it, mark the files (and begin the journal), change the key file (derived
+// data, rebuilt after any crash), then commit the data file's ranges:
+// journal entry appended and synced (the one sync of the change), then the
+// same ranges written in place (journal.h). Reads see the in-place bytes at
+// once; nothing reads the journal but a replay.
 //
-// Slot writes are ordered so that a write that lands only its first bytes
-// still leaves a whole state: a record is deleted by one write beginning
-// with 0xFF; a deleted place is filled with the record's bytes after its
-// first byte, synced, and the first byte goes last, alone.
+// Without syncing (tests and benchmarks) there is no journal: the ranges go
+// straight in place, in an order that a killed process leaves recoverable.
 //
-// When the data file refuses a write, its earlier bytes are written back
-// and read back. If they are all back, the key entries are taken back too
-// and the change is wholly absent. If not, the data file and its key file
-// are set aside for the rest of the run (every later change gets
-// kFileFailed, and their marks stay set, so the next start asks for a
-// rebuild from the data file).
+// When a write in place fails after the entry is durable, the old bytes are
+// written back, read back, and journaled too, so that a replay ends in the
+// old state. If all that works the key entries are taken back and the
+// change is wholly absent. If not, the data file and its key file are set
+// aside for the rest of the run (every later change gets kFileFailed, their
+// marks stay set and the journal is kept, so the next start asks for a
+// rebuild, whose replay makes the change wholly there or wholly absent).
 
 namespace {
 
@@ -505,18 +500,30 @@ bool BytesAre(File* f, uint32_t pos, const uint8_t* want, size_t n) {
   return f->ReadAt(pos, got.data(), n, &g) == 0 && g == n && std::memcmp(got.data(), want, n) == 0;
 }
 
-// Makes a filled place deleted again: 0xFF alone first, and the link only
-// once the 0xFF is there (else the place keeps the whole new record).
-void RestoreDeleted(File* f, uint32_t pos, const uint8_t* old5) {
-  WriteAt(f, pos, old5, 1);
-  if (BytesAre(f, pos, old5, 1)) WriteAt(f, pos + 1, old5 + 1, 4);
+int WriteRanges(File* f, const std::vector<JournalRange>& ranges) {
+  for (const JournalRange& r : ranges) {
+    int st;
+    if (r.bytes) {
+      st = WriteAt(f, r.pos, r.bytes, r.length);
+    } else {
+      std::vector<uint8_t> fill(r.length, r.fill);
+      st = WriteAt(f, r.pos, fill.data(), r.length);
+    }
+    if (st) return st;
+  }
+  return kOk;
 }
 
-// Makes a deleted record active again: its bytes after the first (the place
-// still reads as deleted meanwhile), then, only if they are all written,
-// the first byte alone.
-void RestoreActive(File* f, uint32_t pos, const uint8_t* old, size_t n) {
-  if (WriteAt(f, pos + 1, old + 1, n - 1) == kOk) WriteAt(f, pos, old, 1);
+bool RangesAre(File* f, const std::vector<JournalRange>& ranges) {
+  for (const JournalRange& r : ranges) {
+    if (r.bytes) {
+      if (!BytesAre(f, r.pos, r.bytes, r.length)) return false;
+    } else {
+      std::vector<uint8_t> fill(r.length, r.fill);
+      if (!BytesAre(f, r.pos, fill.data(), r.length)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -527,11 +534,51 @@ int Engine::SetAside(DataFile* df, int status) {
   return status;
 }
 
-bool Engine::HeaderIs(DataFile* df, const Header& h) {
-  Header copy = h;
-  uint8_t raw[kHeaderSize];
-  EncodeHeader(copy, raw);
-  return BytesAre(df->file.get(), 0, raw, kHeaderSize);
+int Engine::BeginChange(DataFile* df, int datno) {
+  int st = MarkData(df);
+  if (st) return Fail(datno, st);
+  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  if (Syncing() && !df->journal.open()) {
+    st = df->journal.Begin(CurrentFileSystem(), JournalPath(df->desc.data_path));
+    if (st) return Fail(datno, st);
+  }
+  return kOk;
+}
+
+// Makes `ranges` the data file's new bytes; `undo` holds the bytes they
+// replace. Returns 0 when the change is durable and in place; otherwise the
+// change is wholly absent (*absent true, the caller takes its keys back) or
+// the file is set aside.
+int Engine::Commit(DataFile* df, const std::vector<JournalRange>& ranges,
+                   const std::vector<JournalRange>& undo, bool* absent) {
+  *absent = true;
+  File* f = df->file.get();
+  const bool journaled = df->journal.open();
+  int st = journaled ? df->journal.Append(ranges) : kOk;
+  if (st) return st;  // nothing in place; the torn or unsynced entry does not count
+  st = WriteRanges(f, ranges);
+  if (!st && !journaled && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
+  if (st) {
+    WriteRanges(f, undo);
+    bool back = RangesAre(f, undo);
+    if (back && journaled) back = df->journal.Append(undo) == kOk;
+    if (!journaled) MaybeSync(f, SyncPoint::kRecord);
+    if (!back) {
+      *absent = false;
+      return SetAside(df, st);
+    }
+    return st;
+  }
+  if (journaled && df->journal.WantsCheckpoint()) {
+    // The change is durable in the journal; the checkpoint that follows must
+    // not drop it unless the data file holds it for sure.
+    st = MaybeSync(f, SyncPoint::kCheckpoint) ? kSyncFailed : df->journal.Restart();
+    if (st) {
+      *absent = false;
+      return SetAside(df, st);
+    }
+  }
+  return kOk;
 }
 
 int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, uint32_t* position) {
@@ -548,9 +595,8 @@ int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, ui
     if (st == kOk) return Fail(datno + 1 + k, kDuplicate);
     if (st != kNotFound) return Fail(datno + 1 + k, st);
   }
-  int st = MarkData(df);
-  if (st) return Fail(datno, st);
-  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  int st = BeginChange(df, datno);
+  if (st) return st;
   // Where the record goes: the head of the deleted chain, else the end.
   const Header old = df->hdr;
   Header h = old;
@@ -558,15 +604,15 @@ int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, ui
   h.count++;
   uint32_t pos;
   bool reused = false;
-  uint8_t old5[5];
+  std::vector<uint8_t> before(reclen);
   if (h.deleted_head != 0) {
     pos = h.deleted_head;
     if (CheckRecordPos(df, pos)) return Fail(datno, kBadChain);
     size_t got = 0;
-    if (df->file->ReadAt(pos, old5, sizeof old5, &got) || got < sizeof old5)
+    if (df->file->ReadAt(pos, before.data(), reclen, &got) || got < reclen)
       return Fail(datno, kReadFailed);
-    uint32_t next = Get32(old5 + 1);
-    if (old5[0] != kDeletedMark || next == pos || (next != 0 && CheckRecordPos(df, next)))
+    uint32_t next = Get32(before.data() + 1);
+    if (before[0] != kDeletedMark || next == pos || (next != 0 && CheckRecordPos(df, next)))
       return Fail(datno, kBadChain);
     h.deleted_head = next;
     reused = true;
@@ -585,37 +631,37 @@ int Engine::Add(int datno, const uint8_t* record, const uint8_t* const* keys, ui
       return Fail(datno + 1 + k, st);
     }
   }
-  File* f = df->file.get();
+  uint8_t hraw[kHeaderSize], oraw[kHeaderSize];
+  EncodeHeader(h, hraw);
+  Header oldcopy = old;
+  EncodeHeader(oldcopy, oraw);
+  std::vector<JournalRange> ranges, undo;
+  std::vector<uint8_t> ff;
   if (reused) {
-    // The place stays deleted until its first byte is written, last, after
-    // the rest is on disk: neither a torn write nor a power cut that keeps
-    // only some unsynced writes can leave half a record active there.
-    st = WriteAt(f, pos + 1, record + 1, reclen - 1);
-    if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
-    if (!st) st = WriteAt(f, pos, record, 1);
+    // Without a journal the place stays deleted until its first byte, written
+    // last: a kill between the writes leaves no half record active there.
+    ranges.push_back({pos + 1, reclen - 1, record + 1, 0});
+    ranges.push_back({pos, 1, record, 0});
+    undo.push_back({pos, reclen, before.data(), 0});
   } else {
-    st = FillGrowth(f, old.physical_end, h.physical_end);
-    if (!st) st = WriteAt(f, pos, record, reclen);  // beyond the logical end until the header says
-  }
-  if (!st) st = WriteDataHeader(df, h);
-  if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
-  if (st) {
-    bool back = true;
-    if (reused) {
-      RestoreDeleted(f, pos, old5);
-      back = BytesAre(f, pos, old5, sizeof old5);
-    }
-    WriteDataHeader(df, old);
-    back = back && HeaderIs(df, old);
-    if (!reused && pos <= old.physical_end) {
-      // Beyond the logical end again: back to 0xFF (best effort).
+    if (h.physical_end > old.physical_end)
+      ranges.push_back({old.physical_end + 1, h.physical_end - old.physical_end, nullptr, kDeletedMark});
+    ranges.push_back({pos, reclen, record, 0});  // beyond the logical end until the header says
+    if (pos <= old.physical_end) {
+      // Beyond the logical end again: back to 0xFF.
       uint32_t n = std::min<uint32_t>(reclen, old.physical_end - pos + 1);
-      std::vector<uint8_t> ff(n, kDeletedMark);
-      WriteAt(f, pos, ff.data(), n);
+      undo.push_back({pos, n, nullptr, kDeletedMark});
     }
-    MaybeSync(f, SyncPoint::kRecord);
-    if (!back) return Fail(datno, SetAside(df, st));
-    for (int k = 0; k < nkeys; ++k) df->keys->Erase(k, keys[k], pos);
+  }
+  ranges.push_back({0, kHeaderSize, hraw, 0});
+  undo.push_back({0, kHeaderSize, oraw, 0});
+  bool absent = true;
+  st = Commit(df, ranges, undo, &absent);
+  if (st) {
+    if (absent)
+      for (int k = 0; k < nkeys; ++k) df->keys->Erase(k, keys[k], pos);
+    else
+      df->hdr = h;
     return Fail(datno, st);
   }
   df->hdr = h;
@@ -644,9 +690,8 @@ int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
     if (st == kOk) return Fail(datno + 1 + k, kDuplicate);
     if (st != kNotFound) return Fail(datno + 1 + k, st);
   }
-  st = MarkData(df);
-  if (st) return Fail(datno, st);
-  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  st = BeginChange(df, datno);
+  if (st) return st;
   // Moves key k from one value to the other; an entry already missing is
   // simply entered.
   auto move_key = [&](int k, const uint8_t* from, const uint8_t* to) {
@@ -666,15 +711,10 @@ int Engine::Rewrite(int datno, uint32_t position, const uint8_t* record,
       return Fail(datno + 1 + k, st);
     }
   }
-  File* f = df->file.get();
-  st = WriteAt(f, position, record, reclen);
-  if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
+  bool absent = true;
+  st = Commit(df, {{position, reclen, record, 0}}, {{position, reclen, before.data(), 0}}, &absent);
   if (st) {
-    WriteAt(f, position, before.data(), reclen);
-    bool back = BytesAre(f, position, before.data(), reclen);
-    MaybeSync(f, SyncPoint::kRecord);
-    if (!back) return Fail(datno, SetAside(df, st));
-    undo_keys(nkeys);
+    if (absent) undo_keys(nkeys);
     return Fail(datno, st);
   }
   return kOk;
@@ -692,9 +732,8 @@ int Engine::Delete(int datno, uint32_t position, const uint8_t* const* keys) {
   if (df->file->ReadAt(position, old5, sizeof old5, &got) || got < sizeof old5)
     return Fail(datno, kReadFailed);
   if (Marked(old5) || df->hdr.count == 0) return Fail(datno, kBadPosition);
-  int st = MarkData(df);
-  if (st) return Fail(datno, st);
-  if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
+  int st = BeginChange(df, datno);
+  if (st) return st;
   std::vector<bool> erased(static_cast<size_t>(nkeys), false);
   auto undo_keys = [&]() {
     for (int j = 0; j < nkeys; ++j)
@@ -716,17 +755,19 @@ int Engine::Delete(int datno, uint32_t position, const uint8_t* const* keys) {
   mark[0] = kDeletedMark;
   Put32(mark + 1, old.deleted_head);
   h.deleted_head = position;
-  File* f = df->file.get();
-  st = WriteAt(f, position, mark, sizeof mark);  // 0xFF first: deleted once it lands
-  if (!st) st = WriteDataHeader(df, h);
-  if (!st && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
+  uint8_t hraw[kHeaderSize], oraw[kHeaderSize];
+  EncodeHeader(h, hraw);
+  Header oldcopy = old;
+  EncodeHeader(oldcopy, oraw);
+  bool absent = true;
+  // 0xFF first: without a journal the record is deleted once that lands.
+  st = Commit(df, {{position, sizeof mark, mark, 0}, {0, kHeaderSize, hraw, 0}},
+              {{position, sizeof old5, old5, 0}, {0, kHeaderSize, oraw, 0}}, &absent);
   if (st) {
-    RestoreActive(f, position, old5, sizeof old5);
-    WriteDataHeader(df, old);
-    bool back = HeaderIs(df, old) && BytesAre(f, position, old5, sizeof old5);
-    MaybeSync(f, SyncPoint::kRecord);
-    if (!back) return Fail(datno, SetAside(df, st));
-    undo_keys();
+    if (absent)
+      undo_keys();
+    else
+      df->hdr = h;
     return Fail(datno, st);
   }
   df->hdr = h;

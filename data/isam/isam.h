@@ -10,14 +10,23 @@
 // status of status.h; on failure failed_number() names the file or key.
 //
 // Promises:
-//   - A change that returns 0 is on disk: the data file is synced before the
-//     call returns (unless syncing is off). Before the first change of a run
-//     reaches a file, its update mark is set and synced, so a crash always
-//     leaves the mark set. Key files are written through and synced at close.
+//   - A change that returns 0 is on disk: its entry in the data file's redo
+//     journal (journal.h) is synced before the call returns (unless syncing
+//     is off), one sync per change; the data file itself is written in place
+//     and synced at checkpoints and at a clean close. Before the first change
+//     of a run reaches a file, its update mark is set and synced, so a crash
+//     always leaves the mark set, and the replay of the journal (by
+//     `orvalis-data rebuild`) makes every change wholly there or wholly
+//     absent whatever sectors of the in-place writes reached the disk. Key
+//     files are written through and synced at close.
 //   - A change that fails leaves the data file as it was. Where even the
 //     writing back fails, the pair is set aside (kFileFailed for the rest of
-//     the run, marks left set: the next start asks for a rebuild), and the
-//     failed change is wholly there or wholly absent in the data file.
+//     the run, marks left set and journal kept: the next start asks for a
+//     rebuild), and the failed change is wholly there or wholly absent.
+//   - Reads come from the data file as written in place: every change and
+//     every undo goes through File::WriteAt of the data file before the call
+//     returns, so a cache of the data file kept in step with those writes is
+//     exact; the journal is never read while the files are open.
 //   - Nothing read from disk is trusted: offsets, counts and nodes are
 //     bounded, and damage gives a status, never a crash or a hang.
 //   - Reads go through the files' views (file_io.h) where there are any, so
@@ -35,6 +44,7 @@
 #include <vector>
 
 #include "data/isam/file_io.h"
+#include "data/isam/journal.h"
 #include "data/isam/keyfile.h"
 #include "data/isam/status.h"
 
@@ -52,11 +62,22 @@ enum class SyncPoint {
   kNone,
   kDataMark,    // data file update mark, before the first change
   kKeyMark,     // key file update mark, before the first change
-  kRecord,      // data file at the end of each record change
+  kRecord,      // each change's journal entry (the data file without a journal)
+  kCheckpoint,  // data file before the journal starts over
   kCreate,      // new files and their directory
-  kClose,       // files at a clean close
+  kCloseBeforeMark,  // data file at a clean close, before its mark is cleared
+  kKeyHeaders,  // key file at a clean close: headers and nodes, before its mark is cleared
+  kClose,       // files at a clean close, after the mark is cleared
 };
 void DebugSkipSync(SyncPoint point);  // kNone: skip nothing (the default)
+// Syncs made so far by this process (files and directories), for benchmarks.
+uint64_t SyncCount();
+
+// The journal of a data file asks for a checkpoint once its entries pass
+// this many bytes (tests set it small to cut power around checkpoints);
+// 0 restores the default.
+void SetCheckpointBytes(uint64_t bytes);
+uint64_t CheckpointBytes();
 
 // ---- Description of a file pair --------------------------------------------
 
@@ -168,7 +189,9 @@ class Engine {
   int ExtendTo(DataFile* df, Header* h, uint32_t new_logical);
   int CheckRecordPos(const DataFile* df, uint32_t pos) const;
   int SetAside(DataFile* df, int status);
-  bool HeaderIs(DataFile* df, const Header& h);
+  int BeginChange(DataFile* df, int datno);
+  int Commit(DataFile* df, const std::vector<JournalRange>& ranges,
+             const std::vector<JournalRange>& undo, bool* absent);
   int CloseFile(int datno, bool clean);
 
   bool started_ = false;

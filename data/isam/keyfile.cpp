@@ -131,6 +131,9 @@ int KeyFile::Open(FileSystem* fs, const std::string& path, const std::vector<int
     if (key_lengths[k] < 1 || key_lengths[k] > kMaxKeyLength) return fail(kBadArgument);
   }
   const Header& h0 = headers_[0];
+  // A file left marked is rebuilt whatever else is wrong with it: say so
+  // before looking at ends a crash may have left behind.
+  if (!read_only && h0.mark != 0) return fail(kNotClosed);
   physical_end_ = h0.physical_end;
   logical_end_ = h0.logical_end;
   free_head_ = h0.deleted_head;
@@ -151,7 +154,6 @@ int KeyFile::Open(FileSystem* fs, const std::string& path, const std::vector<int
         (t.root != 0 && !ValidNodePos(t.root)) || (t.root == 0 && t.count != 0))
       return fail(kBadHeader);
   }
-  if (!read_only && h0.mark != 0) return fail(kNotClosed);
   marked_ = false;
   poison_ = 0;
   return kOk;
@@ -165,7 +167,7 @@ int KeyFile::Close(bool clean) {
     // nodes; only then is the mark cleared, by a one-byte write, so that no
     // torn header write can leave a clear mark over stale headers.
     st = WriteHeaders();
-    if (!st && MaybeSync(file_.get(), SyncPoint::kClose)) st = kSyncFailed;
+    if (!st && MaybeSync(file_.get(), SyncPoint::kKeyHeaders)) st = kSyncFailed;
     if (!st) {
       const uint8_t clear = 0;
       int err = file_->WriteAt(56, &clear, 1);

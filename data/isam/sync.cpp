@@ -7,7 +7,20 @@ namespace isam {
 namespace {
 bool g_syncing = true;
 SyncPoint g_skipped = SyncPoint::kNone;
+constexpr uint64_t kDefaultCheckpointBytes = 4u << 20;
+uint64_t g_checkpoint_bytes = kDefaultCheckpointBytes;
+uint64_t g_syncs = 0;
 }  // namespace
+
+uint64_t SyncCount() { return g_syncs; }
+int MaybeSyncDir(FileSystem* fs, const std::string& path_in_dir) {
+  if (!g_syncing) return 0;
+  ++g_syncs;
+  return fs->SyncDir(path_in_dir);
+}
+
+void SetCheckpointBytes(uint64_t bytes) { g_checkpoint_bytes = bytes ? bytes : kDefaultCheckpointBytes; }
+uint64_t CheckpointBytes() { return g_checkpoint_bytes; }
 
 void SetSyncing(bool on) { g_syncing = on; }
 bool Syncing() { return g_syncing; }
@@ -15,6 +28,7 @@ void DebugSkipSync(SyncPoint point) { g_skipped = point; }
 
 int MaybeSync(File* file, SyncPoint point) {
   if (!g_syncing || (point == g_skipped && point != SyncPoint::kNone)) return 0;
+  ++g_syncs;
   return file->Sync();
 }
 

@@ -2,6 +2,8 @@
 // isam.h (syncing off, one sync point skipped) apply everywhere.
 #pragma once
 
+#include <string>
+
 #include "data/isam/file_io.h"
 #include "data/isam/isam.h"
 
@@ -10,6 +12,8 @@ namespace isam {
 // Syncs `file` unless syncing is off or `point` is the skipped one;
 // returns 0 or an errno value.
 int MaybeSync(File* file, SyncPoint point);
+// Syncs the directory holding `path_in_dir` unless syncing is off.
+int MaybeSyncDir(FileSystem* fs, const std::string& path_in_dir);
 
 // Maps an errno value of a write to a status (full disk or write failure).
 int WriteStatus(int err);

@@ -1,8 +1,17 @@
-// The start-up backup into temp1: what is copied, that temp1 is made when
-// missing, and that a failed copy keeps the previous backup.
+// The start-up backup into generations below temp1: what is copied, that
+// temp1 is made when missing, that a failed or cut-short generation leaves
+// the earlier ones as they were, which generations are kept, and the check
+// that finds data files that lost their records since the newest one.
 #include "app/backup.h"
 
+#include "data/isam/format.h"
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -46,11 +55,28 @@ class BackupTest : public testing::Test {
     return text;
   }
 
+  // A data file header of `records` active records, and filler bytes.
+  void WriteDat(const fs::path& p, uint32_t records, size_t size = 256) {
+    std::string bytes(size, 'x');
+    isam::Header h;
+    h.count = records;
+    h.record_length = 100;
+    h.file_type = isam::kTypeData;
+    EncodeHeader(h, reinterpret_cast<uint8_t*>(bytes.data()));
+    Write(p, bytes);
+  }
+  std::vector<int> Numbers() {
+    std::vector<int> out;
+    for (const BACKUP_Generation& g : BACKUP_List(dir_)) out.push_back(g.number);
+    return out;
+  }
+  fs::path Gen(int n) { return fs::path("temp1") / BACKUP_GenerationName(n); }
+
   fs::path dir_;
 };
 
-TEST_F(BackupTest, CopiesDataAndKeyFilesIntoNewTemp1) {
-  Write("kdb001.dat", std::string("rec\0ord", 7));
+TEST_F(BackupTest, CopiesDataAndKeyFilesIntoANewGeneration) {
+  WriteDat("kdb001.dat", 7);
   Write("kdb001.idx", "keys");
   Write("dummy.dat", "");
   Write("notes.txt", "not data");
@@ -60,49 +86,80 @@ TEST_F(BackupTest, CopiesDataAndKeyFilesIntoNewTemp1) {
   int failures = -1;
   EXPECT_EQ(Run(&failures), "");
   EXPECT_EQ(failures, 0);
-  ASSERT_TRUE(fs::is_directory(dir_ / "temp1"));
-  EXPECT_EQ(Read("temp1/kdb001.dat"), std::string("rec\0ord", 7));
-  EXPECT_EQ(Read("temp1/kdb001.idx"), "keys");
-  EXPECT_TRUE(fs::exists(dir_ / "temp1/dummy.dat"));
-  EXPECT_FALSE(fs::exists(dir_ / "temp1/notes.txt"));
-  EXPECT_FALSE(fs::exists(dir_ / "temp1/kdb001.dat.bak"));
-  EXPECT_FALSE(fs::exists(dir_ / "temp1/dir.dat"));
-  EXPECT_FALSE(fs::exists(dir_ / "temp1/kdb001.dat.part"));
+  ASSERT_EQ(Numbers(), std::vector<int>{1});
+  BACKUP_Generation g = BACKUP_List(dir_)[0];
+  EXPECT_EQ(g.path, dir_ / Gen(1));
+  EXPECT_FALSE(g.date.empty());
+  std::vector<std::string> names;
+  for (const BACKUP_File& f : g.files) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"dummy.dat", "kdb001.dat", "kdb001.idx"}));
+  ASSERT_NE(g.Find("kdb001.dat"), nullptr);
+  EXPECT_EQ(g.Find("kdb001.dat")->records, 7);
+  EXPECT_EQ(g.Find("kdb001.dat")->bytes, 256u);
+  EXPECT_EQ(g.Find("kdb001.idx")->records, -1);
+  EXPECT_EQ(Read(Gen(1) / "kdb001.dat"), Read("kdb001.dat"));
+  EXPECT_EQ(Read(Gen(1) / "kdb001.idx"), "keys");
 
   struct stat st;
-  ASSERT_EQ(::stat((dir_ / "temp1/kdb001.dat").c_str(), &st), 0);
+  ASSERT_EQ(::stat((dir_ / Gen(1) / "kdb001.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat((dir_ / "temp1").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0077, 0u);
+  for (const char* d : {"temp1", "temp1/gen-000001"}) {
+    ASSERT_EQ(::stat((dir_ / d).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u) << d;
+  }
 }
 
-TEST_F(BackupTest, ReplacesThePreviousCopyAndAStalePart) {
-  fs::create_directory(dir_ / "temp1");
-  Write("temp1/kdb003.dat", "old backup, much longer than the new file");
-  Write("temp1/kdb003.dat.part", "left by a crash");
-  Write("kdb003.dat", "new");
+// The newest generations are kept, and a pinned one however old; an
+// unfinished generation left by a start that stopped half way is removed and
+// never listed; copies of an earlier version straight in temp1 stay, as
+// generation 0.
+TEST_F(BackupTest, KeepsTheNewestGenerationsAndPinnedOnes) {
+  fs::create_directories(dir_ / "temp1");
+  WriteDat("temp1/kdb003.dat", 3);  // an earlier version's copy
+  WriteDat("kdb003.dat", 5);
   int failures = -1;
-  EXPECT_EQ(Run(&failures), "");
+  for (int i = 0; i < 2; ++i) Run(&failures);
+  Write(Gen(1) / BACKUP_PINNED, "kept\n");
+  fs::create_directories(dir_ / "temp1/gen-000003.part");
+  Write("temp1/gen-000003.part/kdb003.dat", "cut short");
+  for (int i = 0; i < BACKUP_KEEP + 1; ++i) Run(&failures);
   EXPECT_EQ(failures, 0);
-  EXPECT_EQ(Read("temp1/kdb003.dat"), "new");
-  EXPECT_FALSE(fs::exists(dir_ / "temp1/kdb003.dat.part"));
+  EXPECT_FALSE(fs::exists(dir_ / "temp1/gen-000003.part"));
+  // 1 pinned; 2 and 3 pushed out; 4..9 with 4 beyond the newest five.
+  EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(BACKUP_List(dir_)[0].Find("kdb003.dat")->records, 3);
 }
 
-// A copy that cannot be put in place keeps what was there, reports one
-// line, and the other files are still copied.
-TEST_F(BackupTest, FailedCopyKeepsThePreviousBackupAndGoesOn) {
-  fs::create_directories(dir_ / "temp1/kdb004.dat");  // rename over it fails
-  Write("temp1/kdb004.dat/keep", "previous");
-  Write("kdb004.dat", "new data");
-  Write("kdb005.dat", "other");
+// A full disk (here: a file size limit) during the backup: one line says
+// so, the unfinished generation goes, the earlier ones stay whole.
+TEST_F(BackupTest, FullDiskLeavesTheEarlierGenerationsWhole) {
+  WriteDat("kdb001.dat", 12, 4096);
+  WriteDat("kdb003.dat", 4, 300000);
   int failures = -1;
-  std::string report = Run(&failures);
-  EXPECT_EQ(failures, 1);
-  EXPECT_EQ(report.rfind("\nBackup of kdb004.dat failed: ", 0), 0u) << report;
+  Run(&failures);
+  ASSERT_EQ(Numbers(), std::vector<int>{1});
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {100000, 100000};
+    std::FILE* report = std::fopen((dir_ / "report.txt").c_str(), "w");
+    setrlimit(RLIMIT_FSIZE, &lim);
+    int failures = BACKUP_Run(dir_, report);
+    std::fclose(report);
+    _exit(failures);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string report = Read("report.txt");
+  EXPECT_EQ(report.rfind("\nBackup of kdb003.dat failed: File too large !!!", 0), 0u) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
-  EXPECT_EQ(Read("temp1/kdb004.dat/keep"), "previous");
-  EXPECT_EQ(Read("temp1/kdb005.dat"), "other");
-  EXPECT_FALSE(fs::exists(dir_ / "temp1/kdb004.dat.part"));
+  EXPECT_EQ(Numbers(), std::vector<int>{1});
+  EXPECT_FALSE(fs::exists(dir_ / "temp1/gen-000002.part"));
+  EXPECT_FALSE(fs::exists(dir_ / "temp1/gen-000002"));
+  EXPECT_EQ(Read(Gen(1) / "kdb003.dat"), Read("kdb003.dat"));
 }
 
 TEST_F(BackupTest, Temp1ThatIsAFileIsReportedNotFatal) {
@@ -114,5 +171,56 @@ TEST_F(BackupTest, Temp1ThatIsAFileIsReportedNotFatal) {
   EXPECT_NE(report.find("temp1"), std::string::npos) << report;
   EXPECT_EQ(Read("temp1"), "a file in the way");
 }
+
+// The check before the backup: a data file emptied, deleted or shrunk far
+// below its newest backup is named with the generation that holds its
+// records and the command that puts it back, and that generation is pinned.
+struct LossCase {
+  const char* name;
+  int64_t now;  // records now; -1: the file is gone
+  bool reported;
+  const char* says;
+};
+class BackupLoss : public BackupTest, public testing::WithParamInterface<LossCase> {};
+
+TEST_P(BackupLoss, IsNamedWithTheBackupThatHoldsTheRecords) {
+  WriteDat("kdb001.dat", 120);
+  WriteDat("kdb003.dat", 40);
+  int failures = -1;
+  Run(&failures);
+  Run(&failures);
+  const LossCase& c = GetParam();
+  if (c.now < 0)
+    fs::remove(dir_ / "kdb001.dat");
+  else
+    WriteDat("kdb001.dat", static_cast<uint32_t>(c.now));
+  char* buf = nullptr;
+  size_t len = 0;
+  std::FILE* out = open_memstream(&buf, &len);
+  EXPECT_TRUE(BACKUP_CheckLosses(dir_, out, nullptr));  // no terminal: goes on
+  std::fclose(out);
+  std::string text(buf, len);
+  std::free(buf);
+  if (!c.reported) {
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(fs::exists(dir_ / Gen(2) / BACKUP_PINNED));
+    return;
+  }
+  EXPECT_EQ(text, std::string("\nkdb001.dat ") + c.says + "; the backup of " +
+                      BACKUP_List(dir_).back().date +
+                      " in temp1/gen-000002 holds 120 records: to put it back, end here and run "
+                      "\"orvalis-data restore . 2\"");
+  EXPECT_TRUE(fs::exists(dir_ / Gen(2) / BACKUP_PINNED));
+}
+
+const LossCase kLossCases[] = {
+    {"Deleted", -1, true, "is missing"},
+    {"Emptied", 0, true, "holds 0 records"},
+    {"FarFewer", 59, true, "holds 59 records"},
+    {"HalfIsNotFarFewer", 60, false, ""},
+    {"More", 130, false, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Backup, BackupLoss, testing::ValuesIn(kLossCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

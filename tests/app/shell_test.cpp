@@ -1,8 +1,10 @@
 // The shell through the headless display: start-up, the about box, the menu
 // commands, the end of a session.
+#include <cstring>
 #include <fstream>
 #include <set>
 
+#include "app/backup.h"
 #include "app/open_windows.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -18,8 +20,8 @@ TEST_F(ShellTest, FirstStartCreatesFilesBacksThemUpAndReachesTheWindows) {
   EXPECT_EQ(text, "\nChecking Data !!!\nBackup in Progress !!!");
   for (const char* name : kDataFiles) {
     EXPECT_TRUE(fs::is_regular_file(name)) << name;
-    ASSERT_TRUE(fs::is_regular_file(fs::path("temp1") / name)) << name;
-    EXPECT_EQ(fs::file_size(fs::path("temp1") / name), fs::file_size(name)) << name;
+    ASSERT_TRUE(fs::is_regular_file(fs::path("temp1/gen-000001") / name)) << name;
+    EXPECT_EQ(fs::file_size(fs::path("temp1/gen-000001") / name), fs::file_size(name)) << name;
   }
   // The about box came up once, over the menu bar, with the countdown at
   // " 05 ", and is gone now.
@@ -58,7 +60,7 @@ TEST_F(ShellTest, StartWithoutTemp1AfterAnEarlierRun) {
   }
   ASSERT_FALSE(fs::exists("temp1"));
   EXPECT_EQ(Start(), "\nChecking Data !!!\nBackup in Progress !!!");
-  for (const char* name : kDataFiles) EXPECT_TRUE(fs::exists(fs::path("temp1") / name)) << name;
+  for (const char* name : kDataFiles) EXPECT_TRUE(fs::exists(fs::path("temp1/gen-000001") / name)) << name;
   EXPECT_EQ(about_seen.size(), 1u);
 }
 
@@ -70,6 +72,35 @@ TEST_F(ShellTest, BackupFailureIsOneLineAndStartUpGoesOn) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
   EXPECT_EQ(about_seen.size(), 1u);
   EXPECT_NE(WXT_Row(0).find("Records"), std::string::npos) << WXT_Screen();
+}
+
+// Both files of the address book lost since the last start: the start
+// creates them empty but says, before the backup, which backup holds the
+// records and how to put them back; that backup is kept.
+TEST_F(ShellTest, LostAddressBookIsNamedWithTheBackupThatHoldsIt) {
+  {
+    testing::internal::CaptureStdout();
+    startme();
+    for (int i = 0; i < 3; ++i) {
+      std::memset(&uc0[0], 0, sizeof(UC0));
+      std::snprintf(uc0[0].last, sizeof uc0[0].last, "Last%d", i);
+      ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+    }
+    closeme();
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    testing::internal::GetCapturedStdout();
+    DataStore_ResetForTests();
+  }
+  fs::remove("kdb001.dat");
+  fs::remove("kdb001.idx");
+  std::string text = Start();
+  std::string date = BACKUP_List(".").front().date;
+  EXPECT_EQ(text, "\nChecking Data !!!\nkdb001.dat holds 0 records; the backup of " + date +
+                      " in temp1/gen-000001 holds 3 records: to put it back, end here and run "
+                      "\"orvalis-data restore . 1\"\nBackup in Progress !!!");
+  EXPECT_TRUE(fs::exists("temp1/gen-000001/PINNED"));
+  EXPECT_TRUE(fs::exists("temp1/gen-000002"));
+  EXPECT_EQ(about_seen.size(), 1u);
 }
 
 // A data store that cannot be opened ends the program on the text screen
@@ -89,6 +120,7 @@ TEST_F(ShellTest, FailedOpenEndsBeforeTheBackup) {
   std::getline(in, kept);
   EXPECT_EQ(kept, "previous backup");
   EXPECT_FALSE(fs::exists("temp1/kdb001.dat"));
+  EXPECT_FALSE(fs::exists("temp1/gen-000001"));
 }
 
 TEST_F(ShellTest, WithoutCo11RscTheMenuBarIsCo11Txt) {

@@ -76,15 +76,18 @@ void MemFs::TakeCutSnapshot() {
     if (!node->durable_name) continue;
     std::vector<uint8_t> image = node->durable;
     if (plan_.cut_keeps_some_seed != 0) {
+      // Sector by sector, each piece of each write kept or lost on its own;
+      // the kept pieces land in the order they were written.
       for (const Node::Pending& w : node->unsynced) {
-        if (rng() % 2 == 0) continue;
-        size_t n = w.bytes.size();
-        if (rng() % 4 == 0) {  // torn: only the sectors up to some boundary
-          uint64_t end = (w.off / 512 + 1 + rng() % 2) * 512;
-          n = end > w.off ? std::min<size_t>(n, end - w.off) : 0;
+        uint64_t at = w.off, end = w.off + w.bytes.size();
+        while (at < end) {
+          uint64_t piece_end = std::min<uint64_t>(end, (at / 512 + 1) * 512);
+          if (rng() % 2 == 1) {
+            if (image.size() < piece_end) image.resize(piece_end, 0);
+            std::memcpy(image.data() + at, w.bytes.data() + (at - w.off), piece_end - at);
+          }
+          at = piece_end;
         }
-        if (image.size() < w.off + n) image.resize(w.off + n, 0);
-        std::memcpy(image.data() + w.off, w.bytes.data(), n);
       }
     }
     cut_image_[name] = image;
@@ -147,6 +150,10 @@ const uint8_t* MemFs::OnView(Node* node, uint64_t* size) {
 int MemFs::OnSync(Node* node) {
   ++syncs_;
   if (cut_) return EIO;
+  if (plan_.cut_at_sync != 0 && syncs_ == plan_.cut_at_sync) {
+    TakeCutSnapshot();
+    return EIO;
+  }
   if (Fires(Op::kSync, syncs_)) return EIO;
   node->durable = node->current;
   node->unsynced.clear();

@@ -2,8 +2,10 @@
 //   - fail the Nth write, read or sync (once, or that one and every later);
 //   - short writes (half the bytes land, then an error) and a full disk
 //     (writes past a byte budget land as far as it allows, then ENOSPC);
-//   - a power cut: every write not yet synced is lost, and so is every file
-//     name not yet made durable by a directory sync.
+//   - a power cut: every write not yet synced is lost (or, with a seed, a
+//     random subset of its 512-byte sectors lands, as a disk's cache may
+//     write them in any order), and so is every file name not yet made
+//     durable by a directory sync.
 // Each file keeps what a power cut would leave (`durable`) beside what a
 // running program sees (`current`), which its view shows.
 #pragma once
@@ -27,9 +29,10 @@ struct FaultPlan {
   bool short_write = false; // a failing write lands its first half
   int64_t disk_budget = -1; // bytes of file data the disk holds; -1: no limit
   int cut_at_write = 0;     // a power cut just before this write (1-based); 0: none
-  // At the cut, keep each write not yet synced with a chance of one half, in
-  // any order, and tear the kept ones at a 512-byte sector boundary now and
-  // then (as a disk's cache may); 0: lose every unsynced write.
+  int cut_at_sync = 0;      // a power cut while this sync is under way (1-based); 0: none
+  // At the cut, keep each 512-byte sector of every write not yet synced with
+  // a chance of one half (so a write straddling sectors may land in part);
+  // 0: lose every unsynced write.
   uint64_t cut_keeps_some_seed = 0;
 };
 
@@ -58,6 +61,11 @@ class MemFs : public isam::FileSystem {
   // leaves (the snapshot taken at the cut, or now when there was none).
   std::map<std::string, std::vector<uint8_t>> Current() const;
   std::map<std::string, std::vector<uint8_t>> AfterPowerCut() const;
+  // A power cut now (when none came yet): the unsynced writes are treated as
+  // the plan's seed says.
+  void CutNow() {
+    if (!cut_) TakeCutSnapshot();
+  }
   // Loads files as durable content (the state of a directory on disk).
   void Load(const std::map<std::string, std::vector<uint8_t>>& files);
 

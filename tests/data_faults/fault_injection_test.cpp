@@ -6,13 +6,16 @@
 // on disk, and the failed change is wholly there or wholly absent.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "data/db.h"
 #include "data/isam/isam.h"
+#include "data/isam/keyfile.h"
 #include "data/record_layer.h"
 #include "tests/data_faults/fault_fs.h"
 #include "tests/data_faults/store_model.h"
@@ -33,6 +36,7 @@ class FaultTest : public ::testing::Test {
   void TearDown() override {
     isam::SetFileSystem(nullptr);
     isam::DebugSkipSync(isam::SyncPoint::kNone);
+    isam::SetCheckpointBytes(0);
     DataStore_ResetForTests();
     if (chdir("/") == 0) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
@@ -117,6 +121,7 @@ FaultRun RunPlan(const std::map<std::string, Bytes>& start, const Workload& w0, 
   DataStore_ResetForTests();
   run.hit = fired;
   run.acknowledged = model;
+  if (power_cut) fs.CutNow();  // a plan that never cut: the cut comes after the run
   run.image = power_cut ? fs.AfterPowerCut() : fs.Current();
   isam::SetFileSystem(nullptr);
   return run;
@@ -196,56 +201,190 @@ TEST_F(FaultTest, FullDiskAtEveryFillLevel) {
   EXPECT_GT(hits, 0);
 }
 
-// A power cut before each write in turn: whatever was not synced is gone.
-int PowerCutLosses(FaultTest* t, const std::map<std::string, Bytes>& start, const Workload& w,
-                   const Model& m, std::string* first_loss, uint64_t keep_seed = 0) {
-  int losses = 0;
+// Power cuts at every point of the run: before each write, during each
+// sync, and just after the clean close at its end. Each state is judged
+// ok, lost-ack, torn or corrupt.
+struct CutTally {
+  int states = 0;
+  std::map<Verdict, int> verdicts;
+  std::string first;  // the first state that was not ok
+
+  int bad() const { return states - (verdicts.count(Verdict::kOk) ? verdicts.at(Verdict::kOk) : 0); }
+  std::string Summary() const {
+    std::string s = std::to_string(states) + " power-cut states:";
+    for (Verdict v : {Verdict::kOk, Verdict::kLostAck, Verdict::kTorn, Verdict::kCorrupt})
+      s += std::string(" ") + VerdictName(v) + " " +
+           std::to_string(verdicts.count(v) ? verdicts.at(v) : 0);
+    return s;
+  }
+};
+
+CutTally PowerCuts(const std::map<std::string, Bytes>& start, const Workload& w, const Model& m,
+                   uint64_t keep_seed = 0) {
+  CutTally tally;
+  auto judge = [&](const FaultPlan& plan, const std::string& where) {
+    FaultRun run = RunPlan(start, w, m, plan, /*power_cut=*/true);
+    ClearCurrentDir();
+    WriteDir(".", run.image);
+    std::string why;
+    Verdict v = Judge(run.acknowledged, run.in_flight ? &run.with_in_flight : nullptr, &why);
+    ++tally.states;
+    ++tally.verdicts[v];
+    if (v != Verdict::kOk && tally.first.empty())
+      tally.first = where + " (seed " + std::to_string(plan.cut_keeps_some_seed) + "): " +
+                    VerdictName(v) + ": " + why;
+    return run.hit;
+  };
   for (int n = 1; n < 10000; ++n) {
     FaultPlan plan;
     plan.cut_at_write = n;
     plan.cut_keeps_some_seed = keep_seed ? keep_seed * 100003 + static_cast<uint64_t>(n) : 0;
-    FaultRun run = RunPlan(start, w, m, plan, /*power_cut=*/true);
-    if (!run.hit) break;
-    ::testing::AssertionResult ok = Recovered(run);
-    if (!ok) {
-      if (losses++ == 0)
-        *first_loss = "cut before write " + std::to_string(n) + " (seed " +
-                      std::to_string(plan.cut_keeps_some_seed) + "): " + ok.message();
-    }
+    if (!judge(plan, "cut before write " + std::to_string(n))) break;
   }
-  return losses;
+  for (int n = 1; n < 10000; ++n) {
+    FaultPlan plan;
+    plan.cut_at_sync = n;
+    plan.cut_keeps_some_seed = keep_seed ? keep_seed * 200003 + static_cast<uint64_t>(n) : 0;
+    if (!judge(plan, "cut during sync " + std::to_string(n))) break;
+  }
+  FaultPlan after;
+  after.cut_keeps_some_seed = keep_seed ? keep_seed * 300007 : 0;
+  judge(after, "cut just after the clean close");
+  return tally;
 }
 
 TEST_F(FaultTest, PowerCutLosesNothingAcknowledged) {
   Workload w(kSeed);
   Model m;
   auto start = Prepared(&w, &m);
-  std::string first;
-  EXPECT_EQ(PowerCutLosses(this, start, w, m, &first), 0) << first;
+  CutTally t = PowerCuts(start, w, m);
+  std::printf("%s\n", t.Summary().c_str());
+  EXPECT_EQ(t.bad(), 0) << t.Summary() << "\n" << t.first;
 }
 
-// A disk may keep any of the writes that were not synced, in any order, and
-// tear a write at a sector boundary: the update mark and the data file's
-// sync must still make every outcome recoverable.
-TEST_F(FaultTest, PowerCutThatKeepsSomeUnsyncedWritesLosesNothingAcknowledged) {
+// A disk may keep any of the sectors that were not synced, in any order: a
+// record that straddles a sector boundary may land in part. The journal must
+// still make every outcome the state before or after the change in flight,
+// and a cut during or just after the clean close must leave key files that
+// agree with their data files or are refused with 14. With a small journal,
+// cuts fall around checkpoints too.
+TEST_F(FaultTest, PowerCutThatKeepsSomeUnsyncedSectorsLosesNothingAcknowledged) {
   Workload w(kSeed);
   Model m;
   auto start = Prepared(&w, &m);
-  for (uint64_t seed = 1; seed <= 3; ++seed) {
-    std::string first;
-    EXPECT_EQ(PowerCutLosses(this, start, w, m, &first, seed), 0) << first;
+  struct {
+    uint64_t seed;
+    uint64_t checkpoint_bytes;  // 0: the default, no checkpoint in the script
+  } runs[] = {{1, 0}, {2, 0}, {3, 0}, {4, 1500}, {5, 1}};
+  for (const auto& r : runs) {
+    isam::SetCheckpointBytes(r.checkpoint_bytes);
+    CutTally t = PowerCuts(start, w, m, r.seed);
+    std::printf("seed %llu, checkpoint after %llu bytes: %s\n", static_cast<unsigned long long>(r.seed),
+                static_cast<unsigned long long>(isam::CheckpointBytes()), t.Summary().c_str());
+    EXPECT_EQ(t.bad(), 0) << "seed " << r.seed << ": " << t.Summary() << "\n" << t.first;
   }
 }
 
-// The power-cut simulation is not vacuous: without the sync at the end of
-// each record change it finds acknowledged changes lost.
-TEST_F(FaultTest, PowerCutNoticesASkippedSync) {
+// The power-cut simulation is not vacuous: without the sync of each change's
+// journal entry it finds acknowledged changes lost, and without the data
+// file's sync at a checkpoint or before its mark is cleared, torn records.
+struct SkipCase {
+  const char* name;
+  isam::SyncPoint point;
+  uint64_t checkpoint_bytes;  // 1: a checkpoint after every change; 0: none
+};
+class PowerCutSkip : public FaultTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(PowerCutSkip, NoticesTheSkippedSync) {
   Workload w(kSeed);
   Model m;
   auto start = Prepared(&w, &m);
-  isam::DebugSkipSync(isam::SyncPoint::kRecord);
-  std::string first;
-  EXPECT_GT(PowerCutLosses(this, start, w, m, &first), 0);
+  isam::DebugSkipSync(GetParam().point);
+  isam::SetCheckpointBytes(GetParam().checkpoint_bytes);
+  int bad = 0;
+  for (uint64_t seed = 1; seed <= 3 && bad == 0; ++seed) bad += PowerCuts(start, w, m, seed).bad();
+  EXPECT_GT(bad, 0);
+}
+
+const SkipCase kSkipCases[] = {
+    {"ChangeJournal", isam::SyncPoint::kRecord, 0},
+    {"DataFileAtCheckpoint", isam::SyncPoint::kCheckpoint, 1},
+    {"DataFileBeforeMarkCleared", isam::SyncPoint::kCloseBeforeMark, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, PowerCutSkip, ::testing::ValuesIn(kSkipCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key file on its own, cut at every moment of a run that ends in a clean
+// close (the headers written and synced with the nodes, then the mark
+// cleared): it opens holding every entry (or none, when the cut came before
+// the first change), or it is refused with 14. Skipping the sync between the
+// headers and the mark must be noticed.
+int KeyFileCutsThatOpenStale(uint64_t seed) {
+  constexpr int kEntries = 100;  // two levels of 512-byte nodes
+  const std::vector<int> lengths = {20, 8};
+  auto key = [](int k, int i) {
+    char b[32];
+    std::snprintf(b, sizeof b, k == 0 ? "name%016d" : "%08d", k == 0 ? i * 7919 % 100000 : i);
+    return Bytes(b, b + (k == 0 ? 20 : 8));
+  };
+  MemFs base;
+  isam::SetFileSystem(&base);
+  EXPECT_EQ(isam::KeyFile::Create(&base, "k.idx", lengths), 0);
+  base.SyncDir("k.idx");
+  auto start = base.AfterPowerCut();
+  int stale = 0;
+  for (int kind = 0; kind < 3; ++kind) {
+    for (int n = 1; n < 100000; ++n) {
+      MemFs fs;
+      fs.Load(start);
+      FaultPlan plan;
+      if (kind == 0) plan.cut_at_write = n;
+      if (kind == 1) plan.cut_at_sync = n;
+      plan.cut_keeps_some_seed = seed * 1000003 + static_cast<uint64_t>(kind * 100000 + n);
+      fs.Arm(plan);
+      {
+        isam::KeyFile kf;
+        if (kf.Open(&fs, "k.idx", lengths, false) == 0) {
+          for (int i = 0; i < kEntries; ++i)
+            for (int k = 0; k < 2; ++k) kf.Insert(k, key(k, i).data(), static_cast<uint32_t>(1000 + i));
+          kf.Close(true);
+        }
+      }
+      const bool cut_in_run = fs.cut();
+      if (!cut_in_run) fs.CutNow();  // just after the clean close
+      MemFs after;
+      after.Load(fs.AfterPowerCut());
+      isam::KeyFile kf;
+      int st = kf.Open(&after, "k.idx", lengths, false);
+      if (st != 0 && st != isam::kNotClosed) ++stale;
+      if (st == 0) {
+        const bool none = kf.entries(0) == 0 && kf.entries(1) == 0;
+        bool whole = kf.entries(0) == kEntries && kf.entries(1) == kEntries;
+        for (int i = 0; i < kEntries && whole; ++i)
+          for (int k = 0; k < 2 && whole; ++k) {
+            uint32_t pos = 0;
+            whole = kf.Seek(k, isam::SeekMode::kEqual, key(k, i).data(), nullptr, &pos) == 0 &&
+                    pos == static_cast<uint32_t>(1000 + i);
+          }
+        if (!whole && !none) ++stale;
+        kf.Close(false);
+      }
+      if (kind == 2 || !cut_in_run) break;
+    }
+  }
+  isam::SetFileSystem(nullptr);
+  return stale;
+}
+
+TEST_F(FaultTest, KeyFileCutDuringOrJustAfterCleanCloseOpensWholeOrIsRefused) {
+  for (uint64_t seed = 1; seed <= 3; ++seed) EXPECT_EQ(KeyFileCutsThatOpenStale(seed), 0) << "seed " << seed;
+}
+
+TEST_F(FaultTest, KeyFileCutNoticesASkippedSyncBeforeTheMarkIsCleared) {
+  isam::DebugSkipSync(isam::SyncPoint::kKeyHeaders);
+  int stale = 0;
+  for (uint64_t seed = 1; seed <= 3; ++seed) stale += KeyFileCutsThatOpenStale(seed);
+  EXPECT_GT(stale, 0);
 }
 
 }  // namespace

@@ -194,7 +194,17 @@ std::map<int, std::multiset<Bytes>> RecordsIn(const std::string& dir) {
   return out;
 }
 
-::testing::AssertionResult Recovers(const Model& before, const Model* after) {
+const char* VerdictName(Verdict v) {
+  switch (v) {
+    case Verdict::kOk: return "ok";
+    case Verdict::kLostAck: return "lost-ack";
+    case Verdict::kTorn: return "torn";
+    case Verdict::kCorrupt: return "corrupt";
+  }
+  return "?";
+}
+
+Verdict Judge(const Model& before, const Model* after, std::string* why) {
   isam::SetFileSystem(nullptr);
   DataStore_ResetForTests();
   std::ostringstream log;
@@ -205,44 +215,63 @@ std::map<int, std::multiset<Bytes>> RecordsIn(const std::string& dir) {
     int rb = datatool::Rebuild(".", log);
     log << "rebuild exit " << rb << "\n";
   } else if (st != 0) {
-    return ::testing::AssertionFailure() << "refused with status " << st << " (not 14)\n" << log.str();
+    *why = "refused with status " + std::to_string(st) + " (not 14)\n" + log.str();
+    return Verdict::kCorrupt;
   }
   std::ostringstream check;
-  if (datatool::Check(".", check) != 0)
-    return ::testing::AssertionFailure() << log.str() << "check:\n" << check.str();
+  if (datatool::Check(".", check) != 0) {
+    *why = log.str() + "check:\n" + check.str();
+    return Verdict::kCorrupt;
+  }
   st = OpenStore();
   DataStore_ResetForTests();
-  if (st != 0)
-    return ::testing::AssertionFailure() << log.str() << "reopen after rebuild: status " << st;
+  if (st != 0) {
+    *why = log.str() + "reopen after rebuild: status " + std::to_string(st);
+    return Verdict::kCorrupt;
+  }
   auto on_disk = RecordsIn(".");
-  if (on_disk == before.Expected()) return ::testing::AssertionSuccess();
-  if (after != nullptr && on_disk == after->Expected()) return ::testing::AssertionSuccess();
+  if (on_disk == before.Expected()) return Verdict::kOk;
+  if (after != nullptr && on_disk == after->Expected()) return Verdict::kOk;
   size_t n = 0;
   for (const auto& [f, recs] : on_disk) n += recs.size();
-  // The records that differ from the model before the change, for the message.
+  // A record that neither model holds was never written whole: torn. Else
+  // something acknowledged is missing or old.
+  Verdict v = Verdict::kLostAck;
   std::string diff;
   auto expected = before.Expected();
+  std::map<int, std::multiset<Bytes>> expected_after;
+  if (after != nullptr) expected_after = after->Expected();
   for (int file : {DB_ADDRESS, DB_SCHEDULE}) {
-    for (const Bytes& r : on_disk[file])
-      if (!expected[file].count(r)) {
-        diff += "  on disk only: " + datatool::Printable(r.data(), 72) + "\n";
-        for (const Bytes& e : expected[file])
-          if (std::equal(e.begin(), e.begin() + 72, r.begin())) {
-            size_t at = 0;
-            while (at < r.size() && r[at] == e[at]) ++at;
-            size_t last = r.size();
-            while (last > at && r[last - 1] == e[last - 1]) --last;
-            diff += "    differs from the model's record in bytes " + std::to_string(at) + " to " +
-                    std::to_string(last - 1) + "\n";
-          }
-      }
+    for (const Bytes& r : on_disk[file]) {
+      if (expected[file].count(r)) continue;
+      if (!expected_after[file].count(r)) v = Verdict::kTorn;
+      diff += "  on disk only: " + datatool::Printable(r.data(), 72) + "\n";
+      for (const Bytes& e : expected[file])
+        if (std::equal(e.begin(), e.begin() + 72, r.begin())) {
+          size_t at = 0;
+          while (at < r.size() && r[at] == e[at]) ++at;
+          size_t last = r.size();
+          while (last > at && r[last - 1] == e[last - 1]) --last;
+          diff += "    differs from the model's record in bytes " + std::to_string(at) + " to " +
+                  std::to_string(last - 1) + "\n";
+        }
+    }
     for (const Bytes& r : expected[file])
       if (!on_disk[file].count(r)) diff += "  model only:   " + datatool::Printable(r.data(), 72) + "\n";
   }
-  return ::testing::AssertionFailure()
-         << log.str() << "records on disk (" << n << ") match neither the model before the failed "
-         << "change (" << before.size() << ")" << (after ? " nor after it (" : "")
-         << (after ? std::to_string(after->size()) + ")" : "") << "\n" << diff;
+  std::ostringstream msg;
+  msg << log.str() << "records on disk (" << n << ") match neither the model before the failed "
+      << "change (" << before.size() << ")" << (after ? " nor after it (" : "")
+      << (after ? std::to_string(after->size()) + ")" : "") << "\n" << diff;
+  *why = msg.str();
+  return v;
+}
+
+::testing::AssertionResult Recovers(const Model& before, const Model* after) {
+  std::string why;
+  Verdict v = Judge(before, after, &why);
+  if (v == Verdict::kOk) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << VerdictName(v) << ": " << why;
 }
 
 void ClearCurrentDir() {

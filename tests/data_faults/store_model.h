@@ -64,9 +64,20 @@ int OpenStore();
 // the maintenance tool's walk.
 std::map<int, std::multiset<Bytes>> RecordsIn(const std::string& dir);
 
+// What a directory holds after a fault, judged by the shared recovery check.
+enum class Verdict {
+  kOk,       // the records are those before the failed change or after it
+  kLostAck,  // a change acknowledged before the fault is missing
+  kTorn,     // a record on disk that was never written whole (part new, part old)
+  kCorrupt,  // the start refuses for another reason than 14, or check fails
+};
+const char* VerdictName(Verdict v);
+
 // The shared recovery check, in the current directory (the engine on the
 // POSIX files): open, rebuild when refused with 14, `check`, reopen, and the
-// records equal `before` or (when given) `after`.
+// records equal `before` or (when given) `after`. `why` receives the details
+// of any verdict but kOk.
+Verdict Judge(const Model& before, const Model* after, std::string* why);
 ::testing::AssertionResult Recovers(const Model& before, const Model* after);
 
 // Removes every regular file of the current directory.

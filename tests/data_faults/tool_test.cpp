@@ -1,8 +1,11 @@
 // orvalis-data: check, rebuild and dump on real directories, the command
 // line, and the lock that keeps rebuild away from a running program.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/backup.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
 #include "data/isam/format.h"
@@ -271,16 +275,95 @@ TEST_F(ToolTest, RebuildOfADamagedRecordAreaKeepsWhatComesBeforeAndSaysWhatIsLos
   EXPECT_EQ(OpenStore(), 0);
 }
 
-TEST_F(ToolTest, RebuildRefusesWhileTheProgramHoldsTheLock) {
+TEST_F(ToolTest, RebuildAndRestoreRefuseWhileTheProgramHoldsTheLock) {
   MakeStore(20);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
   ASSERT_EQ(OpenStore(), 0);  // the running program
   Bytes before = ReadFile("kdb001.dat");
   std::string out;
   EXPECT_EQ(Rebuild(&out), 1);
   EXPECT_NE(out.find("is in use"), std::string::npos) << out;
+  std::ostringstream restore;
+  EXPECT_EQ(datatool::Restore(".", 1, restore), 1);
+  EXPECT_NE(restore.str().find("restore: . is in use"), std::string::npos) << restore.str();
   EXPECT_EQ(ReadFile("kdb001.dat"), before);
   EXPECT_FALSE(Exists("kdb001.dat.bak"));
+  EXPECT_FALSE(Exists("kdb001.dat.before-restore"));
 }
+
+// The way back from a lost data file: whatever the next starts did, the
+// records of the start-up backup come back with restore, and the files it
+// replaces are kept. The disk-full case: a backup that could not be
+// completed leaves the generation before it as the newest.
+struct LossCase {
+  const char* name;
+  std::vector<const char*> removed;  // files deleted
+  std::vector<const char*> emptied;  // files cut to 0 bytes
+  bool full_disk_backup;             // a later backup fails for want of space
+};
+
+class ToolRestore : public ToolTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(ToolRestore, PutsTheRecordsBack) {
+  const LossCase& c = GetParam();
+  MakeStore(60);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+  auto backed_up = RecordsIn(".");
+  int generation = 1;
+  if (c.full_disk_backup) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim = {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &lim);
+      _exit(BACKUP_Run(".", nullptr));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  }
+  for (const char* f : c.removed) ASSERT_EQ(unlink(f), 0) << f;
+  for (const char* f : c.emptied) ASSERT_EQ(truncate(f, 0), 0) << f;
+  // The next start: it may refuse (status 605 or 19); where it goes on it
+  // creates the lost files empty, says so, and makes a backup of them.
+  int st = OpenStore();
+  DataStore_ResetForTests();
+  if (st == 0) {
+    EXPECT_EQ(BACKUP_FindLosses(".").size(), 1u);
+    EXPECT_TRUE(BACKUP_CheckLosses(".", nullptr, nullptr));
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    EXPECT_NE(RecordsIn("."), backed_up);
+  }
+  std::ostringstream list;
+  EXPECT_EQ(datatool::Backups(".", list), 0);
+  EXPECT_NE(list.str().find("  1  "), std::string::npos) << list.str();
+  EXPECT_NE(list.str().find("address " + std::to_string(backed_up[DB_ADDRESS].size())), std::string::npos)
+      << list.str();
+  std::ostringstream out;
+  EXPECT_EQ(datatool::Restore(".", generation, out), 0) << out.str();
+  EXPECT_NE(out.str().find("generation 1"), std::string::npos) << out.str();
+  EXPECT_EQ(OpenStore(), 0);
+  DataStore_ResetForTests();
+  EXPECT_EQ(RecordsIn("."), backed_up);
+  std::string check;
+  EXPECT_EQ(Check(&check), 0) << check;
+  for (const char* f : c.emptied) EXPECT_TRUE(Exists(std::string(f) + ".before-restore")) << f;
+  // A start that goes on keeps the generation that held the records.
+  if (st == 0) {
+    for (int i = 0; i < BACKUP_KEEP + 1; ++i) ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    EXPECT_EQ(BACKUP_List(".").front().number, 1);
+  }
+}
+
+const LossCase kLossCases[] = {
+    {"DataFileEmptied", {}, {"kdb001.dat"}, false},
+    {"DataFileDeleted", {"kdb001.dat"}, {}, false},
+    {"BothFilesDeleted", {"kdb001.dat", "kdb001.idx"}, {}, false},
+    {"DiskFullDuringTheBackupThenBothDeleted", {"kdb001.dat", "kdb001.idx"}, {}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Tool, ToolRestore, ::testing::ValuesIn(kLossCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   ASSERT_EQ(OpenStore(), 0);
@@ -328,6 +411,10 @@ TEST_F(ToolTest, CommandLine) {
       {{"check"}, 0, "all well", ""},
       {{"dump", "schedule"}, 0, "date1\tampm", ""},
       {{"rebuild", "."}, 0, "0 rebuilt", ""},
+      {{"backups"}, 0, "no backups in ./temp1 yet", ""},
+      {{"restore"}, 1, "no backups in ./temp1", ""},
+      {{"restore", ".", "x"}, 2, "", "'x' is not a generation number"},
+      {{"restore", "7"}, 1, "no backups", ""},
   };
   for (const CommandCase& c : cases) {
     std::vector<const char*> argv = {"orvalis-data"};

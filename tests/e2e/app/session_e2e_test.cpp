@@ -80,7 +80,7 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
 
   ASSERT_TRUE(WaitFor("Version 1.1")) << Screen();
   EXPECT_TRUE(fs::exists(dir_ / "kdb001.dat"));
-  EXPECT_TRUE(fs::exists(dir_ / "temp1" / "kdb001.dat"));
+  EXPECT_TRUE(fs::exists(dir_ / "temp1" / "gen-000001" / "kdb001.dat"));
   EXPECT_NE(Screen().find(" 05 "), std::string::npos) << Screen();
   // The calendar and the clock are already up behind the box.
   EXPECT_NE(Screen().find("Sun Mon Tue Wed Thu Fri Sat"), std::string::npos) << Screen();

@@ -1,0 +1,173 @@
+// Reading and naming the backup generations (layout in backups.h).
+#include "data/backups.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "data/isam/format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPrefix = "gen-";
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The number of "gen-NNNNNN", or -1 for any other name.
+int NumberOf(const std::string& name) {
+  if (name.rfind(kPrefix, 0) != 0 || name.size() != std::strlen(kPrefix) + 6) return -1;
+  int n = 0;
+  for (size_t i = std::strlen(kPrefix); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+bool ReadManifest(const fs::path& path, BACKUP_Generation* g) {
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line) || line != "orvalis backup 1") return false;
+  while (std::getline(in, line)) {
+    if (line.rfind("date ", 0) == 0) {
+      g->date = line.substr(5);
+    } else if (line.rfind("file ", 0) == 0) {
+      std::istringstream f(line.substr(5));
+      BACKUP_File file;
+      if (!(f >> file.name >> file.bytes >> file.records)) return false;
+      if (!BACKUP_IsDataFile(file.name) || file.name.find('/') != std::string::npos) return false;
+      g->files.push_back(file);
+    }
+  }
+  return true;
+}
+
+std::string FileDate(const fs::path& p) {
+  struct ::stat st;
+  if (::stat(p.c_str(), &st) != 0) return "";
+  std::time_t tt = st.st_mtime;
+  char buf[32];
+  std::tm tm;
+  if (!localtime_r(&tt, &tm) || !std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm)) return "";
+  return buf;
+}
+
+}  // namespace
+
+const BACKUP_File* BACKUP_Generation::Find(const std::string& name) const {
+  for (const BACKUP_File& f : files)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+bool BACKUP_IsDataFile(const std::string& name) {
+  return EndsWith(name, ".dat") || EndsWith(name, ".idx");
+}
+
+std::string BACKUP_GenerationName(int number) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%06d", kPrefix, number);
+  return buf;
+}
+
+int64_t BACKUP_RecordCount(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  uint8_t raw[isam::kHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(raw), sizeof raw)) return -1;
+  isam::Header h = isam::DecodeHeader(raw);
+  if (h.version != isam::kFormatVersion || h.file_type != isam::kTypeData) return -1;
+  return h.count;
+}
+
+std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files) {
+  std::string s = "orvalis backup 1\ndate " + date + "\n";
+  for (const BACKUP_File& f : files)
+    s += "file " + f.name + " " + std::to_string(f.bytes) + " " + std::to_string(f.records) + "\n";
+  return s;
+}
+
+std::vector<BACKUP_Generation> BACKUP_List(const fs::path& dir) {
+  std::vector<BACKUP_Generation> out;
+  const fs::path root = dir / BACKUP_DIR;
+  std::error_code ec;
+  BACKUP_Generation flat;
+  flat.path = root;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (it->is_regular_file(kind) && BACKUP_IsDataFile(name)) {
+      // A copy of an earlier version, straight in temp1.
+      BACKUP_File f;
+      f.name = name;
+      f.bytes = it->file_size(kind);
+      f.records = EndsWith(name, ".dat") ? BACKUP_RecordCount(it->path()) : -1;
+      flat.files.push_back(f);
+      std::string d = FileDate(it->path());
+      if (d > flat.date) flat.date = d;
+      continue;
+    }
+    int number = NumberOf(name);
+    if (number < 1 || !it->is_directory(kind)) continue;
+    BACKUP_Generation g;
+    g.number = number;
+    g.path = it->path();
+    if (!ReadManifest(g.path / BACKUP_MANIFEST, &g)) continue;  // never completed
+    g.pinned = fs::exists(g.path / BACKUP_PINNED, kind);
+    out.push_back(std::move(g));
+  }
+  if (!flat.files.empty()) {
+    std::sort(flat.files.begin(), flat.files.end(),
+              [](const BACKUP_File& a, const BACKUP_File& b) { return a.name < b.name; });
+    out.push_back(std::move(flat));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const BACKUP_Generation& a, const BACKUP_Generation& b) { return a.number < b.number; });
+  return out;
+}
+
+std::vector<BACKUP_Loss> BACKUP_FindLosses(const fs::path& dir) {
+  std::vector<BACKUP_Loss> out;
+  std::vector<BACKUP_Generation> gens = BACKUP_List(dir);
+  if (gens.empty()) return out;
+  const BACKUP_Generation& newest = gens.back();
+  for (const BACKUP_File& f : newest.files) {
+    if (!EndsWith(f.name, ".dat") || f.records <= 0) continue;
+    std::error_code ec;
+    BACKUP_Loss loss;
+    loss.name = f.name;
+    loss.missing = !fs::exists(dir / f.name, ec);
+    int64_t now = loss.missing ? 0 : BACKUP_RecordCount(dir / f.name);
+    loss.now = now < 0 ? 0 : now;
+    loss.then = f.records;
+    bool far_fewer = loss.now == 0 || (loss.then >= 20 && loss.now * 2 < loss.then);
+    if (!far_fewer) continue;
+    loss.generation = newest;
+    out.push_back(std::move(loss));
+  }
+  return out;
+}
+
+std::string BACKUP_LossLine(const BACKUP_Loss& loss) {
+  std::string where = loss.generation.number == 0
+                          ? std::string(BACKUP_DIR)
+                          : std::string(BACKUP_DIR) + "/" + loss.generation.path.filename().string();
+  std::string when = loss.generation.date.empty() ? "" : " of " + loss.generation.date;
+  std::string now = loss.missing ? "is missing"
+                                 : "holds " + std::to_string(loss.now) +
+                                       (loss.now == 1 ? " record" : " records");
+  return loss.name + " " + now + "; the backup" + when + " in " + where + " holds " +
+         std::to_string(loss.then) + (loss.then == 1 ? " record" : " records") +
+         ": to put it back, end here and run \"orvalis-data restore . " +
+         std::to_string(loss.generation.number) + "\"";
+}
