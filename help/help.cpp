@@ -9,6 +9,13 @@
 #include "resources/path.h"
 #include "toolkit/toolkit.h"
 
+#ifdef ORVALIS_HAVE_CALENDAR
+#include "calendar/calendar.h"
+#endif
+#ifdef ORVALIS_HAVE_CLOCK
+#include "clock/clock.h"
+#endif
+
 namespace {
 
 struct HelpDoc {
@@ -38,6 +45,20 @@ const HelpDoc* DocOfDialog(int number) {
   if (number >= 2400 && number < 2500) return &kClients;
   if (number == 3000 || number == 5000) return &kCalendar;
   return nullptr;
+}
+
+// The calendar and the clock are made in code: known by their event
+// procedure and their handle.
+bool IsCalendarOrClock(WindowPtr w) {
+#ifdef ORVALIS_HAVE_CLOCK
+  if (w == clockDP) return true;
+#endif
+#ifdef ORVALIS_HAVE_CALENDAR
+  EventProc proc = nullptr;
+  if (WND_GetCopy(w, WA_EVENT_PROC, sizeof proc, &proc) == sizeof proc && proc == CAL_Event)
+    return true;
+#endif
+  return false;
 }
 
 std::string CurrentDir() {
@@ -132,7 +153,9 @@ void HELP_Key(WindowPtr front) {
   for (WindowPtr w = front; w != nullptr; w = WND_Next(w)) {
     int number = WND_GetI(w, WA_DLOG_NUMBER);
     if (IsHelpDialog(number)) return;
-    if (const HelpDoc* doc = DocOfDialog(number)) {
+    const HelpDoc* doc = DocOfDialog(number);
+    if (doc == nullptr && IsCalendarOrClock(w)) doc = &kCalendar;
+    if (doc != nullptr) {
       HELP_Show(doc->dialog, doc->document);
       return;
     }

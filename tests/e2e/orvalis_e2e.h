@@ -44,7 +44,7 @@ class OrvalisE2E : public testing::Test {
   }
   void TearDown() override {
     tmux_.reset();  // kills the server, removes its socket
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (!dir_.empty()) RemoveTestDir(dir_.string());
   }
 
   // Starts the program in the test directory, 80 x 24, on an xterm-like

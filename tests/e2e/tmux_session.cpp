@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -44,6 +45,15 @@ std::string Exec(const std::vector<std::string>& args, int* status, bool capture
   if (rc == 0) waitpid(pid, &st, 0);
   if (status) *status = rc == 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return text;
+}
+
+void RemoveTestDir(const std::string& dir) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!ec) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 bool HaveTmux() {

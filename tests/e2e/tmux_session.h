@@ -26,6 +26,10 @@ std::string Exec(const std::vector<std::string>& args, int* status = nullptr, bo
 // Whether tmux can be run.
 bool HaveTmux();
 
+// Removes a test directory, retrying for a moment while a program that is
+// ending (its terminal just closed) still removes or writes files in it.
+void RemoveTestDir(const std::string& dir);
+
 // Milliseconds since the first call; for deadlines.
 long long NowMs();
 

@@ -33,7 +33,7 @@ class SessionE2E : public testing::Test {
   }
   void TearDown() override {
     tmux_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (!dir_.empty()) e2e::RemoveTestDir(dir_.string());
   }
 
   // Starts the program in the test directory; the shell only runs it and
