@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kFailed = maskbusy | maskio;
 
-bool failed(int st) {
-  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
-}
-
 // Writes all of `buf` to `fd`, waiting for a device that is slow to take
 // it, but at most `wait_ms` in all; what was written leaves `buf`.
 int drain(int fd, std::string& buf, int wait_ms) {
@@ -39,7 +35,8 @@ int drain(int fd, std::string& buf, int wait_ms) {
       break;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) {
       st = kFailed | masktout;
       break;
@@ -71,7 +68,7 @@ class FilePort : public PrinterPort {
     if (fd_ < 0) return kFailed;
     if (buf_.size() >= kChunk) {
       int st = drain(fd_, buf_, 0);
-      if (failed(st)) return st;
+      if (PRN_Failed(st)) return st;
     }
     buf_.push_back(static_cast<char>(ch));
     return PRN_READY;
@@ -79,7 +76,7 @@ class FilePort : public PrinterPort {
   int end() override {
     if (fd_ < 0) return kFailed;
     int st = drain(fd_, buf_, 0);
-    if (failed(st)) return st;
+    if (PRN_Failed(st)) return st;
     int rc = ::close(fd_);
     fd_ = -1;
     return rc == 0 ? PRN_READY : kFailed;
@@ -129,8 +126,8 @@ class DevicePort : public PrinterPort {
   }
   int put(unsigned char ch) override {
     int st = status();
-    if (!failed(st) && buf_.size() >= kChunk) st = flush();
-    if (failed(st)) {
+    if (!PRN_Failed(st) && buf_.size() >= kChunk) st = flush();
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -139,8 +136,8 @@ class DevicePort : public PrinterPort {
   }
   int end() override {
     int st = status();
-    if (!failed(st)) st = flush();
-    if (failed(st)) {
+    if (!PRN_Failed(st)) st = flush();
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -254,7 +251,7 @@ int FakePort::put(unsigned char ch) {
   if (k < script.size() && !script[k].empty()) {
     int st = script[k].front();
     script[k].erase(script[k].begin());
-    if (failed(st)) return st;
+    if (PRN_Failed(st)) return st;
   }
   taken.push_back(static_cast<char>(ch));
   return PRN_READY;
@@ -266,7 +263,7 @@ int FakePort::end() {
   if (!end_script.empty()) {
     int st = end_script.front();
     end_script.erase(end_script.begin());
-    if (failed(st)) return st;
+    if (PRN_Failed(st)) return st;
   }
   return PRN_READY;
 }

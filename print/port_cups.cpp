@@ -18,10 +18,6 @@ constexpr int kFailed = maskbusy | maskio;
 constexpr const char* kJobTitle = "Personal Orvalis report";
 constexpr const char* kDocName = "tempfile.000";
 
-bool failed(int st) {
-  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
-}
-
 // One reason among the comma-separated printer-state-reasons, with or
 // without its -report, -warning or -error suffix.
 bool has_reason(const char* reasons, const char* reason) {
@@ -58,7 +54,7 @@ class CupsPort : public PrinterPort {
   int put(unsigned char ch) override {
     if (!open_) return kFailed;
     int st = status();
-    if (failed(st)) {
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -68,8 +64,8 @@ class CupsPort : public PrinterPort {
   int end() override {
     if (!open_) return kFailed;
     int st = refresh();
-    if (!failed(st)) st = submit();
-    if (failed(st)) {
+    if (!PRN_Failed(st)) st = submit();
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -90,10 +86,10 @@ class CupsPort : public PrinterPort {
       status_ = kFailed;  // no such destination, or no scheduler to ask
     } else {
       name_ = dest->name;
-      status_ = PRN_CupsStatus(cupsGetOption("printer-state", dest->num_options, dest->options),
-                               cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
-                               cupsGetOption("printer-is-accepting-jobs", dest->num_options,
-                                             dest->options));
+      status_ = PRN_CupsStatus(
+          cupsGetOption("printer-state", dest->num_options, dest->options),
+          cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
+          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));
       cupsFreeDests(1, dest);
     }
     fresh_ = true;

@@ -490,7 +490,7 @@ DLOG 5000 "timezone"
 
 # ---------------------------------------------------------------------------
 # 5200: report printing (modal).
-#   2 Print  3 Close  5 range start  6 range end
+#   2 Print  3 Cancel (closes)  5 range start  6 range end
 #   7 to 13, 15, 16 the reports (radio buttons)  14 mailing labels;
 #   1, 4, 17 and 18 are labels.
 DLOG 5200 "co"
@@ -501,7 +501,7 @@ DLOG 5200 "co"
   16 1;
   901 "Choose a report, type its range, then Print."  202 2 1;  # 1
   903 "Print"              202 2 13;          # 2
-  903 "Close"              202 12 13;         # 3
+  903 "Cancel"             202 12 13;         # 3
   901 "From:"              202 2 9;           # 4
   902 ""                   113 9 9 59 10;     # 5  range start
   902 ""                   113 9 10 59 11;    # 6  range end

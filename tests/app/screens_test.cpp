@@ -146,6 +146,31 @@ const ScreenCase kScreens[] = {
        Screens::Type(dpsear, 5, "");
        return t->ModalAfter([] { WXT_ClickItem(dpsear, 2); }, "Escape");  // Search
      }},
+    {"clients_search",
+     [](Screens* t) {
+       t->Command("Clients");
+       return WXT_Screen();
+     }},
+    {"clients_form",
+     [](Screens* t) {
+       t->Command("Clients");
+       Screens::Press(dpcliesear, 5);  // Add
+       return WXT_Screen();
+     }},
+    {"clients_list",
+     [](Screens* t) {
+       t->Command("Clients");
+       for (const char* name : {"Acme Tools", "Anvil Works"}) {
+         Screens::Press(dpcliesear, 5);
+         Screens::Type(dpclieadd, 20, name);
+         Screens::Type(dpclieadd, 21, "Hardware and tools for builders");
+         Screens::Type(dpclieadd, 31, "03-15-55");
+         Screens::Type(dpclieadd, 35, "07-07-82");
+         Screens::Press(dpclieadd, 2);
+       }
+       Screens::Type(dpcliesear, 3, "A");
+       return t->ModalAfter([] { WXT_ClickItem(dpcliesear, 17); }, "Escape");  // Search
+     }},
     {"alert",
      [](Screens* t) {
        t->Command("AddressBook");

@@ -30,7 +30,7 @@ class ClientsE2E : public e2e::OrvalisE2E {
   // Records > Schedule, the client's name typed, List: the list's screen.
   std::string ScheduleListOf(const std::string& name) {
     Keys({"F10", "Right", "S", "Enter"});
-    if (!WaitFor("Browse or List first")) return "no schedule window: " + Screen();
+    if (!WaitFor("Appointment")) return "no schedule window: " + Screen();
     if (!ClickBeside("Name:", 11)) return "no name field: " + Screen();
     Type(name);
     if (!ClickBeside("List ", 1)) return "no List button: " + Screen();
@@ -79,7 +79,7 @@ TEST_F(ClientsE2E, AddFindEditAndDeleteAClientWithTwoContacts) {
   Keys({"Escape"});
   ASSERT_TRUE(WaitGone("Lines:")) << Screen();
   ASSERT_TRUE(ClickBeside("Close ", 1)) << Screen();  // the schedule window
-  ASSERT_TRUE(WaitGone("Browse or List first")) << Screen();
+  ASSERT_TRUE(WaitGone("Appointment")) << Screen();
 
   // Delete: the client by its name.
   ASSERT_TRUE(WaitFor("or its start")) << Screen();
