@@ -137,9 +137,9 @@ const char* legal_birthdate(WindowPtr w, int item, int n, bool quiet, char (&dat
 // True when a client other than the one opened is stored under `name`; the
 // duplicate-key alert of the action is shown then.
 bool name_taken(const char* name, int action) {
-  if (action == 2 && std::strcmp(name, opened.client) == 0) return false;
   char key[KEYBUF_SIZE];
   client_key(key, name);
+  if (action == 2 && std::memcmp(key, opened.record.image, NAME_LENGTH) == 0) return false;
   if (RO_Exists(DB_CLIENT_IDX, key, NAME_LENGTH) == 0) return false;
   error = DT_DUPLICATE;
   KIT_AlertChange(action, DT_DUPLICATE, DB_CLIENT_IDX);

@@ -177,6 +177,10 @@ const ScreenCase kScreens[] = {
        Screens::Type(dpsear, 4, "Nobody");
        return t->ModalAfter([] { WXT_ClickItem(dpsear, 7); }, "Enter");  // Edit
      }},
+    {"report_dialog",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("PrintOneOn"); }, "Escape");
+     }},
     {"notepad",
      [](Screens* t) {
        t->Command("WordProc");

@@ -261,6 +261,7 @@ TEST_F(ClientsForm, EditOfAClientWithoutBirthdaysSaysSoAgain) {
   StoreClientWithEntries({"Acme", "Tools"});
   const auto before = EntriesOf("Acme");
   OpenOn("Acme", CS_EDIT);
+  Type(dpclieadd, CF_CLIENT, "Acme ");  // a trailing blank: the same name
   Press(dpclieadd, CF_ACTION);
   EXPECT_EQ(Shown(), (Strings{kNotLegal1, kNotLegal2}));
   EXPECT_EQ(changes, (Strings{"3:rewrite", "3:rewrite", "7:rewrite"}));
