@@ -206,6 +206,14 @@ const ScreenCase kScreens[] = {
      [](Screens* t) {
        return t->ModalAfter([t] { t->Command("PrintOneOn"); }, "Escape");
      }},
+    {"time_zones",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("TimeZoneOn"); }, "Escape");
+     }},
+    {"help_viewer",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("HelpAdd000"); }, "Escape");
+     }},
     {"notepad",
      [](Screens* t) {
        t->Command("WordProc");
