@@ -41,6 +41,9 @@ int drain(int fd, std::string& buf, int wait_ms) {
       st = kFailed | masktout;
       break;
     }
+    // Some printer drivers have no poll and report ready at once: a short
+    // pause keeps that from spinning.
+    ::usleep(5000);
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
       st = kFailed;
@@ -118,8 +121,12 @@ class DevicePort : public PrinterPort {
     if (fd_ < 0 && !open_device()) return kFailed;
     if (!fresh_) {
       int lp = 0;
-      // Not a printer port (a pipe, a file): no status to read, it is ready.
-      status_ = ::ioctl(fd_, LPGETSTATUS, &lp) == 0 ? PRN_DeviceStatus(lp) : PRN_READY;
+      if (::ioctl(fd_, LPGETSTATUS, &lp) == 0)
+        status_ = PRN_DeviceStatus(lp);
+      else if (errno == ENOTTY || errno == EINVAL)
+        status_ = PRN_READY;  // not a printer port (a pipe, a file): nothing to ask
+      else
+        status_ = kFailed;  // the printer does not answer (unplugged, off)
       fresh_ = true;
     }
     return status_;

@@ -171,11 +171,48 @@ const ScreenCase kScreens[] = {
        Screens::Type(dpcliesear, 3, "A");
        return t->ModalAfter([] { WXT_ClickItem(dpcliesear, 17); }, "Escape");  // Search
      }},
+    {"comments_search",
+     [](Screens* t) {
+       t->Command("Comments");
+       return WXT_Screen();
+     }},
+    {"comments_form",
+     [](Screens* t) {
+       t->Command("Comments");
+       Screens::Press(dpcommsear, 12);  // Add
+       return WXT_Screen();
+     }},
+    {"comments_list",
+     [](Screens* t) {
+       t->Command("Comments");
+       for (const char* name : {"Smith", "Sanders"}) {
+         Screens::Press(dpcommsear, 12);  // Add
+         const std::pair<int, const char*> fields[] = {
+             {12, "01"}, {13, "05"}, {14, "94"}, {15, "09"}, {16, "30"},
+             {17, "am"}, {18, name}, {19, "Call"}, {20, "About the lease"}};
+         for (const auto& [item, text] : fields) Screens::Type(dpcommadd, item, text);
+         Screens::Press(dpcommadd, 2);
+       }
+       Screens::Type(dpcommsear, 11, "S");
+       return t->ModalAfter([] { WXT_ClickItem(dpcommsear, 2); }, "Escape");  // List
+     }},
     {"alert",
      [](Screens* t) {
        t->Command("AddressBook");
        Screens::Type(dpsear, 4, "Nobody");
        return t->ModalAfter([] { WXT_ClickItem(dpsear, 7); }, "Enter");  // Edit
+     }},
+    {"report_dialog",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("PrintOneOn"); }, "Escape");
+     }},
+    {"time_zones",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("TimeZoneOn"); }, "Escape");
+     }},
+    {"help_viewer",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("HelpAdd000"); }, "Escape");
      }},
     {"notepad",
      [](Screens* t) {
