@@ -207,6 +207,16 @@ TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   EXPECT_EQ(Shown(), Strings{});
   EXPECT_EQ(EntriesOf("Twins"),
             (Strings{"03-15-55 0000 Twins" + kBirthday, "04-16-56 0000 Twins" + kBirthday}));
+  // Contact 1 moves away instead: its entry moves, and contact 2 gets one
+  // on the day it leaves.
+  StoreClientWithEntries({"Pair", "", "", "03-15-55", "", "03-15-55"});
+  OpenOn("Pair", CS_EDIT);
+  Type(dpclieadd, CF_BIRTHDATE1, "04-16-56");
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(changes, (Strings{"3:rewrite", "3:add", "7:rewrite"}));
+  EXPECT_EQ(EntriesOf("Pair"),
+            (Strings{"03-15-55 0000 Pair" + kBirthday, "04-16-56 0000 Pair" + kBirthday}));
 }
 
 TEST_F(ClientsForm, ATakenNameIsRefusedBeforeAnythingIsWritten) {
