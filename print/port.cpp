@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "print/port_internal.h"
+
 namespace {
 
 constexpr int kFailed = maskbusy | maskio;
@@ -20,6 +23,7 @@ constexpr int kFailed = maskbusy | maskio;
 // Writes all of `buf` to `fd`, waiting for a device that is slow to take
 // it, but at most `wait_ms` in all; what was written leaves `buf`.
 int drain(int fd, std::string& buf, int wait_ms) {
+  PRN_SigpipeGuard no_sigpipe;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   size_t done = 0;
   int st = PRN_READY;
@@ -199,6 +203,26 @@ bool starts_with(const char* s, const char* prefix, const char** rest) {
 }
 
 }  // namespace
+
+PRN_SigpipeGuard::PRN_SigpipeGuard() {
+  sigset_t pipe_only, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &before_);
+  was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+PRN_SigpipeGuard::~PRN_SigpipeGuard() {
+  if (!was_pending_) {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    const timespec now = {0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &now) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
 
 int PRN_DeviceStatus(int lp) {
   // The kernel gives the port's lines as they are: BUSY inverted (set when

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "print/port.h"
+#include "print/port_internal.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ class CupsPort : public PrinterPort {
 
  private:
   int refresh() {
+    PRN_SigpipeGuard no_sigpipe;
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
     if (!dest) {
@@ -98,6 +100,7 @@ class CupsPort : public PrinterPort {
 
   // The held bytes as one job; a job refused on the way is cancelled.
   int submit() {
+    PRN_SigpipeGuard no_sigpipe;
     int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), kJobTitle, 0, nullptr);
     if (job <= 0) return kFailed;
     bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, CUPS_FORMAT_TEXT,
