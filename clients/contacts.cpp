@@ -86,7 +86,15 @@ int key_image(int key, const UC1& e, char* out) {
 
 }  // namespace
 
-int CLIE_EntryCollides(const UC1& entry, const char* own_key, const UC1* pending) {
+int CLIE_EntryCollides(const UC1& entry, const char* own_key, const KitStep* earlier) {
+  const UC1* pending = nullptr;
+  const char* vacated = nullptr;
+  if (earlier != nullptr) {
+    if (earlier->action != 3) pending = static_cast<const UC1*>(earlier->record);
+    if (earlier->action == 3 ||
+        (earlier->action == 2 && std::memcmp(earlier->image, earlier->new_image, CLIE_KEY_LEN) != 0))
+      vacated = earlier->image;
+  }
   for (int key : {DB_DATE1_IDX, DB_NAME1_IDX, DB_DANA1_IDX}) {
     char image[KEYBUF_SIZE], other[KEYBUF_SIZE];
     const int length = key_image(key, entry, image);
@@ -95,9 +103,10 @@ int CLIE_EntryCollides(const UC1& entry, const char* own_key, const UC1* pending
       return key;
     UC1 found;
     if (RO_Equal(key, image, &found, sizeof found) != 0) continue;
-    if (own_key == nullptr) return key;
     REC_ScheduleKey(other, found.date1, found.ampm, found.time1, found.mode, found.name);
-    if (std::memcmp(other, own_key, CLIE_KEY_LEN) != 0) return key;
+    const bool own = own_key != nullptr && std::memcmp(other, own_key, CLIE_KEY_LEN) == 0;
+    const bool gone = vacated != nullptr && std::memcmp(other, vacated, CLIE_KEY_LEN) == 0;
+    if (!own && !gone) return key;
   }
   return 0;
 }

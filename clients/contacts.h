@@ -9,6 +9,7 @@
 // belongs to a contact only when its `detail` is that contact's name.
 #pragma once
 
+#include "addressbook/kit.h"
 #include "data/records.h"
 
 // A contact person as the client record stores it.
@@ -33,7 +34,9 @@ bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact
                            const char* taken, char* key);
 
 // The number of the schedule key (date1_idx, name1_idx, dana1_idx) under
-// which `entry` (blank-padded, as filled) would collide with a stored entry
-// other than the one of date1_idx key `own_key` (null: none), or with
-// `pending` (null: none), an entry about to be written; 0 when it fits.
-int CLIE_EntryCollides(const UC1& entry, const char* own_key, const UC1* pending);
+// which `entry` (blank-padded, as filled) would collide, once `earlier`
+// (null: none), the schedule step of the same save before it, is done:
+// with the entry `earlier` writes, or with a stored entry other than the
+// one of date1_idx key `own_key` (null: none) and the one `earlier` moves
+// away or deletes. 0 when it fits.
+int CLIE_EntryCollides(const UC1& entry, const char* own_key, const KitStep* earlier);

@@ -137,9 +137,9 @@ const char* legal_birthdate(WindowPtr w, int item, int n, bool quiet, char (&dat
 // True when a client other than the one opened is stored under `name`; the
 // duplicate-key alert of the action is shown then.
 bool name_taken(const char* name, int action) {
-  if (action == 2 && std::strcmp(name, opened.client) == 0) return false;
   char key[KEYBUF_SIZE];
   client_key(key, name);
+  if (action == 2 && std::memcmp(key, opened.record.image, NAME_LENGTH) == 0) return false;
   if (RO_Exists(DB_CLIENT_IDX, key, NAME_LENGTH) == 0) return false;
   error = DT_DUPLICATE;
   KIT_AlertChange(action, DT_DUPLICATE, DB_CLIENT_IDX);
@@ -175,7 +175,7 @@ void read_contact(WindowPtr w, int n, int action, UC1* entry, char* key) {
 // and the client is saved without it. A stored entry that an address-book
 // entry shares is left to it.
 bool plan_contact(int action, const char* old_key, const UC1& entry, const char* new_key,
-                  const UC1* pending, KitStep* step) {
+                  const KitStep* earlier, KitStep* step) {
   char client_key_image[KEYBUF_SIZE];
   client_key(client_key_image, opened.client);
   const bool shared =
@@ -187,7 +187,7 @@ bool plan_contact(int action, const char* old_key, const UC1& entry, const char*
   }
   const bool rewrite =
       old_key != nullptr && (!shared || std::memcmp(old_key, new_key, CLIE_KEY_LEN) == 0);
-  if (const int key = CLIE_EntryCollides(entry, rewrite ? old_key : nullptr, pending)) {
+  if (const int key = CLIE_EntryCollides(entry, rewrite ? old_key : nullptr, earlier)) {
     error = DT_DUPLICATE;
     KIT_AlertChange(rewrite ? 2 : 1, DT_DUPLICATE, key);
     return false;
@@ -235,9 +235,9 @@ void save(WindowPtr w) {
   int count = 0;
   for (int n = 1; n <= 2; ++n) {
     read_contact(w, n, action, &entries[n - 1], new_keys[n - 1]);
-    const UC1* pending = n == 2 && count == 1 && steps[0].action != 3 ? &entries[0] : nullptr;
+    const KitStep* earlier = count == 1 ? &steps[0] : nullptr;  // contact 1's
     if (plan_contact(action, found[n - 1] ? old_keys[n - 1] : nullptr, entries[n - 1],
-                     new_keys[n - 1], pending, &steps[count]))
+                     new_keys[n - 1], earlier, &steps[count]))
       ++count;
   }
   const UC2 filled = uc2[0];

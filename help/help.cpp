@@ -1,9 +1,8 @@
 // The help viewer, the five help commands and the F1 key.
 #include "help/help.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "resources/path.h"
@@ -62,10 +61,9 @@ bool IsCalendarOrClock(WindowPtr w) {
 }
 
 std::string CurrentDir() {
-  std::string dir(4096, '\0');
-  if (::getcwd(dir.data(), dir.size()) == nullptr) return ".";
-  dir.resize(dir.find('\0'));
-  return dir;
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  return ec ? std::string(".") : dir;
 }
 
 // Escape and Enter close the viewer as its button does: the text takes no

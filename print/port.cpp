@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "print/port_internal.h"
+
 namespace {
 
 constexpr int kFailed = maskbusy | maskio;
@@ -20,6 +23,7 @@ constexpr int kFailed = maskbusy | maskio;
 // Writes all of `buf` to `fd`, waiting for a device that is slow to take
 // it, but at most `wait_ms` in all; what was written leaves `buf`.
 int drain(int fd, std::string& buf, int wait_ms) {
+  PRN_SigpipeGuard no_sigpipe;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   size_t done = 0;
   int st = PRN_READY;
@@ -41,6 +45,9 @@ int drain(int fd, std::string& buf, int wait_ms) {
       st = kFailed | masktout;
       break;
     }
+    // Some printer drivers have no poll and report ready at once: a short
+    // pause keeps that from spinning.
+    ::usleep(5000);
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
       st = kFailed;
@@ -118,8 +125,12 @@ class DevicePort : public PrinterPort {
     if (fd_ < 0 && !open_device()) return kFailed;
     if (!fresh_) {
       int lp = 0;
-      // Not a printer port (a pipe, a file): no status to read, it is ready.
-      status_ = ::ioctl(fd_, LPGETSTATUS, &lp) == 0 ? PRN_DeviceStatus(lp) : PRN_READY;
+      if (::ioctl(fd_, LPGETSTATUS, &lp) == 0)
+        status_ = PRN_DeviceStatus(lp);
+      else if (errno == ENOTTY || errno == EINVAL)
+        status_ = PRN_READY;  // not a printer port (a pipe, a file): nothing to ask
+      else
+        status_ = kFailed;  // the printer does not answer (unplugged, off)
       fresh_ = true;
     }
     return status_;
@@ -192,6 +203,26 @@ bool starts_with(const char* s, const char* prefix, const char** rest) {
 }
 
 }  // namespace
+
+PRN_SigpipeGuard::PRN_SigpipeGuard() {
+  sigset_t pipe_only, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &before_);
+  was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+PRN_SigpipeGuard::~PRN_SigpipeGuard() {
+  if (!was_pending_) {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    const timespec now = {0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &now) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
 
 int PRN_DeviceStatus(int lp) {
   // The kernel gives the port's lines as they are: BUSY inverted (set when

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "print/port.h"
+#include "print/port_internal.h"
 
 namespace {
 
@@ -37,9 +38,15 @@ bool has_reason(const char* reasons, const char* reason) {
   return false;
 }
 
+// libcups would ask for a password on the terminal, under the full-screen
+// program: a queue that wants one is a refusal instead.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 class CupsPort : public PrinterPort {
  public:
-  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {}
+  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {
+    cupsSetPasswordCB2(no_password, nullptr);
+  }
 
   int init() override {
     buf_.clear();
@@ -80,6 +87,7 @@ class CupsPort : public PrinterPort {
 
  private:
   int refresh() {
+    PRN_SigpipeGuard no_sigpipe;
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
     if (!dest) {
@@ -98,6 +106,7 @@ class CupsPort : public PrinterPort {
 
   // The held bytes as one job; a job refused on the way is cancelled.
   int submit() {
+    PRN_SigpipeGuard no_sigpipe;
     int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), kJobTitle, 0, nullptr);
     if (job <= 0) return kFailed;
     bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, CUPS_FORMAT_TEXT,

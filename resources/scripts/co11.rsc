@@ -478,15 +478,15 @@ DLOG 5000 "timezone"
   16 1;
   901 "Home state:"    202 2 1;           # 1
   901 "Target state:"  202 2 2;           # 2
-  901 "States and provinces:"  202 2 8;   # 3
+  901 "States and provinces:"  202 2 7;   # 3
   902 ""               113 16 1 42 2;     # 4  home
   902 ""               113 16 2 42 3;     # 5  target
   901 ""               113 2 4 47 5;      # 6  "The time in ..."
   901 ""               113 2 5 47 6;      # 7  "is hh:mm:ss"
   903 "Time"           202 44 1;          # 8
   903 "Close"          202 44 3;          # 9
-  901 "Pick a target from the list."  202 24 9;  # 10
-  906 ""               113 2 9 22 17;     # 11 the 58 names
+  901 "Pick a target from the list."  202 24 8;  # 10
+  906 ""               113 2 8 22 18;     # 11 the 58 names
 
 # ---------------------------------------------------------------------------
 # 5200: report printing (modal).

@@ -106,6 +106,35 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
   EXPECT_EQ(got, bytes);
 }
 
+TEST_F(PortTest, APrinterDeviceThatStopsTakingBytesTimesOutInsteadOfHanging) {
+  const std::string fifo = dir_ + "/lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // there, but never reads
+  ASSERT_GE(reader, 0);
+  auto port = PRN_OpenPort(("device:" + fifo).c_str());
+  ASSERT_FALSE(PRN_Failed(port->init()));
+  int st = PRN_READY;
+  for (int i = 0; i < 1 << 20 && !PRN_Failed(st); ++i) st = port->put('x');
+  EXPECT_EQ(st & masktout, masktout);
+  EXPECT_EQ(st & maskio, maskio);
+  port->abandon();
+  close(reader);
+}
+
+TEST_F(PortTest, APrinterDeviceWhoseFarEndWentAwayIsAnErrorNotTheEndOfTheProgram) {
+  const std::string fifo = dir_ + "/lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto port = PRN_OpenPort(("device:" + fifo).c_str());
+  ASSERT_FALSE(PRN_Failed(port->init()));
+  close(reader);
+  int st = PRN_READY;
+  for (int i = 0; i < 4096 && !PRN_Failed(st); ++i) st = port->put('x');
+  if (!PRN_Failed(st)) st = port->end();
+  EXPECT_EQ(st & maskio, maskio);
+}
+
 TEST_F(PortTest, AnUnknownSettingAsksToCheckThePrinterAndCancelLeavesCleanly) {
   setenv("ORVALIS_PRINTER", "lpt1", 1);
   reportme = REPORT_ADDRESS;
