@@ -199,6 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"deleted chain points outside the record area",
                 [] { PatchFile("kdb001.dat", 4, {0x10, 0, 0, 0x7F}); }, 1,
                 IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run \"orvalis-data rebuild\" in this directory, then start again.\n"},
+        Refusal{"record count of the header below the records the keys hold",
+                [] { PatchFile("kdb001.dat", 24, {4, 0, 0, 0}); }, 1,
+                IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run "
+                                    "\"orvalis-data rebuild\" in this directory, then start again.\n"},
+        Refusal{"logical end moved back over the last record",
+                [] {
+                  std::vector<uint8_t> f = ReadFile("kdb001.dat");
+                  uint32_t end = static_cast<uint32_t>(f[8] | f[9] << 8 | f[10] << 16) - 415;
+                  PatchFile("kdb001.dat", 8, {static_cast<uint8_t>(end), static_cast<uint8_t>(end >> 8),
+                                              static_cast<uint8_t>(end >> 16), 0});
+                  PatchFile("kdb001.dat", 24, {4, 0, 0, 0});
+                },
+                1,
+                IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run "
+                                    "\"orvalis-data rebuild\" in this directory, then start again.\n"},
         Refusal{"key root points outside the key file",
                 [] { PatchFile("kdb001.idx", 72, {0, 0x20, 0, 0}); }, 1,
                 IfilsMessage(606) + "kdb001.idx is damaged: \"orvalis-data check\" shows where; run \"orvalis-data rebuild\" in this directory, then start again.\n"},
