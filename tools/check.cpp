@@ -106,6 +106,15 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
     }
     return result;
   }
+  for (const std::string& path : {pair.dat, pair.idx}) {
+    std::string kind = path.empty() ? "" : NotRegular(path);
+    if (kind.empty()) continue;
+    Report r(lines, Name(path));
+    r.Add("is " + kind + ", not a regular file: the program refuses to start (move it away)");
+    result.problems += r.count();
+    result.keys_broken = result.keys_broken || path == pair.idx;
+  }
+  if (result.problems > 0) return result;
   result.in_use = !locked_here && HeldByAnother(pair.dat);
 
   // The engine's integrity check of the pair, with the schema's key values.

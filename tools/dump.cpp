@@ -49,6 +49,10 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
   out << '\n';
   isam::FileSystem* fs = isam::CurrentFileSystem();
   if (fs->Exists(pair.dat) != 0) return 0;  // no file yet: no records
+  if (std::string kind = NotRegular(pair.dat); !kind.empty()) {
+    out << "# " << pair.base << ".dat is " << kind << ", not a regular file: nothing to dump\n";
+    return 1;
+  }
   std::unique_ptr<isam::File> file;
   if (int err = fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file); err != 0) {
     out << "# " << pair.base << ".dat cannot be opened: " << std::strerror(err) << '\n';

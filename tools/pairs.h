@@ -34,6 +34,10 @@ std::vector<Pair> SchemaPairs(const std::string& dir);
 // The family names that `dump` accepts, in output order.
 const std::vector<std::string>& Families();
 
+// "" when `path` is a regular file (or a link to one) or does not exist;
+// otherwise what it is ("a FIFO", "a directory", ...), for a message.
+std::string NotRegular(const std::string& path);
+
 // Text of a key value for messages: printable bytes as they are, trailing
 // blanks cut, others as \xNN.
 std::string Printable(const uint8_t* bytes, size_t n);

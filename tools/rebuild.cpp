@@ -15,10 +15,12 @@
 //     is moved aside with its key file, for the next start to create anew.
 // New files are written as NAME.new beside the old ones and renamed into
 // place only when complete and synced; the old ones stay as NAME.bak.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -199,6 +201,11 @@ Outcome PairRebuild::Run() {
     }
     keys_open_ = true;
   }
+  // The new files get the modes of those they replace.
+  for (const auto& [from, to] : {std::pair{pair_.dat, dat_new}, std::pair{pair_.idx, idx_new}}) {
+    struct stat st;
+    if (!from.empty() && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+  }
   auto abandon = [&](const std::string& why) {
     if (keys_open_) new_keys_.Close(false);
     new_dat_.reset();
@@ -345,6 +352,29 @@ int Rebuild(const std::string& dir, std::ostream& out) {
   isam::FileSystem* fs = isam::CurrentFileSystem();
   std::vector<Pair> pairs = SchemaPairs(dir);
   std::string where = dir.empty() ? "." : dir;
+
+  // Only regular files are rebuilt. A name that is a symbolic link is
+  // followed: the file it leads to is rebuilt in its own place (beside it
+  // the new and the old copies), and the link stays as it is.
+  for (Pair& pair : pairs) {
+    for (std::string* path : {&pair.dat, &pair.idx}) {
+      if (path->empty()) continue;
+      if (std::string kind = NotRegular(*path); !kind.empty()) {
+        out << "orvalis-data rebuild: " << *path << " is " << kind
+            << ", not a regular file: move it away, then run rebuild again. Nothing was changed.\n";
+        return 1;
+      }
+      struct stat st;
+      if (::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path->c_str(), nullptr);
+        if (real == nullptr) continue;  // a dangling link: the file is missing
+        out << pair.base << ": " << Name(*path) << " is a symbolic link; the file it leads to, "
+            << real << ", is the one rebuilt\n";
+        *path = real;
+        std::free(real);
+      }
+    }
+  }
 
   // The program's lock on every data file, held to the end.
   std::vector<std::unique_ptr<isam::File>> locked;

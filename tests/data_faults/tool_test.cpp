@@ -21,6 +21,7 @@
 #include "app/backup.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
+#include "data/isam/status.h"
 #include "data/isam/format.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -364,6 +365,50 @@ const LossCase kLossCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Tool, ToolRestore, ::testing::ValuesIn(kLossCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Anything but a regular file under a data file's name is refused at once
+// by the program and every command; nothing waits on a FIFO.
+TEST_F(ToolTest, FifoInPlaceOfADataFileIsRefusedWithoutWaiting) {
+  MakeStore(10);
+  ASSERT_EQ(unlink("kdb003.dat"), 0);
+  ASSERT_EQ(mkfifo("kdb003.dat", 0600), 0);
+  std::string out;
+  EXPECT_EQ(Check(&out), 1);
+  EXPECT_NE(out.find("kdb003.dat: is a FIFO, not a regular file"), std::string::npos) << out;
+  std::ostringstream dump;
+  EXPECT_EQ(datatool::Dump(".", "schedule", dump), 1);
+  EXPECT_NE(dump.str().find("kdb003.dat is a FIFO"), std::string::npos) << dump.str();
+  EXPECT_EQ(Rebuild(&out), 1);
+  EXPECT_NE(out.find("is a FIFO, not a regular file"), std::string::npos) << out;
+  EXPECT_EQ(OpenStore(), isam::kOpenFailed);
+  DataStore_ResetForTests();
+}
+
+// A data file reached through a symbolic link is rebuilt where it lies,
+// keeping its mode; the link stays a link.
+TEST_F(ToolTest, RebuildThroughASymbolicLinkRebuildsTheFileItLeadsTo) {
+  MakeStore(30);
+  auto before = RecordsIn(".");
+  ASSERT_EQ(mkdir("elsewhere", 0700), 0);
+  ASSERT_EQ(rename("kdb001.dat", "elsewhere/address.dat"), 0);
+  ASSERT_EQ(symlink("elsewhere/address.dat", "kdb001.dat"), 0);
+  ASSERT_EQ(chmod("elsewhere/address.dat", 0640), 0);
+  Bytes dat = ReadFile("elsewhere/address.dat");
+  dat[56] = 0xFF;  // left marked, as after a crash
+  WriteFile("elsewhere/address.dat", dat);
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 0) << out;
+  EXPECT_NE(out.find("is a symbolic link"), std::string::npos) << out;
+  struct stat st;
+  ASSERT_EQ(lstat("kdb001.dat", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat("elsewhere/address.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(Exists("elsewhere/address.dat.bak"));
+  EXPECT_FALSE(Exists("kdb001.dat.bak"));
+  EXPECT_EQ(RecordsIn("."), before);
+  EXPECT_EQ(Check(&out), 0) << out;
+}
 
 TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   ASSERT_EQ(OpenStore(), 0);
