@@ -27,6 +27,16 @@ void Pair::KeyValue(int k, const uint8_t* record, uint8_t* out) const {
   }
 }
 
+std::string Pair::Unterminated(const uint8_t* record) const {
+  size_t at = 0;
+  for (const DT_FieldDef* f : fields) {
+    at += static_cast<size_t>(f->flen);
+    if (at > static_cast<size_t>(reclen)) break;
+    if (record[at - 1] != 0) return f->fsymb;
+  }
+  return "";
+}
+
 std::vector<Pair> SchemaPairs(const std::string& dir) {
   const DT_Schema& schema = DT_CurrentSchema();
   std::string prefix = dir.empty() ? std::string("./") : dir + "/";

@@ -26,6 +26,10 @@ struct Pair {
   int keys() const { return static_cast<int>(key_lengths.size()); }
   // The value of key `k` of a record in its padded disk form.
   void KeyValue(int k, const uint8_t* record, uint8_t* out) const;
+  // The first field of an active record that does not end in its NUL, as
+  // every field the program writes does (a record torn by a power cut, or
+  // whose tail is fill bytes); "" when all do.
+  std::string Unterminated(const uint8_t* record) const;
 };
 
 // Every data file of the schema in force, in table order, in `dir`.
