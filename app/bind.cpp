@@ -22,6 +22,9 @@
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
 #endif
+#ifdef ORVALIS_HAVE_TIMEZONE
+#include "timezone/timezone.h"
+#endif
 #include "calendar/calendar.h"
 #include "clock/clock.h"
 
@@ -63,7 +66,9 @@ void MAIN_Bind() {
   HelpCal000();
   WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
 #endif
-  // TimeZoneOn();     "TimeZoneOn"   (time zones)
+#ifdef ORVALIS_HAVE_TIMEZONE
+  TimeZoneOn();
+#endif
 #ifdef ORVALIS_HAVE_COMMENTS
   Comments();
 #endif

@@ -1,12 +1,10 @@
-// The contacts' birthday entries: building, finding, changing and taking
-// back.
+// The contacts' birthday entries: building, finding, and the keys they
+// would take.
 #include "clients/contacts.h"
 
 #include <cstring>
 
-#include "addressbook/kit.h"
 #include "addressbook/record_helpers.h"
-#include "data/changes.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
 
@@ -63,48 +61,52 @@ bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact
   return RO_Exists(DB_DATE1_IDX, key, CLIE_KEY_LEN) != 0;
 }
 
-int CLIE_ChangeEntry(ClieChanges* changes, int action, const char* old_key, const char* new_key) {
-  UC1 before{};
-  if (action == 2 || action == 3) {
-    const UC1 filled = uc1[0];
-    error = DT_EQREC(DB_DATE1_IDX, old_key);
-    if (error != 0) {
-      KIT_AlertChange(action, error, isam_fil);
-      return error;
-    }
-    before = uc1[0];
-    uc1[0] = filled;
+namespace {
+
+// The image of schedule key `key` cut from a blank-padded entry; its length.
+int key_image(int key, const UC1& e, char* out) {
+  char* p = out;
+  auto put = [&p](const char* field, int n) {
+    std::memcpy(p, field, static_cast<std::size_t>(n));
+    p += n;
+  };
+  switch (key) {
+    case DB_DATE1_IDX:
+      put(e.date1, 8), put(e.ampm, 2), put(e.time1, 4), put(e.mode, 20), put(e.name, 35);
+      break;
+    case DB_NAME1_IDX: put(e.name, 35), put(e.date1, 8), put(e.ampm, 2), put(e.time1, 4); break;
+    case DB_DANA1_IDX:
+      put(e.done, 1), put(e.date1, 5), put(e.ampm, 2), put(e.time1, 4), put(e.mode, 20),
+          put(e.name, 35);
+      break;
+    default: break;
   }
-  const int saved = choiceme;
-  choiceme = action;
-  dbme8();
-  choiceme = saved;
-  if (error == 0 && changes->count < 2) {
-    ClieChanges::Step& step = changes->steps[changes->count++];
-    step.action = action;
-    std::memcpy(step.key, action == 3 ? old_key : new_key, CLIE_KEY_LEN);
-    step.key[CLIE_KEY_LEN] = '\0';
-    step.before = before;
-  }
-  return error;
+  return static_cast<int>(p - out);
 }
 
-void CLIE_TakeBack(ClieChanges* changes) {
-  const UC1 kept = uc1[0];
-  for (int i = changes->count - 1; i >= 0; --i) {
-    const ClieChanges::Step& step = changes->steps[i];
-    if (step.action == 3) {
-      uc1[0] = step.before;
-      DT_ADREC(DB_SCHEDULE);
-    } else if (DT_EQREC(DB_DATE1_IDX, step.key) == 0) {
-      if (step.action == 1) {
-        DT_DLREC(DB_SCHEDULE);
-      } else {
-        uc1[0] = step.before;
-        DT_RWREC(DB_SCHEDULE);
-      }
-    }
+}  // namespace
+
+int CLIE_EntryCollides(const UC1& entry, const char* own_key, const KitStep* earlier) {
+  const UC1* pending = nullptr;
+  const char* vacated = nullptr;
+  if (earlier != nullptr) {
+    if (earlier->action != 3) pending = static_cast<const UC1*>(earlier->record);
+    if (earlier->action == 3 ||
+        (earlier->action == 2 && std::memcmp(earlier->image, earlier->new_image, CLIE_KEY_LEN) != 0))
+      vacated = earlier->image;
   }
-  changes->count = 0;
-  uc1[0] = kept;
+  for (int key : {DB_DATE1_IDX, DB_NAME1_IDX, DB_DANA1_IDX}) {
+    char image[KEYBUF_SIZE], other[KEYBUF_SIZE];
+    const int length = key_image(key, entry, image);
+    if (pending != nullptr && key_image(key, *pending, other) == length &&
+        std::memcmp(image, other, static_cast<std::size_t>(length)) == 0)
+      return key;
+    UC1 found;
+    if (RO_Equal(key, image, &found, sizeof found) != 0) continue;
+    REC_ScheduleKey(other, found.date1, found.ampm, found.time1, found.mode, found.name);
+    const bool own = own_key != nullptr && std::memcmp(other, own_key, CLIE_KEY_LEN) == 0;
+    const bool gone = vacated != nullptr && std::memcmp(other, vacated, CLIE_KEY_LEN) == 0;
+    if (!own && !gone) return key;
+  }
+  return 0;
 }

@@ -1,5 +1,4 @@
-// The birthday entries of a client's two contact persons, and the changes
-// of one save of the client form taken back together.
+// The birthday entries of a client's two contact persons.
 //
 // Each contact owns one schedule entry: kind "Social" at "am", named after
 // the client, `detail` the contact's name, `other` "0" (the name is a
@@ -10,6 +9,7 @@
 // belongs to a contact only when its `detail` is that contact's name.
 #pragma once
 
+#include "addressbook/kit.h"
 #include "data/records.h"
 
 // A contact person as the client record stores it.
@@ -20,8 +20,8 @@ struct ClieContact {
 
 constexpr int CLIE_KEY_LEN = 69;  // date1_idx
 
-// uc1[0] <- the entry of contact `n` (1 or 2) of `client`; `birthdate` is
-// a legal date, or null for none.
+// uc1[0] <- the entry of contact `n` (1 or 2) of `client`, blank-padded;
+// `birthdate` is a legal date, or null for none.
 void CLIE_FillContactEntry(int n, const char* client, const char* person, const char* birthdate);
 // The date1_idx key of that entry (CLIE_KEY_LEN bytes and a NUL).
 void CLIE_ContactKey(char* key, int n, const char* client, const char* birthdate);
@@ -33,21 +33,10 @@ void CLIE_ContactKey(char* key, int n, const char* client, const char* birthdate
 bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact,
                            const char* taken, char* key);
 
-// The schedule changes of one save, so that a failed change of the client
-// record leaves the schedule file as it was.
-struct ClieChanges {
-  struct Step {
-    int action;                  // 1 added, 2 rewritten, 3 deleted
-    char key[CLIE_KEY_LEN + 1];  // the entry's key after the change
-    UC1 before;                  // the entry before a rewrite or delete
-  };
-  int count = 0;
-  Step steps[2];
-};
-
-// Performs `action` on the schedule file with uc1[0] through dbme8 (for 2
-// and 3 the entry of `old_key` is made current first) and notes it when it
-// succeeds. Returns dbme8's status; its failure alert has been shown.
-int CLIE_ChangeEntry(ClieChanges* changes, int action, const char* old_key, const char* new_key);
-// Takes back every noted change, last first.
-void CLIE_TakeBack(ClieChanges* changes);
+// The number of the schedule key (date1_idx, name1_idx, dana1_idx) under
+// which `entry` (blank-padded, as filled) would collide, once `earlier`
+// (null: none), the schedule step of the same save before it, is done:
+// with the entry `earlier` writes, or with a stored entry other than the
+// one of date1_idx key `own_key` (null: none) and the one `earlier` moves
+// away or deletes. 0 when it fits.
+int CLIE_EntryCollides(const UC1& entry, const char* own_key, const KitStep* earlier);

@@ -137,19 +137,18 @@ const char* legal_birthdate(WindowPtr w, int item, int n, bool quiet, char (&dat
 // True when a client other than the one opened is stored under `name`; the
 // duplicate-key alert of the action is shown then.
 bool name_taken(const char* name, int action) {
-  if (action == 2 && std::strcmp(name, opened.client) == 0) return false;
   char key[KEYBUF_SIZE];
   client_key(key, name);
+  if (action == 2 && std::memcmp(key, opened.record.image, NAME_LENGTH) == 0) return false;
   if (RO_Exists(DB_CLIENT_IDX, key, NAME_LENGTH) == 0) return false;
   error = DT_DUPLICATE;
   KIT_AlertChange(action, DT_DUPLICATE, DB_CLIENT_IDX);
   return true;
 }
 
-// Contact `n`: its fields of uc2[0] from the form, then its birthday entry
-// added, rewritten or deleted. `old_key` is its stored entry's key (null:
-// none).
-void save_contact(WindowPtr w, int n, int action, const char* old_key, ClieChanges* changes) {
+// Contact `n`: its fields of uc2[0] from the form and, unless the action
+// is Delete, its entry in `entry` and that entry's key in `key`.
+void read_contact(WindowPtr w, int n, int action, UC1* entry, char* key) {
   UC2& r = uc2[0];
   char* person = n == 1 ? r.person1 : r.person2;
   char* birthdate = n == 1 ? r.birthdate1 : r.birthdate2;
@@ -163,15 +162,41 @@ void save_contact(WindowPtr w, int n, int action, const char* old_key, ClieChang
   char date[9] = {};
   const char* legal = legal_birthdate(w, n == 1 ? ITEM_BIRTHDATE1 : ITEM_BIRTHDATE2, n, action == 3, date);
   REC_CopyField(birthdate, sizeof r.birthdate1, legal != nullptr ? legal : NO_BIRTHDATE);
-
-  if (action == 3) {
-    if (old_key != nullptr) CLIE_ChangeEntry(changes, 3, old_key, nullptr);
-    return;
-  }
+  if (action == 3) return;
   CLIE_FillContactEntry(n, client, name, legal);
-  char new_key[KEYBUF_SIZE];
-  CLIE_ContactKey(new_key, n, client, legal);
-  CLIE_ChangeEntry(changes, old_key != nullptr ? 2 : 1, old_key, new_key);
+  *entry = uc1[0];
+  CLIE_ContactKey(key, n, client, legal);
+}
+
+// The step of contact `n`'s entry, when it has one. `old_key`: its stored
+// entry's key (null: none). An entry whose keys another entry holds (the
+// other contact born the same day, an address-book birthday of the same
+// name and day) is refused on its own with the schedule's duplicate alert,
+// and the client is saved without it. A stored entry that an address-book
+// entry shares is left to it.
+bool plan_contact(int action, const char* old_key, const UC1& entry, const char* new_key,
+                  const KitStep* earlier, KitStep* step) {
+  char client_key_image[KEYBUF_SIZE];
+  client_key(client_key_image, opened.client);
+  const bool shared =
+      old_key != nullptr && KIT_BirthdayKeyNeeded(old_key, nullptr, client_key_image);
+  if (action == 3) {
+    if (old_key == nullptr || shared) return false;
+    *step = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
+    return true;
+  }
+  const bool rewrite =
+      old_key != nullptr && (!shared || std::memcmp(old_key, new_key, CLIE_KEY_LEN) == 0);
+  if (const int key = CLIE_EntryCollides(entry, rewrite ? old_key : nullptr, earlier)) {
+    error = DT_DUPLICATE;
+    KIT_AlertChange(rewrite ? 2 : 1, DT_DUPLICATE, key);
+    return false;
+  }
+  if (rewrite)
+    *step = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, new_key, &entry};
+  else
+    *step = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, new_key, &entry};
+  return true;
 }
 
 void hide() { KIT_HideForm(CLIENT_FAMILY); }
@@ -192,27 +217,36 @@ void save(WindowPtr w) {
   }
 
   // The stored entries, found before anything is written.
-  char old1[KEYBUF_SIZE], old2[KEYBUF_SIZE];
-  bool found1 = false, found2 = false;
+  char old_keys[2][KEYBUF_SIZE];
+  bool found[2] = {false, false};
   if (action != 1) {
-    found1 = CLIE_FindContactEntry(1, opened.client, opened.contact[0], nullptr, old1);
-    found2 = CLIE_FindContactEntry(2, opened.client, opened.contact[1], found1 ? old1 : nullptr, old2);
+    found[0] = CLIE_FindContactEntry(1, opened.client, opened.contact[0], nullptr, old_keys[0]);
+    found[1] = CLIE_FindContactEntry(2, opened.client, opened.contact[1],
+                                     found[0] ? old_keys[0] : nullptr, old_keys[1]);
   }
 
+  // Contact 1's entry, contact 2's entry, then the client: all or nothing.
   clear_UC1();
   clear_UC2();
   KIT_CopyFields(w, FIELDS, &uc2[0]);
-  ClieChanges changes;
-  save_contact(w, 1, action, found1 ? old1 : nullptr, &changes);
-  save_contact(w, 2, action, found2 ? old2 : nullptr, &changes);
-
-  choiceme = action;
-  if (KIT_Reread(opened.record, &uc2[0], sizeof uc2[0])) {
-    dbme5();
-    if (error != 0) CLIE_TakeBack(&changes);
-  } else {
-    CLIE_TakeBack(&changes);
+  UC1 entries[2];
+  char new_keys[2][KEYBUF_SIZE];
+  KitStep steps[3];
+  int count = 0;
+  for (int n = 1; n <= 2; ++n) {
+    read_contact(w, n, action, &entries[n - 1], new_keys[n - 1]);
+    const KitStep* earlier = count == 1 ? &steps[0] : nullptr;  // contact 1's
+    if (plan_contact(action, found[n - 1] ? old_keys[n - 1] : nullptr, entries[n - 1],
+                     new_keys[n - 1], earlier, &steps[count]))
+      ++count;
   }
+  const UC2 filled = uc2[0];
+  char new_client_key[KEYBUF_SIZE];
+  client_key(new_client_key, client);
+  steps[count++] = {DB_CLIENTS, action, DB_CLIENT_IDX, action == 1 ? nullptr : opened.record.image,
+                    action == 3 ? nullptr : new_client_key, action == 3 ? nullptr : &filled};
+  choiceme = action;
+  KIT_ChangeAll(steps, count);
   hide();
 }
 

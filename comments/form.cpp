@@ -8,7 +8,6 @@
 // Edit and Delete change only the comment the form was opened for: the save
 // reads it again by the key it had when the form was filled, since any read
 // in between (a browse step, the list) moves the file's current record.
-#include <cstring>
 #include <span>
 
 #include "addressbook/dialog_procs.h"

@@ -6,6 +6,7 @@
 // through the comment file in name or date order, wrapping at the end. Hide
 // only hides the window; the next "Comments" shows it again with empty
 // fields and the browse order kept.
+#include <algorithm>
 #include <cstring>
 #include <string>
 

@@ -135,30 +135,31 @@ void Pad(const FileState& fs, uint8_t* rec) {
   }
 }
 
-void Unpad(const FileState& fs, uint8_t* rec) {
+// Copies a padded record to `out` in its unpadded form: each field's
+// trailing blanks (and NULs) become NULs, and its last byte a NUL.
+void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   static_assert(std::endian::native == std::endian::little);
+  std::memcpy(out, rec, static_cast<size_t>(fs.reclen));
   for (const Field& f : fs.fields) {
-    uint8_t* p = rec + f.offset;
-    p[f.width - 1] = 0;  // never trust the disk to end a field
-    // Back over the trailing blanks and NULs eight bytes at a time: a byte
-    // is one of them when it is 0x00 or 0x20, that is when it has no bit
-    // but 0x20; the highest byte with another bit ends the text.
+    // Back over the blanks and NULs eight bytes at a time: a byte is one of
+    // them when it has no bit but 0x20; the highest byte with another bit
+    // ends the text. Reading the source, not the fresh copy, keeps the
+    // loads clear of the stores just made.
+    const uint8_t* p = rec + f.offset;
     int j = f.width - 2;
     for (; j >= 7; j -= 8) {
       uint64_t w;
       std::memcpy(&w, p + j - 7, 8);
       uint64_t text = w & 0xDFDFDFDFDFDFDFDFull;
       if (text) {
-        int top = (63 - std::countl_zero(text)) / 8;
-        if (top < 7) w &= (uint64_t{1} << (8 * (top + 1))) - 1;
-        std::memcpy(p + j - 7, &w, 8);
+        j = j - 7 + (63 - std::countl_zero(text)) / 8;
         break;
       }
-      w = 0;
-      std::memcpy(p + j - 7, &w, 8);
     }
     if (j < 7)
-      for (; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) p[j] = 0;
+      while (j >= 0 && (p[j] == ' ' || p[j] == 0)) --j;
+    // Bytes j+1 .. width-1 of the field become NULs (the last never trusted).
+    std::memset(out + f.offset + j + 1, 0, static_cast<size_t>(f.width - 1 - j));
   }
 }
 
@@ -197,16 +198,15 @@ int ReadBy(int key, isam::SeekMode mode, const uint8_t* search, uint8_t* found,
   if (st) return EngineFailure(st);
   if (prefix && std::memcmp(found, prefix, static_cast<size_t>(prefix_len)) != 0)
     return Failure(key, DT_NOT_FOUND);
-  // The engine leaves buffer 1 as it was when the read fails.
   const size_t reclen = static_cast<size_t>(fs->reclen);
-  uint8_t* b1 = fs->buf0 + reclen;
-  st = L->engine.Read(datno, pos, b1);
+  const uint8_t* rec = nullptr;
+  st = L->engine.ReadView(datno, pos, &rec);
   if (st) return EngineFailure(st);
-  std::memcpy(fs->buf0, b1, reclen);
-  Unpad(*fs, fs->buf0);
+  std::memcpy(fs->buf0 + reclen, rec, reclen);
+  CopyUnpadded(*fs, rec, fs->buf0);
   fs->current = FileState::kLive;
   fs->position = pos;
-  fs->image.assign(b1, b1 + reclen);
+  fs->image.assign(rec, rec + reclen);
   return DT_OK;
 }
 
@@ -536,7 +536,10 @@ int DT_BoundLength(int file) {
 }
 
 void DT_Unpad(int file, uint8_t* rec) {
-  if (FileState* fs = BoundData(file)) Unpad(*fs, rec);
+  if (FileState* fs = BoundData(file)) {
+    std::vector<uint8_t> padded(rec, rec + fs->reclen);
+    CopyUnpadded(*fs, padded.data(), rec);
+  }
 }
 
 // ---- Dates ------------------------------------------------------------------

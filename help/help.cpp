@@ -1,13 +1,19 @@
 // The help viewer, the five help commands and the F1 key.
 #include "help/help.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "resources/path.h"
 #include "toolkit/toolkit.h"
+
+#ifdef ORVALIS_HAVE_CALENDAR
+#include "calendar/calendar.h"
+#endif
+#ifdef ORVALIS_HAVE_CLOCK
+#include "clock/clock.h"
+#endif
 
 namespace {
 
@@ -40,11 +46,24 @@ const HelpDoc* DocOfDialog(int number) {
   return nullptr;
 }
 
+// The calendar and the clock are made in code: known by their event
+// procedure and their handle.
+bool IsCalendarOrClock(WindowPtr w) {
+#ifdef ORVALIS_HAVE_CLOCK
+  if (w == clockDP) return true;
+#endif
+#ifdef ORVALIS_HAVE_CALENDAR
+  EventProc proc = nullptr;
+  if (WND_GetCopy(w, WA_EVENT_PROC, sizeof proc, &proc) == sizeof proc && proc == CAL_Event)
+    return true;
+#endif
+  return false;
+}
+
 std::string CurrentDir() {
-  std::string dir(4096, '\0');
-  if (::getcwd(dir.data(), dir.size()) == nullptr) return ".";
-  dir.resize(dir.find('\0'));
-  return dir;
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  return ec ? std::string(".") : dir;
 }
 
 // Escape and Enter close the viewer as its button does: the text takes no
@@ -132,7 +151,9 @@ void HELP_Key(WindowPtr front) {
   for (WindowPtr w = front; w != nullptr; w = WND_Next(w)) {
     int number = WND_GetI(w, WA_DLOG_NUMBER);
     if (IsHelpDialog(number)) return;
-    if (const HelpDoc* doc = DocOfDialog(number)) {
+    const HelpDoc* doc = DocOfDialog(number);
+    if (doc == nullptr && IsCalendarOrClock(w)) doc = &kCalendar;
+    if (doc != nullptr) {
       HELP_Show(doc->dialog, doc->document);
       return;
     }

@@ -35,7 +35,8 @@ void HelpCal();   // dialog 114, "calendar.doc"
 void HELP_Show(int dialog, const char* document);
 
 // The F1 key (WX_SetHelpKeyProc): opens the document of the family whose
-// window `front` is. A modal window of no family (an alert, a list made in
+// window `front` is; the calendar, the clock, the reminder and the
+// time-zone lookup share "calendar.doc". A modal window of no family (an alert, a list made in
 // code) stands for the window behind it; F1 in a help viewer, or in front of
 // a window of no family, does nothing.
 void HELP_Key(WindowPtr front);

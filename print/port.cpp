@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,17 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "print/port_internal.h"
+
 namespace {
 
 constexpr int kFailed = maskbusy | maskio;
 
-bool failed(int st) {
-  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
-}
-
 // Writes all of `buf` to `fd`, waiting for a device that is slow to take
 // it, but at most `wait_ms` in all; what was written leaves `buf`.
 int drain(int fd, std::string& buf, int wait_ms) {
+  PRN_SigpipeGuard no_sigpipe;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   size_t done = 0;
   int st = PRN_READY;
@@ -39,11 +39,15 @@ int drain(int fd, std::string& buf, int wait_ms) {
       break;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) {
       st = kFailed | masktout;
       break;
     }
+    // Some printer drivers have no poll and report ready at once: a short
+    // pause keeps that from spinning.
+    ::usleep(5000);
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
       st = kFailed;
@@ -71,7 +75,7 @@ class FilePort : public PrinterPort {
     if (fd_ < 0) return kFailed;
     if (buf_.size() >= kChunk) {
       int st = drain(fd_, buf_, 0);
-      if (failed(st)) return st;
+      if (PRN_Failed(st)) return st;
     }
     buf_.push_back(static_cast<char>(ch));
     return PRN_READY;
@@ -79,7 +83,7 @@ class FilePort : public PrinterPort {
   int end() override {
     if (fd_ < 0) return kFailed;
     int st = drain(fd_, buf_, 0);
-    if (failed(st)) return st;
+    if (PRN_Failed(st)) return st;
     int rc = ::close(fd_);
     fd_ = -1;
     return rc == 0 ? PRN_READY : kFailed;
@@ -121,16 +125,20 @@ class DevicePort : public PrinterPort {
     if (fd_ < 0 && !open_device()) return kFailed;
     if (!fresh_) {
       int lp = 0;
-      // Not a printer port (a pipe, a file): no status to read, it is ready.
-      status_ = ::ioctl(fd_, LPGETSTATUS, &lp) == 0 ? PRN_DeviceStatus(lp) : PRN_READY;
+      if (::ioctl(fd_, LPGETSTATUS, &lp) == 0)
+        status_ = PRN_DeviceStatus(lp);
+      else if (errno == ENOTTY || errno == EINVAL)
+        status_ = PRN_READY;  // not a printer port (a pipe, a file): nothing to ask
+      else
+        status_ = kFailed;  // the printer does not answer (unplugged, off)
       fresh_ = true;
     }
     return status_;
   }
   int put(unsigned char ch) override {
     int st = status();
-    if (!failed(st) && buf_.size() >= kChunk) st = flush();
-    if (failed(st)) {
+    if (!PRN_Failed(st) && buf_.size() >= kChunk) st = flush();
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -139,8 +147,8 @@ class DevicePort : public PrinterPort {
   }
   int end() override {
     int st = status();
-    if (!failed(st)) st = flush();
-    if (failed(st)) {
+    if (!PRN_Failed(st)) st = flush();
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -195,6 +203,26 @@ bool starts_with(const char* s, const char* prefix, const char** rest) {
 }
 
 }  // namespace
+
+PRN_SigpipeGuard::PRN_SigpipeGuard() {
+  sigset_t pipe_only, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &before_);
+  was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+PRN_SigpipeGuard::~PRN_SigpipeGuard() {
+  if (!was_pending_) {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    const timespec now = {0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &now) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
 
 int PRN_DeviceStatus(int lp) {
   // The kernel gives the port's lines as they are: BUSY inverted (set when
@@ -254,7 +282,7 @@ int FakePort::put(unsigned char ch) {
   if (k < script.size() && !script[k].empty()) {
     int st = script[k].front();
     script[k].erase(script[k].begin());
-    if (failed(st)) return st;
+    if (PRN_Failed(st)) return st;
   }
   taken.push_back(static_cast<char>(ch));
   return PRN_READY;
@@ -266,7 +294,7 @@ int FakePort::end() {
   if (!end_script.empty()) {
     int st = end_script.front();
     end_script.erase(end_script.begin());
-    if (failed(st)) return st;
+    if (PRN_Failed(st)) return st;
   }
   return PRN_READY;
 }

@@ -33,6 +33,11 @@ enum : int {
   masktout = 0x01,  // time-out
 };
 inline constexpr int PRN_READY = maskbusy | masksel;
+// A status with a bit that stops the printing (a bit counts as set when
+// the status ANDed with its mask equals the mask).
+inline bool PRN_Failed(int st) {
+  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
+}
 
 class PrinterPort {
  public:

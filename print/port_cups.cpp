@@ -11,16 +11,13 @@
 #include <string>
 
 #include "print/port.h"
+#include "print/port_internal.h"
 
 namespace {
 
 constexpr int kFailed = maskbusy | maskio;
 constexpr const char* kJobTitle = "Personal Orvalis report";
 constexpr const char* kDocName = "tempfile.000";
-
-bool failed(int st) {
-  return (st & maskout) == maskout || (st & maskio) == maskio || (st & masktout) == masktout;
-}
 
 // One reason among the comma-separated printer-state-reasons, with or
 // without its -report, -warning or -error suffix.
@@ -41,9 +38,15 @@ bool has_reason(const char* reasons, const char* reason) {
   return false;
 }
 
+// libcups would ask for a password on the terminal, under the full-screen
+// program: a queue that wants one is a refusal instead.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 class CupsPort : public PrinterPort {
  public:
-  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {}
+  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {
+    cupsSetPasswordCB2(no_password, nullptr);
+  }
 
   int init() override {
     buf_.clear();
@@ -58,7 +61,7 @@ class CupsPort : public PrinterPort {
   int put(unsigned char ch) override {
     if (!open_) return kFailed;
     int st = status();
-    if (failed(st)) {
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -68,8 +71,8 @@ class CupsPort : public PrinterPort {
   int end() override {
     if (!open_) return kFailed;
     int st = refresh();
-    if (!failed(st)) st = submit();
-    if (failed(st)) {
+    if (!PRN_Failed(st)) st = submit();
+    if (PRN_Failed(st)) {
       fresh_ = false;
       return st;
     }
@@ -84,16 +87,17 @@ class CupsPort : public PrinterPort {
 
  private:
   int refresh() {
+    PRN_SigpipeGuard no_sigpipe;
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
     if (!dest) {
       status_ = kFailed;  // no such destination, or no scheduler to ask
     } else {
       name_ = dest->name;
-      status_ = PRN_CupsStatus(cupsGetOption("printer-state", dest->num_options, dest->options),
-                               cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
-                               cupsGetOption("printer-is-accepting-jobs", dest->num_options,
-                                             dest->options));
+      status_ = PRN_CupsStatus(
+          cupsGetOption("printer-state", dest->num_options, dest->options),
+          cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
+          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));
       cupsFreeDests(1, dest);
     }
     fresh_ = true;
@@ -102,6 +106,7 @@ class CupsPort : public PrinterPort {
 
   // The held bytes as one job; a job refused on the way is cancelled.
   int submit() {
+    PRN_SigpipeGuard no_sigpipe;
     int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), kJobTitle, 0, nullptr);
     if (job <= 0) return kFailed;
     bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, CUPS_FORMAT_TEXT,

@@ -31,12 +31,12 @@ enum : int {
 // Longest range text; longer input is cut.
 inline constexpr int PRINT_RANGE_MAX = 70;
 
-extern int reportme;         // the report chosen in the dialog, 0 none
-extern int mail1;            // 8: mailing labels (no headers, no page breaks)
+extern int reportme;          // the report chosen in the dialog, 0 none
+extern int mail1;             // 8: mailing labels (no headers, no page breaks)
 extern char PrintStart[100];  // range start as typed, blank-padded to 70
 extern char PrintEnd[100];    // range end as typed, blank-padded to 70
-extern int c;                // the byte the spool printer sends next
-extern int ddexit;           // 1 once the user gave up on a printer error
+extern int c;                 // the byte the spool printer sends next
+extern int ddexit;            // 1 once the user gave up on a printer error
 
 // Binds the menu command "PrintOneOn" to PrintOne.
 void PrintOneOn();

@@ -8,6 +8,8 @@
 // two-digit years take the POSIX rule: 69 to 99 are 1969 to 1999, 00 to 68
 // are 2000 to 2068. Entries of a date range print in date order, and in key
 // order within a day.
+#include "print/reports.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -19,7 +21,6 @@
 #include "data/record_layer.h"
 #include "data/records.h"
 #include "print/print.h"
-#include "print/reports.h"
 #include "toolkit/clock.h"
 #include "toolkit/toolkit.h"
 
@@ -91,8 +92,8 @@ void lay_address(const std::vector<UC0>& recs, bool labels, std::string* out) {
     }
     if (!first) *out += "\n";
     first = false;
-    add(out, "%s, %s\n%s  %s\n%s, %s %s\n%s\nPhone %s - Birthdate %s\n", r.last, r.first,
-        r.street1, r.street2, r.city, r.state, r.zip, r.country, r.telephone, r.birthdate);
+    add(out, "%s, %s\n%s  %s\n%s, %s %s\n%s\nPhone %s - Birthdate %s\n", r.last, r.first, r.street1,
+        r.street2, r.city, r.state, r.zip, r.country, r.telephone, r.birthdate);
     add(out, "Comments: %s", r.comment);
     *out += "\n";
   }
@@ -260,8 +261,8 @@ int PRN_DateValue(const char* text) {
 void PRN_Today(char out[9]) {
   WX_DateTime now = WX_Now();
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02u-%02u-%02u", unsigned(now.month) % 100, unsigned(now.day) % 100,
-                unsigned(now.year) % 100);
+  std::snprintf(buf, sizeof buf, "%02u-%02u-%02u", unsigned(now.month) % 100,
+                unsigned(now.day) % 100, unsigned(now.year) % 100);
   std::memcpy(out, buf, 9);
 }
 
@@ -326,12 +327,12 @@ int PRN_BuildReport(int report, const ReportRange& range, bool labels, const cha
     case REPORT_COMM_DATE: {
       std::vector<UC3> recs;
       st = read_set(DB_COMDATE_IDX, "", 0, &recs);
-      keep_date_range(&recs, &UC3::comdate1, PRN_DateValue(range.start),
-                      PRN_DateValue(range.end));
+      keep_date_range(&recs, &UC3::comdate1, PRN_DateValue(range.start), PRN_DateValue(range.end));
       lay_comments_by_date(recs, out);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (st != DT_OK) out->clear();
   return st;
@@ -355,15 +356,34 @@ void PrintCommDate() { run_typed(REPORT_COMM_DATE); }
 
 void PRN_RunReport(int report) {
   switch (report) {
-    case REPORT_ADDRESS: PrintAddr(); break;
-    case REPORT_SCHE_NAME: PrintScheName(); break;
-    case REPORT_SCHE_DATE: PrintScheDate(); break;
-    case REPORT_UNFINISHED: PrintUnfinish(); break;
-    case REPORT_TODAY: PrintToday(); break;
-    case REPORT_CLIE_NAME: PrintClieName(); break;
-    case REPORT_CLIE_DESC: PrintClieDate(); break;
-    case REPORT_COMM_NAME: PrintCommName(); break;
-    case REPORT_COMM_DATE: PrintCommDate(); break;
-    default: break;
+    case REPORT_ADDRESS:
+      PrintAddr();
+      break;
+    case REPORT_SCHE_NAME:
+      PrintScheName();
+      break;
+    case REPORT_SCHE_DATE:
+      PrintScheDate();
+      break;
+    case REPORT_UNFINISHED:
+      PrintUnfinish();
+      break;
+    case REPORT_TODAY:
+      PrintToday();
+      break;
+    case REPORT_CLIE_NAME:
+      PrintClieName();
+      break;
+    case REPORT_CLIE_DESC:
+      PrintClieDate();
+      break;
+    case REPORT_COMM_NAME:
+      PrintCommName();
+      break;
+    case REPORT_COMM_DATE:
+      PrintCommDate();
+      break;
+    default:
+      break;
   }
 }

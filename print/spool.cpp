@@ -32,8 +32,6 @@ bool ask_retry(int st) {
   return true;
 }
 
-bool bad(int st) { return bit(st, maskout) || bit(st, maskio) || bit(st, masktout); }
-
 void give_up(PrinterPort& port) {
   port.abandon();
   ddexit = 1;
@@ -57,7 +55,7 @@ void send_header(PrinterPort& port) {
 void finish(PrinterPort& port) {
   for (;;) {
     int st = port.end();
-    if (!bad(st)) return;
+    if (!PRN_Failed(st)) return;
     if (!ask_retry(st)) {
       give_up(port);
       return;
@@ -69,16 +67,26 @@ void finish(PrinterPort& port) {
 
 const char* PRN_Title(int report) {
   switch (report) {
-    case REPORT_ADDRESS: return "                                  AddressBook";
-    case REPORT_SCHE_NAME: return "                                Schedule by Name";
-    case REPORT_SCHE_DATE: return "                                Schedule by Date";
-    case REPORT_UNFINISHED: return "                               Unfinish Schedule";
-    case REPORT_TODAY: return "                                Today's Schedule";
-    case REPORT_CLIE_NAME: return "                                 Client by Name";
-    case REPORT_CLIE_DESC: return "                                 Client by Desc";
-    case REPORT_COMM_NAME: return "                                Comments by Name";
-    case REPORT_COMM_DATE: return "                                Comments by Date";
-    default: return "";
+    case REPORT_ADDRESS:
+      return "                                  AddressBook";
+    case REPORT_SCHE_NAME:
+      return "                                Schedule by Name";
+    case REPORT_SCHE_DATE:
+      return "                                Schedule by Date";
+    case REPORT_UNFINISHED:
+      return "                               Unfinish Schedule";
+    case REPORT_TODAY:
+      return "                                Today's Schedule";
+    case REPORT_CLIE_NAME:
+      return "                                 Client by Name";
+    case REPORT_CLIE_DESC:
+      return "                                 Client by Desc";
+    case REPORT_COMM_NAME:
+      return "                                Comments by Name";
+    case REPORT_COMM_DATE:
+      return "                                Comments by Date";
+    default:
+      return "";
   }
 }
 
@@ -86,7 +94,7 @@ void put_to_printer(PrinterPort& port) {
   for (;;) {
     port.status();
     int st = port.put(static_cast<unsigned char>(c));
-    if (!bad(st)) return;
+    if (!PRN_Failed(st)) return;
     if (!ask_retry(st)) {
       give_up(port);
       return;
@@ -143,8 +151,8 @@ int PRN_WriteSpool(const char* data, long size) {
   // O_NOFOLLOW: never through a symbolic link; O_NONBLOCK: a FIFO planted
   // under the name cannot hang the program; no O_TRUNC before the checks,
   // so nothing else is ever emptied.
-  int fd = ::open(PRN_SPOOL_NAME, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                  0600);
+  int fd = ::open(PRN_SPOOL_NAME,
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
   if (fd < 0) return 0;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&

@@ -175,7 +175,6 @@ void search_action(WindowPtr w, int item) {
     otherme = 1;
     ScheAdd();
   }
-  WX_SetCursor(CURSOR_NORMAL);
 }
 
 // Previous and Next in the chosen order.
@@ -184,7 +183,6 @@ void browse_step(WindowPtr w, bool previous) {
   if (DATENT(DB_SCHEDULE) <= 0) {
     WX_SetCursor(CURSOR_NORMAL);
     ALRT_Alert("No Data Yet...");
-    WX_SetCursor(CURSOR_NORMAL);
     return;
   }
   char target[KEYBUF_SIZE];

@@ -4,7 +4,8 @@
 # names what is missing and stops.
 set -eu
 
-required=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libcups2-dev)
+required=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libcups2-dev
+          libhowardhinnant-date-dev tzdata)
 optional=(tmux clang libclang-rt-14-dev liblmdb-dev cups cups-client)
 
 missing() {

@@ -398,7 +398,7 @@ int Engine::ExtendTo(DataFile* df, Header* h, uint32_t new_logical) {
 
 // ---- Reading ------------------------------------------------------------------
 
-int Engine::Read(int datno, uint32_t position, uint8_t* record) {
+int Engine::ReadView(int datno, uint32_t position, const uint8_t** record) {
   DataFile* df = Data(datno);
   if (!df) return Fail(datno, kWrongKind);
   if (CheckRecordPos(df, position)) return Fail(datno, kBadPosition);
@@ -416,7 +416,15 @@ int Engine::Read(int datno, uint32_t position, uint8_t* record) {
     rec = df->scratch.data();
   }
   if (Marked(rec)) return Fail(datno, kBadPosition);
-  std::memcpy(record, rec, len);
+  *record = rec;
+  return kOk;
+}
+
+int Engine::Read(int datno, uint32_t position, uint8_t* record) {
+  const uint8_t* rec = nullptr;
+  int st = ReadView(datno, position, &rec);
+  if (st) return st;
+  std::memcpy(record, rec, static_cast<size_t>(RecordLength(datno)));
   return kOk;
 }
 
@@ -439,10 +447,15 @@ int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, u
       uint32_t next[kReadAhead];
       int n = view ? df->keys->Upcoming(*cursor, mode == SeekMode::kGreater, next, kReadAhead) : 0;
       const uint32_t reclen = df->hdr.record_length;
+      // One byte of each first, so that all their page-table walks are
+      // under way together; then the rest of their cache lines.
+      int m = 0;
+      for (int i = 0; i < n; ++i)
+        if (next[i] + static_cast<uint64_t>(reclen) <= size) next[m++] = next[i];
       uint8_t touched = 0;
-      for (int i = 0; i < n; ++i) {
-        if (next[i] + static_cast<uint64_t>(reclen) > size) continue;
-        for (uint32_t off = 0; off < reclen; off += 64) touched |= view[next[i] + off];
+      for (int i = 0; i < m; ++i) touched |= view[next[i]];
+      for (int i = 0; i < m; ++i) {
+        for (uint32_t off = 64; off < reclen; off += 64) touched |= view[next[i] + off];
         touched |= view[next[i] + reclen - 1];
       }
       touch_sink_ = touched;

@@ -146,6 +146,9 @@ class Engine {
   // Reads the active record at `position`; kBadPosition when there is none.
   // A read that fails leaves `record` as it was.
   int Read(int datno, uint32_t position, uint8_t* record);
+  // As Read, without the copy: `*record` points at the record's bytes,
+  // good until the next call on this engine.
+  int ReadView(int datno, uint32_t position, const uint8_t** record);
   // Adds a record and its keys. Every key is checked first: kDuplicate (with
   // failed_number() the key) changes nothing.
   int Add(int datno, const uint8_t* record, const uint8_t* const* keys, uint32_t* position);

@@ -4,7 +4,8 @@
 // must never crash, hang or touch a file other than the store's own.
 //
 // Input: one byte choosing the pair (bit 0 clear: kdb001, one key; set:
-// kdb003, three keys) and whether to rebuild (bit 1), four bytes
+// kdb003, three keys), whether to rebuild (bit 1) and whether the files
+// offer no view, so that the engine reads them with ReadAt (bit 2), four bytes
 // (little-endian) of data-file length, the data file's image, then the key
 // file's image. The files live in memory; every path the engine asks for is
 // checked against the store's file names. With bit 1 the images are also
@@ -40,7 +41,7 @@ using Bytes = std::vector<uint8_t>;
 
 class MemFile : public isam::File {
  public:
-  explicit MemFile(std::shared_ptr<Bytes> b) : b_(std::move(b)) {}
+  MemFile(std::shared_ptr<Bytes> b, bool view) : b_(std::move(b)), view_(view) {}
   int ReadAt(uint64_t off, void* buf, size_t n, size_t* got) override {
     *got = 0;
     if (n == 0 || off >= b_->size()) return 0;  // a read of nothing may come with no buffer
@@ -67,14 +68,21 @@ class MemFile : public isam::File {
   }
   int Lock() override { return 0; }
   int Close() override { return 0; }
+  const uint8_t* View(uint64_t* size) override {
+    if (!view_ || b_->empty()) return nullptr;
+    *size = b_->size();
+    return b_->data();
+  }
 
  private:
   std::shared_ptr<Bytes> b_;
+  bool view_;
 };
 
 class MemFs : public isam::FileSystem {
  public:
   std::map<std::string, std::shared_ptr<Bytes>> files;
+  bool views = true;
 
   static void Allowed(const std::string& path) {
     static const std::set<std::string> names = [] {
@@ -96,7 +104,7 @@ class MemFs : public isam::FileSystem {
     } else if (it == files.end()) {
       return ENOENT;
     }
-    out->reset(new MemFile(it->second));
+    out->reset(new MemFile(it->second, views));
     return 0;
   }
   int Remove(const std::string& path) override {
@@ -169,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* base = schedule ? "kdb003" : "kdb001";
 
   MemFs fs;
+  fs.views = !(data[-5] & 4);
   fs.files[std::string(base) + ".dat"] = std::make_shared<Bytes>(data, data + dat_len);
   fs.files[std::string(base) + ".idx"] = std::make_shared<Bytes>(data + dat_len, data + size);
   isam::FileSystem* old = isam::SetFileSystem(&fs);

@@ -190,7 +190,7 @@ DLOG 2200 "addrsear"
   909 "Month"        202 10 9;            # 30
   909 "Date"         202 20 9;            # 31
   909 "Name"         202 29 9;            # 32
-  901 "Browse or List first: they fill the fields." 202 33 7;  # 33
+  901 "Browse or List to fill them." 202 33 7;  # 33
   909 "Open"         202 38 9;            # 34
   903 "Previous"     202 50 9;            # 35
   903 "Next"         202 63 9;            # 36
@@ -256,7 +256,7 @@ DLOG 2220 "addradd"
   901 "-"            202 17 2;            # 29
   901 "-"            202 21 2;            # 30
   901 ":"            202 37 2;            # 31
-  901 "(a client's name must be on file)"  202 39 7;  # 32
+  901 "(a client's name must be on file)"  202 41 7;  # 32
   901 "Done on:"     202 34 16;           # 33
   909 "Done"         202 14 16;           # 34
   901 ""             202 43 16;           # 35
@@ -467,8 +467,30 @@ DLOG 3000 "reminder"
   901 "Lines:"       202 21 15;           # 6
 
 # ---------------------------------------------------------------------------
+# 5000: the time-zone lookup (modal).
+#   4 home state  5 target state  6, 7 the answer  8 Time  9 Close
+#   11 the states and provinces; 1, 2, 3 and 10 are labels.
+DLOG 5000 "timezone"
+  1 " Time Zones ";
+  48 12 3 68 21;
+  14 0;
+  25 0;
+  16 1;
+  901 "Home state:"    202 2 1;           # 1
+  901 "Target state:"  202 2 2;           # 2
+  901 "States and provinces:"  202 2 7;   # 3
+  902 ""               113 16 1 42 2;     # 4  home
+  902 ""               113 16 2 42 3;     # 5  target
+  901 ""               113 2 4 47 5;      # 6  "The time in ..."
+  901 ""               113 2 5 47 6;      # 7  "is hh:mm:ss"
+  903 "Time"           202 44 1;          # 8
+  903 "Close"          202 44 3;          # 9
+  901 "Pick a target from the list."  202 24 8;  # 10
+  906 ""               113 2 8 22 18;     # 11 the 58 names
+
+# ---------------------------------------------------------------------------
 # 5200: report printing (modal).
-#   2 Print  3 Close  5 range start  6 range end
+#   2 Print  3 Cancel (closes)  5 range start  6 range end
 #   7 to 13, 15, 16 the reports (radio buttons)  14 mailing labels;
 #   1, 4, 17 and 18 are labels.
 DLOG 5200 "co"
@@ -479,7 +501,7 @@ DLOG 5200 "co"
   16 1;
   901 "Choose a report, type its range, then Print."  202 2 1;  # 1
   903 "Print"              202 2 13;          # 2
-  903 "Close"              202 12 13;         # 3
+  903 "Cancel"             202 12 13;         # 3
   901 "From:"              202 2 9;           # 4
   902 ""                   113 9 9 59 10;     # 5  range start
   902 ""                   113 9 10 59 11;    # 6  range end

@@ -3,6 +3,7 @@
 // text files in tests/app/screens/. A layout fault (a button covering
 // another, a label cut) shows as a difference. After an intended change,
 // `make screens` writes them anew; review the change with git diff.
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -146,11 +147,98 @@ const ScreenCase kScreens[] = {
        Screens::Type(dpsear, 5, "");
        return t->ModalAfter([] { WXT_ClickItem(dpsear, 2); }, "Escape");  // Search
      }},
+    {"schedule_search",
+     [](Screens* t) {
+       t->Command("Scheduler");
+       return WXT_Screen();
+     }},
+    {"schedule_form",
+     [](Screens* t) {
+       t->Command("Scheduler");
+       Screens::Press(dpschesear, 26);  // Add
+       return WXT_Screen();
+     }},
+    {"schedule_list",
+     [](Screens* t) {
+       t->Command("Scheduler");
+       const char* entries[][3] = {{"24", "Dentist", "Check-up"}, {"31", "Smith", "Party"}};
+       for (const auto& e : entries) {
+         Screens::Press(dpschesear, 26);
+         const char* fields[][2] = {{"12", "4"}, {e[0], "5"}, {"26", "6"}, {"09", "7"},
+                                    {"30", "8"}, {"pm", "9"}, {e[1], "19"}, {e[2], "20"}};
+         for (const auto& f : fields) Screens::Type(dpscheadd, std::atoi(f[1]), f[0]);
+         Screens::Press(dpscheadd, 2);
+       }
+       Screens::Type(dpschesear, 4, "12");
+       return t->ModalAfter([] { WXT_ClickItem(dpschesear, 2); }, "Escape");  // List
+     }},
+    {"clients_search",
+     [](Screens* t) {
+       t->Command("Clients");
+       return WXT_Screen();
+     }},
+    {"clients_form",
+     [](Screens* t) {
+       t->Command("Clients");
+       Screens::Press(dpcliesear, 5);  // Add
+       return WXT_Screen();
+     }},
+    {"clients_list",
+     [](Screens* t) {
+       t->Command("Clients");
+       for (const char* name : {"Acme Tools", "Anvil Works"}) {
+         Screens::Press(dpcliesear, 5);
+         Screens::Type(dpclieadd, 20, name);
+         Screens::Type(dpclieadd, 21, "Hardware and tools for builders");
+         Screens::Type(dpclieadd, 31, "03-15-55");
+         Screens::Type(dpclieadd, 35, "07-07-82");
+         Screens::Press(dpclieadd, 2);
+       }
+       Screens::Type(dpcliesear, 3, "A");
+       return t->ModalAfter([] { WXT_ClickItem(dpcliesear, 17); }, "Escape");  // Search
+     }},
+    {"comments_search",
+     [](Screens* t) {
+       t->Command("Comments");
+       return WXT_Screen();
+     }},
+    {"comments_form",
+     [](Screens* t) {
+       t->Command("Comments");
+       Screens::Press(dpcommsear, 12);  // Add
+       return WXT_Screen();
+     }},
+    {"comments_list",
+     [](Screens* t) {
+       t->Command("Comments");
+       for (const char* name : {"Smith", "Sanders"}) {
+         Screens::Press(dpcommsear, 12);  // Add
+         const std::pair<int, const char*> fields[] = {
+             {12, "01"}, {13, "05"}, {14, "94"}, {15, "09"}, {16, "30"},
+             {17, "am"}, {18, name}, {19, "Call"}, {20, "About the lease"}};
+         for (const auto& [item, text] : fields) Screens::Type(dpcommadd, item, text);
+         Screens::Press(dpcommadd, 2);
+       }
+       Screens::Type(dpcommsear, 11, "S");
+       return t->ModalAfter([] { WXT_ClickItem(dpcommsear, 2); }, "Escape");  // List
+     }},
     {"alert",
      [](Screens* t) {
        t->Command("AddressBook");
        Screens::Type(dpsear, 4, "Nobody");
        return t->ModalAfter([] { WXT_ClickItem(dpsear, 7); }, "Enter");  // Edit
+     }},
+    {"report_dialog",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("PrintOneOn"); }, "Escape");
+     }},
+    {"time_zones",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("TimeZoneOn"); }, "Escape");
+     }},
+    {"help_viewer",
+     [](Screens* t) {
+       return t->ModalAfter([t] { t->Command("HelpAdd000"); }, "Escape");
      }},
     {"notepad",
      [](Screens* t) {

@@ -190,6 +190,14 @@ TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   EXPECT_EQ(EntriesOf("Acme"),
             (Strings{"03-15-55 0000 Ann" + kBirthday, "04-16-56 0000 Bob" + kBirthday}));
 
+  // Born the same day of another year: the keys ordered by month and day
+  // collide all the same.
+  AddThroughForm({"Dates", "", "Ann", "03-15-55", "Bob", "03-15-60"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6"});
+  EXPECT_EQ(EntriesOf("Dates"), Strings{"03-15-55 0000 Ann" + kBirthday});
+  UC2 dates;
+  EXPECT_TRUE(ReadClient("Dates", &dates));
+
   // Two unnamed contacts (both the client's name) born the same day: the
   // one entry is contact 1's, never moved away as contact 2's.
   StoreClientWithEntries({"Twins", "", "", "03-15-55", "", "03-15-55"});
@@ -199,6 +207,16 @@ TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   EXPECT_EQ(Shown(), Strings{});
   EXPECT_EQ(EntriesOf("Twins"),
             (Strings{"03-15-55 0000 Twins" + kBirthday, "04-16-56 0000 Twins" + kBirthday}));
+  // Contact 1 moves away instead: its entry moves, and contact 2 gets one
+  // on the day it leaves.
+  StoreClientWithEntries({"Pair", "", "", "03-15-55", "", "03-15-55"});
+  OpenOn("Pair", CS_EDIT);
+  Type(dpclieadd, CF_BIRTHDATE1, "04-16-56");
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(changes, (Strings{"3:rewrite", "3:add", "7:rewrite"}));
+  EXPECT_EQ(EntriesOf("Pair"),
+            (Strings{"03-15-55 0000 Pair" + kBirthday, "04-16-56 0000 Pair" + kBirthday}));
 }
 
 TEST_F(ClientsForm, ATakenNameIsRefusedBeforeAnythingIsWritten) {
@@ -253,6 +271,7 @@ TEST_F(ClientsForm, EditOfAClientWithoutBirthdaysSaysSoAgain) {
   StoreClientWithEntries({"Acme", "Tools"});
   const auto before = EntriesOf("Acme");
   OpenOn("Acme", CS_EDIT);
+  Type(dpclieadd, CF_CLIENT, "Acme ");  // a trailing blank: the same name
   Press(dpclieadd, CF_ACTION);
   EXPECT_EQ(Shown(), (Strings{kNotLegal1, kNotLegal2}));
   EXPECT_EQ(changes, (Strings{"3:rewrite", "3:rewrite", "7:rewrite"}));
@@ -361,6 +380,26 @@ TEST_F(ClientsForm, AnAddressBookBirthdayWithTheSameKeyIsLeftAlone) {
   EXPECT_EQ(ClientNames(), Strings{});
   EXPECT_EQ(EntriesOf("Acme"), address_entry);
   EXPECT_STREQ(FirstEntryOf("Acme").other, "1");
+}
+
+// An address-book entry added after the client, of the client's name and a
+// contact's birthday, shares that contact's entry: the client's changes
+// leave it for the address book.
+TEST_F(ClientsForm, AContactEntryThatAnAddressBookEntrySharesStays) {
+  AddThroughForm({"Acme", "", "Ann", "03-15-55", "Bob", "04-16-56"});
+  AddEntry("Acme", "Joe", "03-15-55");  // its own birthday entry is refused: shared
+  ASSERT_EQ(EntriesOf("Acme").size(), 2u);
+  ForgetShown();
+
+  OpenOn("Acme", CS_EDIT);
+  Type(dpclieadd, CF_BIRTHDATE1, "05-17-57");
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(changes, (Strings{"3:add", "3:rewrite", "7:rewrite"}));
+  OpenOn("Acme", CS_DELETE);
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(changes, (Strings{"3:delete", "3:delete", "7:delete"}));
+  EXPECT_EQ(EntriesOf("Acme"), Strings{"03-15-55 0000 Ann" + kBirthday});
 }
 
 // A client record that the record layer refuses (a first byte of 0xFF is

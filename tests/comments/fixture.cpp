@@ -4,17 +4,20 @@
 #include "app/open_windows.h"
 #include "comments/comments.h"
 #include "data/record_layer.h"
+#include "schedule/schedule.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 
 void CommentsTest::SetUp() {
   AddressBookTest::SetUp();
   Comments();
+  Scheduler();
 }
 
 void CommentsTest::TearDown() {
   AddressBookTest::TearDown();
   Comments_Reset();
+  Schedule_Reset();
 }
 
 void CommentsTest::AddComment(const Comm& c) {

@@ -1,6 +1,7 @@
 // The comments scenario fixture: the address-book fixture's data directory,
 // headless window system, resource scripts and menu bar, with the
-// "Comments" command bound as well.
+// "Comments" and "Scheduler" commands bound as well (the two windows share
+// their browse order).
 #pragma once
 
 #include <string>

@@ -201,7 +201,8 @@ TEST_F(CommentsForm, EditMovesTheCommentInBothOrders) {
 }
 
 // Browsing or listing while the form is open moves the file's current
-// record; the form still changes the comment it was opened for.
+// record, and another window may set `choiceme`; the form still does its
+// own action on the comment it was opened for.
 TEST_F(CommentsForm, EditAndDeleteChangeTheCommentTheFormWasOpenedFor) {
   AddComment(kSmith);
   AddComment(kJones);
@@ -215,6 +216,7 @@ TEST_F(CommentsForm, EditAndDeleteChangeTheCommentTheFormWasOpenedFor) {
     Press(dpcommsear, CS_PREVIOUS);
     ASSERT_EQ(Text(dpcommsear, CS_NAME), "Jones") << "Jones is current now";
     if (button == CS_EDIT) Type(dpcommadd, CF_DETAIL, "Rewritten");
+    choiceme = 1;  // another window's Add meanwhile
     Press(dpcommadd, CF_ACTION);
     EXPECT_EQ(Shown(), Strings{});
   }

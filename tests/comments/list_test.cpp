@@ -60,6 +60,25 @@ TEST_F(CommentsList, ANameListsEveryCommentOfItsInitialCaseSensitively) {
   EXPECT_EQ(Shown(), Strings{}) << "a date typed is not checked in a List";
 }
 
+// On the screen the header names the columns right above them.
+TEST_F(CommentsList, TheHeaderStandsOverTheColumnsOfTheLines) {
+  OpenComments();
+  std::string screen;
+  WhenModal([&screen](WindowPtr list) {
+    screen = WXT_WindowText(list);
+    WXT_ClickItem(list, CL_CANCEL);
+  });
+  TypeKey("", "", "", "", "", "", "Y");
+  Press(dpcommsear, CS_LIST);
+  std::size_t header = screen.find("mm-dd-yyamhhmmName");
+  std::size_t line = screen.find("01-05-94am0930Young");
+  ASSERT_NE(header, std::string::npos) << screen;
+  ASSERT_NE(line, std::string::npos) << screen;
+  const auto column = [&screen](std::size_t at) { return at - (screen.rfind('\n', at) + 1); };
+  EXPECT_EQ(column(header), column(line)) << screen;
+  EXPECT_NE(screen.find("Lines: 1"), std::string::npos) << screen;
+}
+
 TEST_F(CommentsList, ANameWithALeadingBlankListsTheNamesThatBeginWithOne) {
   EXPECT_EQ(ListWith("", " "), Strings{Line("02-02-94am1111", " Gray")});
 }

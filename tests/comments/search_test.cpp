@@ -279,24 +279,31 @@ TEST_F(CommentsTest, BrowsingNothingOrWithoutAnOrder) {
 }
 
 // The schedule window keeps its browse choice in the same variable: what it
-// chose last is the order the comments window browses in, and the radio
+// chose last is the order the comments window browses in (its by-month and
+// by-date orders are the comments' name and date orders), and the radio
 // buttons say so after the next action.
 TEST_F(CommentsTest, TheBrowseOrderIsSharedWithTheScheduleWindow) {
   AddComment({"Baker", "12-31-93", "am", "0800", "d", "d"});
   AddComment({"Adams", "01-05-94", "pm", "0100", "d", "d"});
   OpenComments();
   Press(dpcommsear, CS_NAME_ORDER);
-  EXPECT_EQ(scanme, 1);
-  scanme = 2;  // by date, chosen in the schedule window
+  ASSERT_EQ(WXT_MenuCommand("Scheduler"), 1);
+  WXT_RunUntilIdle();
+  ASSERT_NE(dpschesear, nullptr);
+  Press(dpschesear, 31);  // by date
   Press(dpcommsear, CS_NEXT);
   EXPECT_EQ(Text(dpcommsear, CS_NAME), "Adams");
   Press(dpcommsear, CS_NEXT);
   EXPECT_EQ(Text(dpcommsear, CS_NAME), "Baker") << "date order";
   EXPECT_EQ(DLG_GetIItem(dpcommsear, CS_DATE_ORDER, IA_VALUE), 1);
   EXPECT_EQ(DLG_GetIItem(dpcommsear, CS_NAME_ORDER, IA_VALUE), 0);
-  scanme = 4;  // open entries, a schedule order only
+
+  Press(dpschesear, 34);  // the open entries: an order of the schedule only
   Press(dpcommsear, CS_NEXT);
   EXPECT_EQ(Text(dpcommsear, CS_NAME), "Baker") << "no step";
   EXPECT_EQ(DLG_GetIItem(dpcommsear, CS_DATE_ORDER, IA_VALUE), 0);
   EXPECT_EQ(Shown(), Strings{});
+
+  Press(dpcommsear, CS_NAME_ORDER);
+  EXPECT_EQ(scanme, 1) << "and back: the schedule browses by month";
 }

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar/calendar.h"
+#include "clock/clock.h"
+#include "data/db.h"
 #include "help/help.h"
 #include "resources/path.h"
 #include "resources/reader.h"
@@ -338,6 +341,19 @@ TEST_F(HelpTest, F1OverAModalWindowOfNoFamilyServesTheWindowBehind) {
   EXPECT_EQ(DLG_SimpleModal(box), 1);
   EXPECT_EQ(help, 106);
   EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(HelpTest, F1InFrontOfTheCalendarOrTheClockOpensTheCalendarDocument) {
+  DataStore_SetSyncing(false);
+  startme();  // the calendar reads the schedule
+  for (WindowPtr (*open)() : {DESKTOP_Calendar, CLOCK_New}) {
+    WindowPtr w = open();
+    ASSERT_NE(w, nullptr);
+    WND_Select(w);
+    WXT_RunUntilIdle();
+    EXPECT_EQ(Open([] { WXT_KeyNamed("F1"); }).dialog, 114);
+  }
+  closeme();
 }
 
 TEST_F(HelpTest, F1InFrontOfAWindowOfNoFamilyDoesNothing) {

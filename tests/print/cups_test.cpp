@@ -32,15 +32,6 @@ namespace {
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kCupsLib = "/usr/lib/cups";
 
-void SetRange(const char* start, const char* end) {
-  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintStart, start, std::strlen(start));
-  PrintStart[PRINT_RANGE_MAX] = '\0';
-  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintEnd, end, std::strlen(end));
-  PrintEnd[PRINT_RANGE_MAX] = '\0';
-}
-
 bool Accepts(const std::string& socket_path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -77,7 +68,8 @@ class CupsTest : public PrintTest {
     // The backend runs as the scheduler's unprivileged user when cupsd runs
     // as root: it must reach the output directory.
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
-    for (const char* d : {"conf", "spool", "cache", "state", "tmp", "log", "bin", "bin/backend", "out"})
+    for (const char* d :
+         {"conf", "spool", "cache", "state", "tmp", "log", "bin", "bin/backend", "out"})
       ASSERT_EQ(mkdir((root_ + "/" + d).c_str(), 0755), 0) << d;
     passwd* lp = geteuid() == 0 ? getpwnam("lp") : nullptr;
     if (lp) {
@@ -90,11 +82,13 @@ class CupsTest : public PrintTest {
       }
     }
     const std::string backend = root_ + "/bin/backend/capture";
-    std::ofstream(backend) << "#!/bin/sh\n"
-                              "# capture:PATH - each job's data into PATH\n"
-                              "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
-                              "out=\"${DEVICE_URI#capture:}\"\n"
-                              "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+    std::ofstream(backend)
+        << "#!/bin/sh\n"
+           "# capture:PATH - each job's data into PATH\n"
+           "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
+           "out=\"${DEVICE_URI#capture:}\"\n"
+           "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" "
+           "\"$out\"\n";
     ASSERT_EQ(chmod(backend.c_str(), 0755), 0);
     socket_ = root_ + "/cups.sock";
     std::ofstream(root_ + "/conf/cupsd.conf")
@@ -113,11 +107,18 @@ class CupsTest : public PrintTest {
         << "<DefaultPrinter office>\nDeviceURI capture:" << root_ << "/out/office\n"
         << "State Idle\nAccepting Yes\n</DefaultPrinter>\n"
         << "<Printer stopped>\nDeviceURI capture:" << root_ << "/out/stopped\n"
-        << "State Stopped\nAccepting Yes\n</Printer>\n";
+        << "State Stopped\nAccepting Yes\n</Printer>\n"
+        << "<Printer empty>\nDeviceURI capture:" << root_ << "/out/empty\n"
+        << "State Idle\nReason media-empty-error\nAccepting Yes\n</Printer>\n";
 
     std::string conf = root_ + "/conf/cupsd.conf", files = root_ + "/conf/cups-files.conf";
-    char* argv[] = {const_cast<char*>(kCupsd), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                    conf.data(), const_cast<char*>("-s"), files.data(), nullptr};
+    char* argv[] = {const_cast<char*>(kCupsd),
+                    const_cast<char*>("-f"),
+                    const_cast<char*>("-c"),
+                    conf.data(),
+                    const_cast<char*>("-s"),
+                    files.data(),
+                    nullptr};
     posix_spawn_file_actions_t io;
     posix_spawn_file_actions_init(&io);
     std::string log = root_ + "/log/cupsd.out";
@@ -140,7 +141,8 @@ class CupsTest : public PrintTest {
     }
     if (!Accepts(socket_)) {
       StopScheduler();
-      GTEST_SKIP() << "cupsd did not open its socket; its log:\n" << Slurp(root_ + "/log/error_log");
+      GTEST_SKIP() << "cupsd did not open its socket; its log:\n"
+                   << Slurp(root_ + "/log/error_log");
     }
     setenv("CUPS_SERVER", socket_.c_str(), 1);
     cupsSetServer(socket_.c_str());
@@ -197,6 +199,18 @@ TEST_F(CupsTest, AStoppedQueueAsksToCheckThePrinterAndCancelQueuesNoJob) {
   int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "stopped", 0, CUPS_WHICHJOBS_ALL);
   cupsFreeJobs(n, jobs);
   EXPECT_EQ(n, 0);
+}
+
+TEST_F(CupsTest, AQueueOutOfPaperAsksForPaperAndOkAsksAgain) {
+  setenv("ORVALIS_PRINTER", "cups:empty", 1);
+  AddFixedRecords();
+  reportme = REPORT_UNFINISHED;
+  WhenModal([](WindowPtr) { WXT_KeyNamed("Enter"); });   // OK: still empty
+  WhenModal([](WindowPtr) { WXT_KeyNamed("Escape"); });  // Cancel
+  WXT_AutoAnswer(WXT_ANSWER_NONE);
+  PrintUnfinish();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{PRN_NO_PAPER, PRN_NO_PAPER}));
+  EXPECT_NE(access((root_ + "/out/empty").c_str(), F_OK), 0);
 }
 
 TEST_F(CupsTest, AQueueThatDoesNotExistAsksToCheckThePrinter) {

@@ -10,8 +10,16 @@
 namespace {
 
 enum : int {
-  D_PRINT = 2, D_CLOSE = 3, D_START = 5, D_END = 6, D_ADDRESS = 7, D_SCHE_NAME = 8,
-  D_SCHE_DATE = 9, D_UNFINISHED = 10, D_CLIE_NAME = 12, D_LABELS = 14,
+  D_PRINT = 2,
+  D_CLOSE = 3,
+  D_START = 5,
+  D_END = 6,
+  D_ADDRESS = 7,
+  D_SCHE_NAME = 8,
+  D_SCHE_DATE = 9,
+  D_UNFINISHED = 10,
+  D_CLIE_NAME = 12,
+  D_LABELS = 14,
 };
 
 class DialogTest : public PrintTest {
@@ -20,9 +28,7 @@ class DialogTest : public PrintTest {
     PrintTest::SetUp();
     AddFixedRecords();
   }
-  static void Open() {
-    ASSERT_EQ(WXT_MenuCommand("PrintOneOn"), 1);
-  }
+  static void Open() { ASSERT_EQ(WXT_MenuCommand("PrintOneOn"), 1); }
   static void Click(int item) {
     WhenModal([item](WindowPtr d) { EXPECT_EQ(WXT_ClickItem(d, item), 1) << item; });
   }
@@ -32,9 +38,7 @@ class DialogTest : public PrintTest {
       DLG_SetItem(d, D_END, IA_TEXT, 0, end);
     });
   }
-  static void Check(std::function<void(WindowPtr)> check) {
-    WhenModal(std::move(check));
-  }
+  static void Check(std::function<void(WindowPtr)> check) { WhenModal(std::move(check)); }
 };
 
 TEST_F(DialogTest, PrintRunsTheChosenReportOverTheTypedRangeAndEndsTheDialog) {
@@ -131,6 +135,26 @@ TEST_F(DialogTest, ARangeFieldTakesNoMoreThanSeventyCharacters) {
   });
   WXT_RunUntilIdle();
   EXPECT_GT(WXT_BeepCount(), 0);
+}
+
+TEST_F(DialogTest, EscapeAndTheCloseBoxLeaveWithoutPrinting) {
+  Open();
+  Click(D_ADDRESS);
+  Range("A", "Z");
+  Check([](WindowPtr) { WXT_KeyNamed("Escape"); });
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+
+  Open();
+  Check([](WindowPtr d) {
+    WX_Rect frame = WXT_WindowRect(d);
+    WXT_Click(frame.left + 2, frame.top);
+  });
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+  EXPECT_EQ(WXT_FindWindow("Print Report"), nullptr);
+  EXPECT_EQ(Printed(), "");
+  EXPECT_TRUE(Shown().empty());
 }
 
 }  // namespace

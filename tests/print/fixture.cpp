@@ -119,9 +119,10 @@ void PrintTest::AddFixedRecords() {
   struct Comment {
     const char *name, *date, *ampm, *time, *mode, *desc, *detail;
   };
-  for (const Comment& m : {Comment{"Acme Ltd", "03-02-93", "am", "1015", "Call", "Price", "Asked for a quote"},
-                           Comment{"Acme Ltd", "03-02-93", "pm", "0400", "Meeting", "Visit", ""},
-                           Comment{"Bolt Inc", "11-20-92", "am", "0800", "Call", "Order", "Two crates"}}) {
+  for (const Comment& m :
+       {Comment{"Acme Ltd", "03-02-93", "am", "1015", "Call", "Price", "Asked for a quote"},
+        Comment{"Acme Ltd", "03-02-93", "pm", "0400", "Meeting", "Visit", ""},
+        Comment{"Bolt Inc", "11-20-92", "am", "0800", "Call", "Order", "Two crates"}}) {
     UC3& r = uc3[0];
     zero(&r);
     REC_COPY(r.comname, m.name);
@@ -147,6 +148,15 @@ std::string PrintTest::Slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void SetRange(const char* start, const char* end) {
+  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
+  std::memcpy(PrintStart, start, std::strlen(start));
+  PrintStart[PRINT_RANGE_MAX] = '\0';
+  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
+  std::memcpy(PrintEnd, end, std::strlen(end));
+  PrintEnd[PRINT_RANGE_MAX] = '\0';
 }
 
 std::string Header(int report) {

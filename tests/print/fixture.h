@@ -36,5 +36,8 @@ class PrintTest : public AddressBookTest {
   std::string dir_;
 };
 
+// The range as the dialog keeps it: each text blank-padded to 70.
+void SetRange(const char* start, const char* end);
+
 // The page header of a report, as the spool printer sends it.
 std::string Header(int report);

@@ -1,5 +1,7 @@
 // The back ends that need no scheduler: the status maps, the file and the
 // device ports, and the port settings.
+#include "print/port.h"
+
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <sys/stat.h>
@@ -7,14 +9,11 @@
 
 #include <thread>
 
-#include "print/port.h"
 #include "print/print.h"
 #include "tests/print/fixture.h"
 #include "toolkit/testing.h"
 
 namespace {
-
-bool Failed(int st) { return (st & (maskout | maskio | masktout)) != 0; }
 
 TEST(PrinterStatus, CupsStatesAndReasonsMapToPaperOrIoErrors) {
   struct Case {
@@ -64,19 +63,19 @@ class PortTest : public PrintTest {};
 
 TEST_F(PortTest, TheFilePortHoldsTheBytesAsTheyWouldReachThePrinter) {
   auto port = PRN_OpenPort(("file:" + dir_ + "/out").c_str());
-  EXPECT_FALSE(Failed(port->init()));
+  EXPECT_FALSE(PRN_Failed(port->init()));
   std::string bytes;
   for (int i = 0; i < 20000; ++i) bytes.push_back(static_cast<char>(i % 251));
-  for (unsigned char ch : bytes) ASSERT_FALSE(Failed(port->put(ch)));
-  EXPECT_FALSE(Failed(port->end()));
+  for (unsigned char ch : bytes) ASSERT_FALSE(PRN_Failed(port->put(ch)));
+  EXPECT_FALSE(PRN_Failed(port->end()));
   EXPECT_EQ(Slurp(dir_ + "/out"), bytes);
   struct stat st;
   ASSERT_EQ(stat((dir_ + "/out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 
   auto nowhere = PRN_OpenPort(("file:" + dir_ + "/no/such/dir/out").c_str());
-  EXPECT_TRUE(Failed(nowhere->init()));
-  EXPECT_TRUE(Failed(nowhere->put('x')));
+  EXPECT_TRUE(PRN_Failed(nowhere->init()));
+  EXPECT_TRUE(PRN_Failed(nowhere->put('x')));
 }
 
 TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne) {
@@ -84,8 +83,8 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   auto port = PRN_OpenPort(("device:" + fifo).c_str());
   // Nobody at the other end: the open fails at once instead of waiting.
-  EXPECT_TRUE(Failed(port->init()));
-  EXPECT_TRUE(Failed(port->put('x')));
+  EXPECT_TRUE(PRN_Failed(port->init()));
+  EXPECT_TRUE(PRN_Failed(port->put('x')));
 
   std::string got;
   std::thread reader([&] {
@@ -95,16 +94,45 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
     close(fd);
   });
   int st = maskio;
-  for (int i = 0; i < 500 && Failed(st); ++i) {
+  for (int i = 0; i < 500 && PRN_Failed(st); ++i) {
     st = port->init();
-    if (Failed(st)) usleep(10000);
+    if (PRN_Failed(st)) usleep(10000);
   }
-  ASSERT_FALSE(Failed(st));
+  ASSERT_FALSE(PRN_Failed(st));
   std::string bytes(3000, 'p');
-  for (unsigned char ch : bytes) ASSERT_FALSE(Failed(port->put(ch)));
-  EXPECT_FALSE(Failed(port->end()));
+  for (unsigned char ch : bytes) ASSERT_FALSE(PRN_Failed(port->put(ch)));
+  EXPECT_FALSE(PRN_Failed(port->end()));
   reader.join();
   EXPECT_EQ(got, bytes);
+}
+
+TEST_F(PortTest, APrinterDeviceThatStopsTakingBytesTimesOutInsteadOfHanging) {
+  const std::string fifo = dir_ + "/lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // there, but never reads
+  ASSERT_GE(reader, 0);
+  auto port = PRN_OpenPort(("device:" + fifo).c_str());
+  ASSERT_FALSE(PRN_Failed(port->init()));
+  int st = PRN_READY;
+  for (int i = 0; i < 1 << 20 && !PRN_Failed(st); ++i) st = port->put('x');
+  EXPECT_EQ(st & masktout, masktout);
+  EXPECT_EQ(st & maskio, maskio);
+  port->abandon();
+  close(reader);
+}
+
+TEST_F(PortTest, APrinterDeviceWhoseFarEndWentAwayIsAnErrorNotTheEndOfTheProgram) {
+  const std::string fifo = dir_ + "/lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto port = PRN_OpenPort(("device:" + fifo).c_str());
+  ASSERT_FALSE(PRN_Failed(port->init()));
+  close(reader);
+  int st = PRN_READY;
+  for (int i = 0; i < 4096 && !PRN_Failed(st); ++i) st = port->put('x');
+  if (!PRN_Failed(st)) st = port->end();
+  EXPECT_EQ(st & maskio, maskio);
 }
 
 TEST_F(PortTest, AnUnknownSettingAsksToCheckThePrinterAndCancelLeavesCleanly) {

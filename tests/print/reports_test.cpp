@@ -3,28 +3,21 @@
 //
 // After an intended change of a layout, ORVALIS_UPDATE_GOLDEN=1 rewrites
 // the stored copies (run print_tests once with it, then review the diff).
+#include "print/reports.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "data/record_layer.h"
 #include "data/records.h"
 #include "print/print.h"
-#include "print/reports.h"
 #include "tests/print/fixture.h"
 #include "toolkit/testing.h"
 
 namespace {
-
-void SetRange(const char* start, const char* end) {
-  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintStart, start, std::strlen(start));
-  PrintStart[PRINT_RANGE_MAX] = '\0';
-  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
-  std::memcpy(PrintEnd, end, std::strlen(end));
-  PrintEnd[PRINT_RANGE_MAX] = '\0';
-}
 
 struct GoldenCase {
   const char* golden;
@@ -82,10 +75,10 @@ TEST_F(ReportTest, TheAddressBookHeaderIsTwoEmptyLinesTheCentredTitleAndAnEmptyL
   reportme = REPORT_ADDRESS;
   SetRange("Adams", "Adams");
   PrintAddr();
-  EXPECT_EQ(Printed(),
-            "\n\n" + std::string(34, ' ') + "AddressBook\n\n"
-            "Adams, Ann\n1 Main St  Apt 2\nAlbany, NY 10001\nUSA\n"
-            "Phone 555-0100 - Birthdate mm-dd-yy\nComments: Likes tea\n\f");
+  EXPECT_EQ(Printed(), "\n\n" + std::string(34, ' ') +
+                           "AddressBook\n\n"
+                           "Adams, Ann\n1 Main St  Apt 2\nAlbany, NY 10001\nUSA\n"
+                           "Phone 555-0100 - Birthdate mm-dd-yy\nComments: Likes tea\n\f");
 }
 
 struct RangeCase {
@@ -99,19 +92,42 @@ struct RangeCase {
 
 TEST_F(ReportTest, RangesKeepExactlyTheEntriesBetweenTheirEnds) {
   const RangeCase cases[] = {
-      {"the end name is included, a longer name that begins with it is not", REPORT_ADDRESS,
-       "Jackson", "Smith", {"Jackson, Jim", "Jones, Joe", "Smith, Sam"},
+      {"the end name is included, a longer name that begins with it is not",
+       REPORT_ADDRESS,
+       "Jackson",
+       "Smith",
+       {"Jackson, Jim", "Jones, Joe", "Smith, Sam"},
        {"Adams", "Smithson", "Zorro"}},
-      {"a start letter that begins no name starts at the next name", REPORT_ADDRESS, "K", "Smithson",
-       {"Smith, Sam", "Smithson, Sue"}, {"Jones", "Jackson", "Zorro"}},
-      {"the start name itself is the first, a name before it is not", REPORT_ADDRESS, "Jones",
-       "Zorro", {"Jones, Joe", "Zorro, Zed"}, {"Jackson"}},
-      {"dates across years run in date order, not text order", REPORT_SCHE_DATE, "01-01-93",
-       "03-31-94", {"01-01-93", "03-31-93", "02-15-94"}, {"12-31-92", "06-01-26"}},
-      {"a start date with no entry that day still starts there", REPORT_SCHE_DATE, "01-02-93",
-       "12-31-94", {"03-31-93", "02-15-94"}, {"01-01-93"}},
-      {"two-digit years from 69 are the 1900s, below are the 2000s", REPORT_SCHE_DATE, "01-01-69",
-       "12-31-68", {"12-31-92", "06-01-26"}, {}},
+      {"a start letter that begins no name starts at the next name",
+       REPORT_ADDRESS,
+       "K",
+       "Smithson",
+       {"Smith, Sam", "Smithson, Sue"},
+       {"Jones", "Jackson", "Zorro"}},
+      {"the start name itself is the first, a name before it is not",
+       REPORT_ADDRESS,
+       "Jones",
+       "Zorro",
+       {"Jones, Joe", "Zorro, Zed"},
+       {"Jackson"}},
+      {"dates across years run in date order, not text order",
+       REPORT_SCHE_DATE,
+       "01-01-93",
+       "03-31-94",
+       {"01-01-93", "03-31-93", "02-15-94"},
+       {"12-31-92", "06-01-26"}},
+      {"a start date with no entry that day still starts there",
+       REPORT_SCHE_DATE,
+       "01-02-93",
+       "12-31-94",
+       {"03-31-93", "02-15-94"},
+       {"01-01-93"}},
+      {"two-digit years from 69 are the 1900s, below are the 2000s",
+       REPORT_SCHE_DATE,
+       "01-01-69",
+       "12-31-68",
+       {"12-31-92", "06-01-26"},
+       {}},
   };
   for (const RangeCase& rc : cases) {
     SCOPED_TRACE(rc.what);
@@ -126,7 +142,8 @@ TEST_F(ReportTest, RangesKeepExactlyTheEntriesBetweenTheirEnds) {
 }
 
 TEST_F(ReportTest, AnEmptyRangeSaysNoDataYetAndPrintsNothing) {
-  const std::pair<const char*, const char*> ranges[] = {{"Zorro", "Adams"}, {"Ka", "Kz"}, {"Zz", "Zzz"}};
+  const std::pair<const char*, const char*> ranges[] = {
+      {"Zorro", "Adams"}, {"Ka", "Kz"}, {"Zz", "Zzz"}};
   for (auto [start, end] : ranges) {
     SCOPED_TRACE(start);
     ForgetShown();
@@ -139,6 +156,30 @@ TEST_F(ReportTest, AnEmptyRangeSaysNoDataYetAndPrintsNothing) {
     struct stat st;
     EXPECT_NE(stat(PRN_SPOOL_NAME, &st), 0);
   }
+}
+
+TEST_F(ReportTest, PrintingLeavesABrowseInAnotherWindowWhereItWas) {
+  ASSERT_EQ(DT_FSREC(DB_LAST_IDX), 0);
+  ASSERT_EQ(DT_NXREC(DB_LAST_IDX), 0);  // at Jackson
+  ASSERT_EQ(DT_FSSET(DB_NAME1_IDX, "White", 5), 0);
+  UC0 address[3];
+  UC1 schedule[3];
+  std::memcpy(address, uc0, sizeof address);
+  std::memcpy(schedule, uc1, sizeof schedule);
+  for (int report : {REPORT_ADDRESS, REPORT_SCHE_NAME, REPORT_SCHE_DATE, REPORT_UNFINISHED}) {
+    reportme = report;
+    const bool dates = report == REPORT_SCHE_DATE;
+    SetRange(dates ? "01-01-90" : "A", dates ? "12-31-99" : "Z");
+    PRN_RunReport(report);
+  }
+  EXPECT_NE(Printed(), "");
+  EXPECT_EQ(std::memcmp(address, uc0, sizeof address), 0);
+  EXPECT_EQ(std::memcmp(schedule, uc1, sizeof schedule), 0);
+  ASSERT_EQ(DT_NXREC(DB_LAST_IDX), 0);
+  EXPECT_STREQ(uc0[0].last, "Jones");
+  ASSERT_EQ(DT_NXSET(DB_NAME1_IDX), 0);
+  EXPECT_STREQ(uc1[0].name, "White");
+  EXPECT_STREQ(uc1[0].date1, "12-31-92");
 }
 
 TEST_F(ReportTest, TodaysScheduleUsesTheDayItIsNow) {
@@ -154,7 +195,9 @@ TEST_F(ReportTest, TodaysScheduleUsesTheDayItIsNow) {
 TEST_F(ReportTest, SameNameAndDateLeaveTheDateColumnToATabAndABlank) {
   std::string text;
   ASSERT_EQ(PRN_BuildReport(REPORT_SCHE_NAME, {"Brown", "Brown"}, false, "", &text), 0);
-  EXPECT_NE(text.find("Name : Brown\n\t01-01-93  0900 am CallNOT DONE  New year call"), std::string::npos) << text;
+  EXPECT_NE(text.find("Name : Brown\n\t01-01-93  0900 am CallNOT DONE  New year call"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\n\t\t  1000 am Call"), std::string::npos) << text;
   EXPECT_NE(text.find("\n\t\t  0200 pm To Do"), std::string::npos) << text;
   EXPECT_NE(text.find("\n\t06-01-26  0930 am Appointment"), std::string::npos) << text;

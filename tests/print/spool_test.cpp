@@ -33,7 +33,10 @@ class SpoolTest : public PrintTest {
 TEST_F(SpoolTest, PagesCarryTheHeaderAndFiftyOneLinesTheLastWithoutItsLineFeed) {
   reportme = REPORT_SCHE_DATE;
   const std::string h = Header(REPORT_SCHE_DATE);
-  auto without_last_lf = [](std::string s) { s.pop_back(); return s; };
+  auto without_last_lf = [](std::string s) {
+    s.pop_back();
+    return s;
+  };
   struct Case {
     int lines;
     std::string expected;
@@ -88,7 +91,8 @@ TEST_F(SpoolTest, PaperAndIoErrorTogetherAskBothThenResend) {
   FakePort port;
   port.script = {{maskout | maskio, masktout}};
   StartPrintOn(port);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{PRN_NO_PAPER, PRN_CHECK_PRINTER, PRN_CHECK_PRINTER}));
+  EXPECT_EQ(Shown(),
+            (std::vector<std::string>{PRN_NO_PAPER, PRN_CHECK_PRINTER, PRN_CHECK_PRINTER}));
   EXPECT_EQ(port.taken, Header(REPORT_ADDRESS) + "x\n\f");
 }
 
@@ -148,9 +152,7 @@ TEST_F(SpoolTest, AMissingOrForeignSpoolFileIsNotRead) {
 }
 
 TEST_F(SpoolTest, TheSpoolFileIsOwnerOnlyAndReplacesOnlyItself) {
-  {
-    std::ofstream(PRN_SPOOL_NAME) << "an older and longer report";
-  }
+  { std::ofstream(PRN_SPOOL_NAME) << "an older and longer report"; }
   ASSERT_EQ(chmod(PRN_SPOOL_NAME, 0644), 0);
   Spool("new");
   struct stat st;
@@ -190,10 +192,7 @@ TEST_F(SpoolTest, ASpoolFileCutShortByAFullDiskIsNotPrinted) {
   struct rlimit small = {200, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   reportme = REPORT_ADDRESS;
-  std::memset(PrintStart, ' ', PRINT_RANGE_MAX);
-  PrintStart[0] = 'A';
-  std::memset(PrintEnd, ' ', PRINT_RANGE_MAX);
-  PrintEnd[0] = 'Z';
+  SetRange("A", "Z");
   PrintAddr();
   EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CANT_WRITE});
   EXPECT_EQ(Printed(), "");

@@ -4,6 +4,7 @@
 
 #include "app/open_windows.h"
 #include "addressbook/record_helpers.h"
+#include "data/record_layer.h"
 #include "data/records.h"
 #include "schedule/schedule.h"
 #include "toolkit/testing.h"
@@ -118,6 +119,13 @@ TEST_F(ScheduleSearch, OpenEntriesStayWithinTheOpenSet) {
                            "03-02-92|am|0900|1|Smith"}));
   Step(SS_NEXT);
   EXPECT_EQ(Shown(), Strings{"Last Record Read"});
+  // A set search of another window (a month's entries) ends the open set.
+  Press(dpschesear, SS_OPEN);
+  Step(SS_NEXT);
+  ASSERT_EQ(DT_FSSET(DB_DATE1_IDX, "03", 2), 0);
+  Step(SS_NEXT);
+  Step(SS_PREVIOUS);
+  EXPECT_EQ(Shown(), (Strings{"Last Record Read", "First Record Read"}));
   // Another order leaves the open set and printme.
   Press(dpschesear, SS_BY_MONTH);
   EXPECT_EQ(printme, 0);

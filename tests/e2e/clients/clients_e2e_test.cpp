@@ -3,39 +3,15 @@
 // description, edit a contact's birthdate, see the contacts' birthday
 // entries in the schedule window, delete the client. Skipped when tmux is
 // not installed.
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include <gtest/gtest.h>
-
-#include "tests/e2e/tmux_session.h"
-
-namespace fs = std::filesystem;
+#include "tests/e2e/orvalis_e2e.h"
 
 namespace {
 
-class ClientsE2E : public testing::Test {
+class ClientsE2E : public e2e::OrvalisE2E {
  protected:
-  void SetUp() override {
-    if (!e2e::HaveTmux()) GTEST_SKIP() << "tmux is not installed: end-to-end test skipped";
-    dir_ = fs::temp_directory_path() / ("orvalis_clie_e2e_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    tmux_ = std::make_unique<e2e::TmuxSession>((dir_ / "tmux.sock").string());
-  }
-  void TearDown() override {
-    tmux_.reset();
-    if (!dir_.empty()) e2e::RemoveTestDir(dir_.string());
-  }
-
-  std::string Screen() { return tmux_->Screen(); }
-  void Keys(const std::vector<std::string>& keys) { tmux_->Keys(keys, 40); }
-  void Type(const std::string& text) { tmux_->Type(text); }
-  bool WaitFor(const std::string& text) { return tmux_->WaitFor(text, 20000); }
-  bool WaitGone(const std::string& text) { return tmux_->WaitGone(text, 20000); }
   // Clicks `dx` cells right of and `dy` rows below where `text` is shown.
   bool ClickBeside(const std::string& text, int dx, int dy = 0) {
     int col = 0, row = 0;
@@ -51,44 +27,21 @@ class ClientsE2E : public testing::Test {
       Keys({"Enter"});
     }
   }
-  bool StartProgram() {
-    const std::string command =
-        "cd '" + dir_.string() + "' && env WNDXPATH='" ORVALIS_SOURCE_DIR
-        "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs' ASAN_OPTIONS=detect_leaks=0 '"
-        ORVALIS_BINARY "'; sleep 30";
-    return tmux_->Start(command, 80, 24);
-  }
-  // The about box (acknowledged until it goes: a key sent while the
-  // program still starts may come too early), then the reminder.
-  bool PastStart() {
-    if (!WaitFor("Version 1.1")) return false;
-    bool gone = false;
-    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
-      Keys({"Enter"});
-      gone = tmux_->WaitGone("Version 1.1", 12000);
-    }
-    if (!gone || !WaitFor("No Schedule for the Day !!!")) return false;
-    Keys({"Enter"});
-    return WaitGone("No Schedule for the Day !!!");
-  }
   // Records > Schedule, the client's name typed, List: the list's screen.
   std::string ScheduleListOf(const std::string& name) {
     Keys({"F10", "Right", "S", "Enter"});
-    if (!WaitFor("Browse or List first")) return "no schedule window: " + Screen();
+    if (!WaitFor("Appointment")) return "no schedule window: " + Screen();
     if (!ClickBeside("Name:", 11)) return "no name field: " + Screen();
     Type(name);
     if (!ClickBeside("List ", 1)) return "no List button: " + Screen();
     if (!WaitFor("Lines:") && !WaitFor("No Data Yet")) return "no list: " + Screen();
     return Screen();
   }
-
-  fs::path dir_;
-  std::unique_ptr<e2e::TmuxSession> tmux_;
 };
 
 TEST_F(ClientsE2E, AddFindEditAndDeleteAClientWithTwoContacts) {
   ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
-  ASSERT_TRUE(PastStart()) << Screen();
+  ASSERT_TRUE(PastStartUp()) << Screen();
 
   // Records > Clients; from the name field Tab twice reaches Add.
   Keys({"F10", "Right", "C", "Enter"});
@@ -126,7 +79,7 @@ TEST_F(ClientsE2E, AddFindEditAndDeleteAClientWithTwoContacts) {
   Keys({"Escape"});
   ASSERT_TRUE(WaitGone("Lines:")) << Screen();
   ASSERT_TRUE(ClickBeside("Close ", 1)) << Screen();  // the schedule window
-  ASSERT_TRUE(WaitGone("Browse or List first")) << Screen();
+  ASSERT_TRUE(WaitGone("Appointment")) << Screen();
 
   // Delete: the client by its name.
   ASSERT_TRUE(WaitFor("or its start")) << Screen();
@@ -144,6 +97,8 @@ TEST_F(ClientsE2E, AddFindEditAndDeleteAClientWithTwoContacts) {
   // Its birthday entries went with it: the schedule is empty.
   list = ScheduleListOf("Acme Tools");
   EXPECT_NE(list.find("No Data Yet"), std::string::npos) << list;
+  Keys({"Enter", "Escape"});
+  EXPECT_EQ(EndSession(), "0") << Screen();
 }
 
 }  // namespace

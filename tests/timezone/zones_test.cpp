@@ -1,0 +1,170 @@
+// The zone table and the time computation at fixed instants and local
+// zones: summer and winter, the states that keep standard time, half-hour
+// zones, across midnight, the same state on both sides, and the whole-hour
+// table where the database lacks a zone.
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "timezone/timezone.h"
+
+namespace {
+
+// Seconds since the epoch of a UTC date and time.
+int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return static_cast<int64_t>(timegm(&tm));
+}
+
+class LocalZone : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    had_ = tz != nullptr;
+    if (had_) old_ = tz;
+  }
+  void TearDown() override {
+    if (had_) ::setenv("TZ", old_.c_str(), 1);
+    else ::unsetenv("TZ");
+    tzset();
+  }
+  static void Use(const char* zone) {
+    ::setenv("TZ", zone, 1);
+    tzset();
+  }
+  bool had_ = false;
+  std::string old_;
+};
+
+std::string Shown(const TZ_Clock& c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", c.hour, c.minute, c.second);
+  return text;
+}
+
+TEST(ZoneTable, FiftyEightUniqueNamesInTheirOrderEachInTheDatabase) {
+  std::set<std::string> names;
+  for (const map& m : usa) names.insert(m.state);
+  EXPECT_EQ(names.size(), size_t(TZ_STATES));
+  EXPECT_STREQ(usa[0].state, "British Columbia");
+  EXPECT_STREQ(usa[51].state, "Newfoundland");
+  EXPECT_EQ(usa[51].zone, -1);
+  EXPECT_STREQ(usa[57].state, "Maine");
+  // Every row names a zone the system's database has: none falls back
+  // to the whole-hour table unnoticed.
+  for (int row = 0; row < TZ_STATES; ++row) {
+    int offset = 0;
+    EXPECT_TRUE(TZ_DatabaseOffset(row, Utc(2026, 7, 1, 12, 0, 0), &offset)) << usa[row].state;
+    // Summer offsets lie between Hawaii's and Newfoundland's.
+    EXPECT_GE(offset, -10 * 3600) << usa[row].state;
+    EXPECT_LE(offset, -2 * 3600 - 1800) << usa[row].state;
+  }
+}
+
+TEST(ZoneTable, NamesMatchWithoutRegardToCaseOrSurroundingBlanks) {
+  const struct {
+    const char* typed;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {"New York", "New York"},     {"new york", "New York"}, {"  NEW YORK ", "New York"},
+      {"\tTexas", "Texas"},         {"Maine", "Maine"},       {"New  York", nullptr},
+      {"Newyork", nullptr},         {"", nullptr},            {"   ", nullptr},
+      {"Yukon", nullptr},
+  };
+  for (const auto& c : cases) {
+    int row = TZ_Find(c.typed);
+    if (c.found == nullptr) {
+      EXPECT_EQ(row, -1) << "'" << c.typed << "'";
+    } else {
+      ASSERT_GE(row, 0) << "'" << c.typed << "'";
+      EXPECT_STREQ(usa[row].state, c.found);
+    }
+  }
+  EXPECT_EQ(TZ_Find(nullptr), -1);
+}
+
+TEST_F(LocalZone, TheRealTimeThereFromTheDatabase) {
+  const struct {
+    const char* computer;  // the local zone, showing home's time
+    const char* home;
+    const char* target;
+    int64_t when;
+    const char* expected;
+  } cases[] = {
+      // Summer: New York on EDT, California on PDT; Arizona keeps MST.
+      {"America/New_York", "New York", "California", Utc(2026, 7, 15, 19, 30, 10), "12:30:10"},
+      {"America/New_York", "New York", "Arizona", Utc(2026, 7, 15, 19, 30, 10), "12:30:10"},
+      {"America/New_York", "New York", "Colorado", Utc(2026, 7, 15, 19, 30, 10), "01:30:10"},
+      {"America/New_York", "New York", "Hawaii", Utc(2026, 7, 15, 19, 30, 10), "09:30:10"},
+      {"America/New_York", "New York", "Saskatchewan", Utc(2026, 7, 15, 19, 30, 10), "01:30:10"},
+      // Winter: Arizona is now an hour from Pacific, Hawaii five from Eastern.
+      {"America/New_York", "New York", "California", Utc(2026, 1, 15, 20, 30, 10), "12:30:10"},
+      {"America/New_York", "New York", "Arizona", Utc(2026, 1, 15, 20, 30, 10), "01:30:10"},
+      {"America/New_York", "New York", "Hawaii", Utc(2026, 1, 15, 20, 30, 10), "10:30:10"},
+      {"America/New_York", "New York", "Saskatchewan", Utc(2026, 1, 15, 20, 30, 10), "02:30:10"},
+      // Newfoundland is half an hour off the Atlantic zone.
+      {"America/New_York", "New York", "Newfoundland", Utc(2026, 7, 15, 19, 30, 10), "05:00:10"},
+      {"America/New_York", "New York", "New Brunswick", Utc(2026, 7, 15, 19, 30, 10), "04:30:10"},
+      {"Pacific/Honolulu", "Hawaii", "Newfoundland", Utc(2026, 1, 16, 9, 0, 0), "05:30:00"},
+      // Across midnight, both ways.
+      {"America/New_York", "New York", "Newfoundland", Utc(2026, 1, 16, 4, 30, 0), "01:00:00"},
+      {"America/New_York", "New York", "Hawaii", Utc(2026, 1, 16, 5, 30, 0), "07:30:00"},
+      {"America/Los_Angeles", "california", " Maine ", Utc(2026, 1, 16, 7, 59, 59), "02:59:59"},
+      // The same state on both sides: the clock on the 12-hour dial.
+      {"America/New_York", "New York", "New York", Utc(2026, 1, 16, 5, 15, 0), "12:15:00"},
+      {"America/New_York", "New York", "New York", Utc(2026, 1, 16, 17, 15, 0), "12:15:00"},
+      {"America/Phoenix", "Arizona", "Arizona", Utc(2026, 7, 15, 20, 5, 6), "01:05:06"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.home) + " -> " + c.target + " in " + c.computer);
+    Use(c.computer);
+    TZ_Clock t = TZ_TimeThere(TZ_Find(c.home), TZ_Find(c.target), c.when);
+    EXPECT_TRUE(t.from_database);
+    EXPECT_EQ(Shown(t), c.expected);
+  }
+}
+
+// A database without the target's zone: the whole-hour table decides.
+bool NoAlaska(int row, int64_t when, int* seconds) {
+  if (std::string(usa[row].state) == "Alaska" || std::string(usa[row].state) == "Hawaii")
+    return false;
+  return TZ_DatabaseOffset(row, when, seconds);
+}
+bool NoDatabase(int, int64_t, int*) { return false; }
+
+TEST_F(LocalZone, TheWholeHourTableWhereTheDatabaseLacksAZone) {
+  Use("UTC");
+  const struct {
+    TZ_OffsetLookup lookup;
+    const char* home;
+    const char* target;
+    int64_t when;  // UTC, which is local here
+    const char* expected;
+  } cases[] = {
+      {NoDatabase, "New York", "California", Utc(2026, 7, 15, 15, 30, 10), "12:30:10"},
+      {NoDatabase, "New York", "California", Utc(2026, 7, 15, 1, 0, 0), "10:00:00"},
+      {NoDatabase, "New York", "Hawaii", Utc(2026, 7, 15, 0, 30, 0), "07:30:00"},
+      {NoDatabase, "Hawaii", "Newfoundland", Utc(2026, 7, 15, 23, 0, 0), "05:00:00"},
+      {NoDatabase, "Texas", "Texas", Utc(2026, 7, 15, 0, 15, 0), "12:15:00"},
+      // Either zone missing is enough: both then come from the table.
+      {NoAlaska, "Alaska", "Ontario", Utc(2026, 7, 15, 8, 0, 0), "12:00:00"},
+      {NoAlaska, "Ontario", "Hawaii", Utc(2026, 7, 15, 8, 0, 0), "03:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.home) + " -> " + c.target);
+    TZ_Clock t = TZ_TimeThere(TZ_Find(c.home), TZ_Find(c.target), c.when, c.lookup);
+    EXPECT_FALSE(t.from_database);
+    EXPECT_EQ(Shown(t), c.expected);
+  }
+}
+
+}  // namespace
