@@ -309,6 +309,14 @@ void CloseMenus();
 void RunMenuChoice(int menu, int item);
 std::vector<std::pair<int, int>> BarTitles();  // (menu number, x) for each title
 void ResetMenus();
+
+// menu_bind.cpp
+// Calls the procedure bound under `ref`; 0 when none is bound.
+int CallBinding(const std::string& ref, int value, int menu);
+// The name a command item calls: its argument before any "/value" (which
+// goes to *value), else the menu's default item procedure.
+std::string BoundName(const MenuInfo& m, const MenuInfo::Item& it, int* value);
+
 // The virtual wall clock back to its default, and set to `seconds` since
 // the epoch (toolkit/clock.cpp).
 void ResetWallClock();
