@@ -170,9 +170,4 @@ bool KIT_Reread(const KitOpened& opened, void* record0, std::size_t size) {
   return false;
 }
 
-void KIT_AlertChange(int action, int status, int file) {
-  const char* format = action == 1   ? "\nUnable to add record error=%d file number=%d"
-                       : action == 2 ? "\nUnable to edit record error=%d file number=%d"
-                                     : "\nUnable to delete record error=%d file number=%d";
-  ALRT_Alert(format, status, file);
-}
+void KIT_AlertChange(int action, int status, int file) { CHG_Alert(action, status, file); }

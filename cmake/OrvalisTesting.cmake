@@ -8,6 +8,9 @@ function(orvalis_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(TARGET orvalis_toolkit_testing)
+    target_link_libraries(${name} PRIVATE orvalis_toolkit_testing)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     ORVALIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

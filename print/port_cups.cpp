@@ -38,9 +38,15 @@ bool has_reason(const char* reasons, const char* reason) {
   return false;
 }
 
+// libcups would ask for a password on the terminal, under the full-screen
+// program: a queue that wants one is a refusal instead.
+const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 class CupsPort : public PrinterPort {
  public:
-  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {}
+  explicit CupsPort(std::string queue) : queue_(std::move(queue)) {
+    cupsSetPasswordCB2(no_password, nullptr);
+  }
 
   int init() override {
     buf_.clear();

@@ -93,24 +93,11 @@ WX_DateTime WX_Now() {
   return d;
 }
 
-void WXT_SetClockEpoch(int64_t seconds) {
+namespace wx {
+void SetVirtualClock(int64_t seconds) {
   g_virtual.set = true;
   g_virtual.seconds = seconds;
   g_virtual.at = wx::Ticks();
 }
+}  // namespace wx
 
-int WXT_SetClock(int year, int month, int day, int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
-  tzset();
-  std::time_t e = std::mktime(&t);
-  if (e == static_cast<std::time_t>(-1) && !(year == 1969 && month == 12 && day == 31)) return 0;
-  WXT_SetClockEpoch(static_cast<int64_t>(e));
-  return 1;
-}

@@ -287,6 +287,18 @@ int WX_Init(int, char**) {
   return 1;
 }
 
+int WX_Start(int argc, char** argv) {
+  if (!WX_Init(argc, argv)) return 0;
+  EVNT_Init();
+  MENU_Init();
+  WX_InitCursor();
+  TE_Init();
+  LST_Init();
+  DLG_Init();
+  MotifStyle();
+  return 1;
+}
+
 void EVNT_Init() { S().queue.clear(); }
 void MENU_Init() { MarkDirty(); }
 void WX_InitCursor() { WX_SetCursor(CURSOR_NORMAL); }

@@ -306,8 +306,10 @@ void CloseMenus();
 void RunMenuChoice(int menu, int item);
 std::vector<std::pair<int, int>> BarTitles();  // (menu number, x) for each title
 void ResetMenus();
-// The virtual wall clock back to its default (toolkit/clock.cpp).
+// The virtual wall clock back to its default, and set to `seconds` since
+// the epoch (toolkit/clock.cpp).
 void ResetWallClock();
+void SetVirtualClock(int64_t seconds);
 
 // alerts.cpp
 int AlertBox(const char* text);

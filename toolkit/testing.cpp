@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 #include "toolkit/alert.h"
@@ -25,14 +26,7 @@ void WXT_UseHeadless(int cols, int rows) {
 
 void WXT_Start(int cols, int rows) {
   WXT_UseHeadless(cols, rows);
-  WX_Init(0, nullptr);
-  EVNT_Init();
-  MENU_Init();
-  WX_InitCursor();
-  TE_Init();
-  LST_Init();
-  DLG_Init();
-  MotifStyle();
+  WX_Start(0, nullptr);
 }
 
 int WXT_IsHeadless() { return S().display && S().display->Headless() ? 1 : 0; }
@@ -315,3 +309,21 @@ std::string WXT_LastAlert() {
 void WXT_AutoAnswer(int mode) { S().auto_answer = mode; }
 int WXT_BeepCount() { return S().beeps; }
 int WXT_CursorShape() { return S().cursor; }
+
+void WXT_SetClockEpoch(int64_t seconds) { wx::SetVirtualClock(seconds); }
+
+int WXT_SetClock(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  tzset();
+  std::time_t e = std::mktime(&t);
+  if (e == static_cast<std::time_t>(-1) && !(year == 1969 && month == 12 && day == 31)) return 0;
+  wx::SetVirtualClock(static_cast<int64_t>(e));
+  return 1;
+}

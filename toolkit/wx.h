@@ -30,6 +30,10 @@ void LST_Init();      // select boxes
 void DLG_Init();      // dialogs; enters the "CTRL" resources 901 to 915
 // Selects the three-dimensional look: raised buttons, framed fields, shadows.
 void MotifStyle();
+// All of the above in their order, for the toolkit's own demo, the
+// benchmarks and the tests (the program makes the calls itself). Returns
+// WX_Init's answer; nothing else is done when it is 0.
+int WX_Start(int argc, char** argv);
 // Leaves the window system: destroys every window, restores the terminal and
 // ends the program with `status`. Alerts go back to the text screen.
 [[noreturn]] void WX_Terminate(int status);

@@ -24,14 +24,7 @@ static int Clock(WindowPtr w, EVNT_Record* ev) {
 }
 
 static void Program() {
-  if (!WX_Init(0, nullptr)) _exit(1);
-  EVNT_Init();
-  MENU_Init();
-  WX_InitCursor();
-  TE_Init();
-  LST_Init();
-  DLG_Init();
-  MotifStyle();
+  if (!WX_Start(0, nullptr)) _exit(1);
   EventProc p = Clock;
   DLG_New(WA_TITLE, "Clock", WA_SIZE_CELLS, 26, 1, WA_EVENT_PROC, p, WA_BACKGROUND_EVENTS, 1,
           CTRL_STATIC_TEXT, "--:--:--", IA_POS_CELLS, 1, 0, 0);

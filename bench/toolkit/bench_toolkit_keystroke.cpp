@@ -8,14 +8,7 @@
 #include "toolkit/toolkit.h"
 
 static void Program() {
-  if (!WX_Init(0, nullptr)) _exit(1);
-  EVNT_Init();
-  MENU_Init();
-  WX_InitCursor();
-  TE_Init();
-  LST_Init();
-  DLG_Init();
-  MotifStyle();
+  if (!WX_Start(0, nullptr)) _exit(1);
   WindowPtr w = DLG_New(WA_TITLE, "Entry Form", WA_SIZE_CELLS, 60, 14,
                         CTRL_STATIC_TEXT, "Last name:", IA_POS_CELLS, 1, 1,
                         CTRL_EDIT_BOX, "", IA_RECT_CELLS, 13, 1, 50, 2,

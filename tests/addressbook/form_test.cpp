@@ -168,7 +168,7 @@ TEST_F(AddressBookForm, EnterMovesToTheNextField) {
 TEST_F(AddressBookForm, DuplicateNameIsRefusedAndTheScheduleUntouched) {
   AddEntry("Smith", "John", "03-04-75");
   AddThroughForm("Smith", "John", "05-06-77");
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=2"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=2\nAn address-book entry with this name exists already."});
   auto b = BirthdayEntries("Smith");
   ASSERT_EQ(b.size(), 1u);
   EXPECT_STREQ(b[0].date1, "03-04-75");
@@ -236,7 +236,7 @@ TEST_F(AddressBookForm, ABirthdayEntryThatCannotBeWrittenUndoesTheWholeChange) {
   REC_COPY(uc1[0].done, "1");
   ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
   AddThroughForm("Smith", "John", "");
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=5"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=5\nA schedule entry with this name, date and time exists already."});
   EXPECT_TRUE(Names().empty());
   // Edit: John born 12-25-60; Jane 12-25-61 would collide with John's on
   // dana1_idx (month-day only). Jane's change is undone as a whole.
@@ -246,7 +246,7 @@ TEST_F(AddressBookForm, ABirthdayEntryThatCannotBeWrittenUndoesTheWholeChange) {
   Type(dpadd, FORM_BIRTHDATE, "12-25-61");
   Type(dpadd, FORM_CITY, "Boston");
   Press(dpadd, FORM_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6\nA schedule entry with this name, kind and time on the same month and day exists already."});
   UC0 e;
   ASSERT_TRUE(ReadEntry("Smith", "Jane", &e));
   EXPECT_STREQ(e.birthdate, "03-04-70");

@@ -56,7 +56,7 @@ TEST_F(KitChange, AFailingLastStepUndoesAddsRewritesAndDeletes) {
       {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, kc.c_str(), &c},      // fails: c exists
   };
   EXPECT_FALSE(KIT_ChangeAll(steps, 5));
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
   EXPECT_EQ(Lines(), before);
   // The table without its failing step goes through.
   EXPECT_TRUE(KIT_ChangeAll(steps, 4));
@@ -67,7 +67,7 @@ TEST_F(KitChange, AFailingLastStepUndoesAddsRewritesAndDeletes) {
   // undoes the step before it.
   const KitStep again[] = {{DB_SCHEDULE, 3, DB_DATE1_IDX, kc.c_str(), nullptr, nullptr}, steps[2]};
   EXPECT_FALSE(KIT_ChangeAll(again, 2));
-  EXPECT_EQ(Shown(), Strings{"\nUnable to delete record error=101 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to delete record error=101 file number=4\nThe record is no longer there: it was changed or deleted meanwhile."});
   EXPECT_EQ(Lines(), after);
 }
 

@@ -172,14 +172,14 @@ TEST_F(ClientsForm, EveryFieldIsHeldToItsLength) {
 
 TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   AddThroughForm({"Acme", "", "Ann", "03-15-55", "Bob", "03-15-55"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
   EXPECT_EQ(ClientNames(), Strings{"Acme"});  // the client is stored all the same
   EXPECT_EQ(EntriesOf("Acme"), Strings{"03-15-55 0000 Ann" + kBirthday});
 
   // Edit: contact 1's entry stays contact 1's; contact 2's is still refused.
   OpenOn("Acme", CS_EDIT);
   Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
   EXPECT_EQ(EntriesOf("Acme"), Strings{"03-15-55 0000 Ann" + kBirthday});
 
   // Contact 2 moves to another day: now it has an entry of its own.
@@ -193,7 +193,7 @@ TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   // Born the same day of another year: the keys ordered by month and day
   // collide all the same.
   AddThroughForm({"Dates", "", "Ann", "03-15-55", "Bob", "03-15-60"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6\nA schedule entry with this name, kind and time on the same month and day exists already."});
   EXPECT_EQ(EntriesOf("Dates"), Strings{"03-15-55 0000 Ann" + kBirthday});
   UC2 dates;
   EXPECT_TRUE(ReadClient("Dates", &dates));
@@ -225,7 +225,7 @@ TEST_F(ClientsForm, ATakenNameIsRefusedBeforeAnythingIsWritten) {
   const auto schedule = EntriesOf("Acme");
   changes.clear();
   AddThroughForm({"Acme", "new", "Ann", "03-15-55"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=8"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=8\nA client with this name exists already."});
   EXPECT_EQ(changes, Strings{});
   EXPECT_EQ(EntriesOf("Acme"), schedule);
   EXPECT_EQ(clieform, 1);  // the form keeps what was typed
@@ -236,7 +236,7 @@ TEST_F(ClientsForm, ATakenNameIsRefusedBeforeAnythingIsWritten) {
   OpenOn("Acme", CS_EDIT);
   Type(dpclieadd, CF_CLIENT, "Beta");
   Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=2 file number=8"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=2 file number=8\nA client with this name exists already."});
   EXPECT_EQ(changes, Strings{});
   EXPECT_EQ(ClientNames(), (Strings{"Acme", "Beta"}));
 }
@@ -355,7 +355,7 @@ TEST_F(ClientsForm, AClientGoneBeforeTheSaveChangesNothing) {
   ASSERT_EQ(DT_DLREC(DB_CLIENTS), 0);  // Acme is the current client
   changes.clear();
   Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=101 file number=8"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=101 file number=8\nThe record is no longer there: it was changed or deleted meanwhile."});
   EXPECT_EQ(changes, Strings{});
   EXPECT_EQ(EntriesOf("Acme"), before);
   EXPECT_EQ(clieform, 0);
@@ -368,12 +368,12 @@ TEST_F(ClientsForm, AnAddressBookBirthdayWithTheSameKeyIsLeftAlone) {
   const auto address_entry = EntriesOf("Acme");
   ASSERT_EQ(address_entry.size(), 1u);
   AddThroughForm({"Acme", "", "Ann", "03-15-55", "Bob", "04-16-56"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
   EXPECT_EQ(ClientNames(), Strings{"Acme"});
 
   OpenOn("Acme", CS_EDIT);
   Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
   OpenOn("Acme", CS_DELETE);
   Press(dpclieadd, CF_ACTION);
   EXPECT_EQ(Shown(), Strings{});
@@ -406,7 +406,7 @@ TEST_F(ClientsForm, AContactEntryThatAnAddressBookEntrySharesStays) {
 // the mark of a deleted record) takes the entries written for it back.
 TEST_F(ClientsForm, EntriesAreTakenBackWhenTheClientCannotBeWritten) {
   AddThroughForm({"\xff" "Acme", "", "Ann", "03-15-55", "Bob", "04-16-56"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=114 file number=7"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=114 file number=7\nThe first field may not begin with the character \xFF or \xFE."});
   EXPECT_EQ(changes, (Strings{"3:add", "3:add", "3:delete", "3:delete"}));
   EXPECT_EQ(Schedule().size(), 0u);
 
@@ -416,7 +416,7 @@ TEST_F(ClientsForm, EntriesAreTakenBackWhenTheClientCannotBeWritten) {
   Type(dpclieadd, CF_CLIENT, "\xff" "Beta");
   Type(dpclieadd, CF_BIRTHDATE1, "06-06-66");
   Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), (Strings{kNotLegal2, "\nUnable to edit record error=1265 file number=7"}));
+  EXPECT_EQ(Shown(), (Strings{kNotLegal2, "\nUnable to edit record error=1265 file number=7\nThe first field may not begin with the character \xFF or \xFE."}));
   EXPECT_EQ(ClientNames(), Strings{"Beta"});
   EXPECT_EQ(EntriesOf("Beta"), before);
 }

@@ -131,7 +131,7 @@ TEST_F(CommentsForm, TwoCommentsWithTheSameKeyAreRefused) {
   OpenAdd();
   FillForm({"Smith", "01-05-94", "am", "0930", "Other", "Another"});
   Press(dpcommadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=11"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=11\nA comment for this name, date and time exists already."});
   EXPECT_EQ(InNameOrder(), Comms{kSmith});
   EXPECT_EQ(commform, 0) << "hidden all the same";
 }
@@ -247,7 +247,7 @@ TEST_F(CommentsForm, ACommentGoneSinceTheFormOpenedIsNotReplaced) {
   ASSERT_EQ(DT_EQREC(DB_COMNAME_IDX, key), 0);
   ASSERT_EQ(DT_DLREC(DB_COMMENTS), 0);
   Press(dpcommadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=101 file number=11"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=101 file number=11\nThe record is no longer there: it was changed or deleted meanwhile."});
   EXPECT_EQ(InNameOrder(), Comms{});
 }
 

@@ -297,7 +297,7 @@ TEST_F(DataRecordOps, DbmeAddFailureShowsTheAlertAndStopsBeforeTheScheduleFile) 
   dbme1();
   EXPECT_EQ(error, 2);
   ASSERT_EQ(g_alerts.size(), 1u);
-  EXPECT_EQ(g_alerts[0], "\nUnable to add record error=2 file number=2");
+  EXPECT_EQ(g_alerts[0], "\nUnable to add record error=2 file number=2\nAn address-book entry with this name exists already.");
   EXPECT_EQ(DATENT(DB_SCHEDULE), 0);
 
   struct Case {

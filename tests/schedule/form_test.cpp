@@ -183,8 +183,8 @@ TEST_F(ScheduleForm, KindCollisionsAreRefusedByTheKeyThatHasNoRoomForThem) {
   Press(dpscheadd, SF_KIND1);
   FormFields("07", "07", "83", "09", "00", "am", "Smith");
   Save();
-  EXPECT_EQ(Shown(), (Strings{"\nUnable to add record error=2 file number=5",
-                              "\nUnable to add record error=2 file number=6"}));
+  EXPECT_EQ(Shown(), (Strings{"\nUnable to add record error=2 file number=5\nA schedule entry with this name, date and time exists already.",
+                              "\nUnable to add record error=2 file number=6\nA schedule entry with this name, kind and time on the same month and day exists already."}));
   EXPECT_EQ(Entries(), Strings{"07-07-82|am|0900|Call|Smith|1|"});
   EXPECT_EQ(scheform, 0) << "hidden after a refused change";
 }
@@ -227,7 +227,7 @@ TEST_F(ScheduleForm, DeleteRemovesTheEntryOpenedOnWhateverTheFieldsSay) {
   ASSERT_EQ(DT_DLREC(DB_SCHEDULE), 0);
   Store({"07-09-82", "am", "0900", "Call", "Other"});
   Save();
-  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=101 file number=4"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to edit record error=101 file number=4\nThe record is no longer there: it was changed or deleted meanwhile."});
   EXPECT_EQ(Entries(), Strings{"07-09-82|am|0900|Call|Other|1|"});
 }
 

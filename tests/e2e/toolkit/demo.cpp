@@ -88,14 +88,7 @@ int main(int argc, char** argv) {
     std::fprintf(pid, "%d\n", static_cast<int>(getpid()));
     std::fclose(pid);
   }
-  if (!WX_Init(argc, argv)) return 1;
-  EVNT_Init();
-  MENU_Init();
-  WX_InitCursor();
-  TE_Init();
-  LST_Init();
-  DLG_Init();
-  MotifStyle();
+  if (!WX_Start(argc, argv)) return 1;
   RSRC_ReadScript(kScript, std::strlen(kScript));
   MENU_BindItemProc(EveryKind, "EveryKind", 0);
   MENU_BindItemProc(Quit, "Quit", 0);
