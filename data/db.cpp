@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "data/backups.h"
 
 #include "data/changes.h"
 #include "data/isam/isam.h"
@@ -41,17 +44,86 @@ void WaitForKey() {
   std::fputc('\n', stdout);
 }
 
-// One more line after the open failures a user can act on.
-const char* OpenFailureHint(int status) {
+// The file behind a failing number: "kdb003.dat" for a data file,
+// "kdb003.idx" for one of its keys, "" when none is known. Numbers are
+// handed out as at open: fixed ones, else the next free run.
+std::string FileOfNumber(int number) {
+  const DT_Schema& s = DT_CurrentSchema();
+  int next = 0;
+  for (int i = 0; i < s.nfiles; ++i) {
+    const DT_FileDef& def = s.files[i];
+    int no = def.dfilno >= 0 ? def.dfilno : next;
+    next = no + 1 + def.dnumidx;
+    if (number < no || number > no + def.dnumidx) continue;
+    std::string base = def.pfilnam;
+    if (size_t dot = base.find('.'); dot != std::string::npos) base.resize(dot);
+    return base + (number == no ? ".dat" : ".idx");
+  }
+  return "";
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+bool PermissionDenied(const std::string& path, int mode) {
+  return access(path.c_str(), mode) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+// One line after every refused start: what is wrong and what to run.
+std::string OpenFailureHint(int status, int number) {
+  std::string name = FileOfNumber(number);
+  std::string file = name.empty() ? "A data file" : name;
+  std::string base = name.empty() ? "" : name.substr(0, name.size() - 4);
+  const std::string rebuild = "run \"orvalis-data rebuild\" in this directory, then start again.";
+  const std::string restore =
+      "put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).";
   switch (status) {
     case isam::kNotClosed:
-      return "The data files were not closed at the end of the last session: "
-             "run \"orvalis-data rebuild\" in this directory, then start again.";
+      return "The data files were not closed at the end of the last session: " + rebuild;
     case isam::kLocked:
       return "The data files of this directory are in use by another Personal Orvalis: "
              "end that one first.";
+    case isam::kExists:
+      if (!base.empty() && Exists(base + ".dat") && !Exists(base + ".idx"))
+        return base + ".idx, the key file of " + base + ".dat, is missing: " + rebuild;
+      if (!base.empty() && !Exists(base + ".dat")) {
+        for (const BACKUP_Loss& loss : BACKUP_FindLosses("."))
+          if (loss.name == base + ".dat") return BACKUP_LossLine(loss) + ".";
+        return base + ".dat is missing but its key file " + base + ".idx is there: " + restore;
+      }
+      return file + " is in the way of a file the program must create: " + rebuild;
+    case isam::kTruncated:
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".idx") == 0)
+        return file + " is damaged (shorter than its header says): " + rebuild;
+      return file + " is shorter than its header says: run \"orvalis-data rebuild\" in this "
+             "directory (it keeps every whole record), then start again.";
+    case isam::kBadHeader:
+    case isam::kBadNode:
+    case isam::kBadPosition:
+    case isam::kBadChain:
+      return file + " is damaged: \"orvalis-data check\" shows where; " + rebuild;
+    case isam::kBadVersion:
+    case isam::kHeaderMismatch:
+      return file + " is not a data file of this program, or its header is damaged: " + restore;
+    case isam::kOpenFailed:
+      if (!name.empty() && PermissionDenied(name, R_OK | W_OK))
+        return file + " cannot be opened: permission denied. The data files must be readable "
+               "and writable by you (ls -l shows who may).";
+      return file + " cannot be opened (not a regular file, or a disk error): \"orvalis-data "
+             "check\" says more.";
+    case isam::kCannotCreate:
+      if (PermissionDenied(".", W_OK))
+        return file + " cannot be created: permission denied. This directory must be writable "
+               "by you.";
+      return file + " cannot be created in this directory: check that the disk has room.";
+    case isam::kReadFailed:
+      return file + " cannot be read (a disk error): copy the directory elsewhere, then " + restore;
+    case isam::kDiskFull:
+    case isam::kWriteFailed:
+    case isam::kSyncFailed:
+      return "The data files cannot be written (the disk is full or failing): make room, then "
+             "start again.";
     default:
-      return nullptr;
+      return "Run \"orvalis-data check\" in this directory to see what is wrong.";
   }
 }
 
@@ -62,7 +134,7 @@ void startme() {
   int st = DT_IFILS(10, 0, 4);
   if (st != 0) {
     std::printf("\nError occurred During Open IFIL = %d %xhex\n", st, static_cast<unsigned>(st));
-    if (const char* hint = OpenFailureHint(st)) std::printf("%s\n", hint);
+    std::printf("%s\n", OpenFailureHint(st, isam_fil).c_str());
     std::fflush(stdout);
     DT_Abandon();
     std::exit(1);
@@ -70,6 +142,10 @@ void startme() {
   st = DT_ALIGN(0);
   if (st != 0) {
     ALRT_Alert("Record buffer alignment error = %x\n", static_cast<unsigned>(st));
+    std::string name = FileOfNumber(isam_fil);
+    std::printf("%s was written under another record layout: put a backup back with "
+                "\"orvalis-data restore\" (\"orvalis-data backups\" lists them), or move it away.\n",
+                name.empty() ? "A data file" : name.c_str());
     WaitForKey();
     DT_Abandon();
     std::exit(252);

@@ -106,6 +106,15 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
     }
     return result;
   }
+  for (const std::string& path : {pair.dat, pair.idx}) {
+    std::string kind = path.empty() ? "" : NotRegular(path);
+    if (kind.empty()) continue;
+    Report r(lines, Name(path));
+    r.Add("is " + kind + ", not a regular file: the program refuses to start (move it away)");
+    result.problems += r.count();
+    result.keys_broken = result.keys_broken || path == pair.idx;
+  }
+  if (result.problems > 0) return result;
   result.in_use = !locked_here && HeldByAnother(pair.dat);
 
   // The engine's integrity check of the pair, with the schema's key values.
@@ -173,12 +182,24 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
           data.assign(b.bytes + isam::kResourceHeader, b.bytes + b.length);
         return false;
       });
+      // Records the program cannot have written whole: torn or fill bytes.
+      WalkResult records;
+      WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &records, [&](const Block& b) {
+        if (b.kind != BlockKind::kActive) return true;
+        if (std::string field = pair.Unterminated(b.bytes); !field.empty())
+          dat_report.Add(Fmt("offset %u: record \"", b.pos) + Printable(b.bytes, 40) +
+                         "\" is torn: its field " + field +
+                         " does not end in its NUL (run orvalis-data rebuild)");
+        return true;
+      });
       std::string first, last;
       if (walk.header_usable && !walk.area_damaged) {
         if (!DT_ParseDefinition(data, &first, &last))
           dat_report.Add("the stored file definition (\"FC!DEF\" block) is missing or damaged");
         else if (first != pair.def->rfstfld || last != pair.def->rlstfld)
-          dat_report.Add("the stored file definition names the fields " + first + " to " + last +
+          dat_report.Add("the stored file definition names the fields " +
+                         Printable(reinterpret_cast<const uint8_t*>(first.data()), first.size()) + " to " +
+                         Printable(reinterpret_cast<const uint8_t*>(last.data()), last.size()) +
                          ", the schema " + pair.def->rfstfld + " to " + pair.def->rlstfld);
       }
     }

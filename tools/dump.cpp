@@ -50,6 +50,10 @@ int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
   if (set_aside != nullptr) set_aside->clear();
   isam::FileSystem* fs = isam::CurrentFileSystem();
   if (fs->Exists(pair.dat) != 0) return 0;  // no file yet: no records
+  if (std::string kind = NotRegular(pair.dat); !kind.empty()) {
+    problems->push_back(pair.base + ".dat is " + kind + ", not a regular file: nothing to read");
+    return 1;
+  }
   std::unique_ptr<isam::File> file;
   if (int err = fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file); err != 0) {
     problems->push_back(pair.base + ".dat cannot be opened: " + std::strerror(err));
@@ -59,9 +63,9 @@ int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
   const size_t reclen = static_cast<size_t>(pair.reclen);
   int err = WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
     if (b.kind == BlockKind::kActive) records->emplace_back(b.bytes, b.bytes + b.length);
-    // A record that a rebuild found colliding on a key, kept whole.
+    // A record that a rebuild found colliding on a key, or damaged, kept whole.
     if (set_aside != nullptr && b.kind == BlockKind::kResource && b.length == 12 + reclen &&
-        std::memcmp(b.bytes + 6, "FC!DUP", 6) == 0)
+        (std::memcmp(b.bytes + 6, "FC!DUP", 6) == 0 || std::memcmp(b.bytes + 6, "FC!BAD", 6) == 0))
       set_aside->emplace_back(b.bytes + 12, b.bytes + b.length);
     return true;
   });

@@ -1,5 +1,7 @@
 #include "tools/pairs.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +25,16 @@ void Pair::KeyValue(int k, const uint8_t* record, uint8_t* out) const {
     std::memcpy(out + at, record + seg.soffset, static_cast<size_t>(seg.slength));
     at += seg.slength;
   }
+}
+
+std::string Pair::Unterminated(const uint8_t* record) const {
+  size_t at = 0;
+  for (const DT_FieldDef* f : fields) {
+    at += static_cast<size_t>(f->flen);
+    if (at > static_cast<size_t>(reclen)) break;
+    if (record[at - 1] != 0) return f->fsymb;
+  }
+  return "";
 }
 
 std::vector<Pair> SchemaPairs(const std::string& dir) {
@@ -63,6 +75,16 @@ std::vector<Pair> SchemaPairs(const std::string& dir) {
 const std::vector<std::string>& Families() {
   static const std::vector<std::string> names = {"address", "schedule", "clients", "comments"};
   return names;
+}
+
+std::string NotRegular(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
 }
 
 std::string Printable(const uint8_t* bytes, size_t n) {

@@ -26,6 +26,10 @@ struct Pair {
   int keys() const { return static_cast<int>(key_lengths.size()); }
   // The value of key `k` of a record in its padded disk form.
   void KeyValue(int k, const uint8_t* record, uint8_t* out) const;
+  // The first field of an active record that does not end in its NUL, as
+  // every field the program writes does (a record torn by a power cut, or
+  // whose tail is fill bytes); "" when all do.
+  std::string Unterminated(const uint8_t* record) const;
 };
 
 // Every data file of the schema in force, in table order, in `dir`.
@@ -41,6 +45,10 @@ const std::vector<std::string>& Families();
 // file (what could be read is still returned).
 int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
                 std::vector<std::vector<uint8_t>>* set_aside, std::vector<std::string>* problems);
+
+// "" when `path` is a regular file (or a link to one) or does not exist;
+// otherwise what it is ("a FIFO", "a directory", ...), for a message.
+std::string NotRegular(const std::string& path);
 
 // Text of a key value for messages: printable bytes as they are, trailing
 // blanks cut, others as \xNN.

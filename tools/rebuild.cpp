@@ -9,16 +9,23 @@
 //   - a record whose key value is already taken by an earlier record is
 //     turned into a deleted record in place and its full bytes are kept in
 //     a "FC!DUP" resource block at the end of the data file (reported);
-//   - a damaged stretch of the record area ends the walk there: the bytes
-//     from it on are not in the new file (reported; the .bak keeps them);
+//   - a damaged block (a bad record start) or a torn record (a field that
+//     does not end in its NUL: fill bytes, half of two writes) costs that
+//     record only: it becomes a deleted record, its bytes are kept in a
+//     "FC!BAD" block at the end and reported; the walk goes on after it;
+//   - a tail too short for a record ends the walk: those bytes are not in
+//     the new file (reported; the .bak keeps them);
 //   - a data file too short to hold a record (its creation was cut short)
 //     is moved aside with its key file, for the next start to create anew.
 // New files are written as NAME.new beside the old ones and renamed into
 // place only when complete and synced; the old ones stay as NAME.bak.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -90,14 +97,52 @@ class PairRebuild {
   uint32_t prev_deleted_ = 0;
   uint32_t end_ = 0;
   uint32_t kept_ = 0, deleted_ = 0;
-  std::vector<std::vector<uint8_t>> set_aside_;
+  // Blocks to keep at the end of the data file: "FC!DUP" (a key value taken
+  // twice) or "FC!BAD" (damaged or torn), with the record's bytes.
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> set_aside_;
+  std::vector<std::pair<uint32_t, uint32_t>> fill_;  // fill blocks not yet followed by a block
   int io_error_ = 0;
 };
 
 int PairRebuild::Copy(const Block& b) {
+  if (b.kind == BlockKind::kDeleted &&
+      std::all_of(b.bytes, b.bytes + b.length, [](uint8_t c) { return c == isam::kDeletedMark; })) {
+    // Growth fill, never a record: kept only between records (as a deleted
+    // one, so the new file has no hole); the file ends after the last block.
+    fill_.emplace_back(b.pos, b.length);
+    return 0;
+  }
+  for (const auto& [pos, len] : fill_) {
+    std::vector<uint8_t> del(len, isam::kDeletedMark);
+    isam::Put32(del.data() + 1, prev_deleted_);
+    prev_deleted_ = pos;
+    ++deleted_;
+    if (int err = new_dat_->WriteAt(pos, del.data(), del.size()); err != 0) {
+      io_error_ = err;
+      return err;
+    }
+  }
+  fill_.clear();
   std::vector<uint8_t> bytes(b.bytes, b.bytes + b.length);
   bool make_deleted = b.kind == BlockKind::kDeleted;
-  if (b.kind == BlockKind::kActive && keys_open_) {
+  bool bad = b.kind == BlockKind::kDamaged;
+  if (bad) {
+    out_ << pair_.base << ": the " << b.length << " bytes at " << b.pos
+         << " are not a record (a damaged start): set aside, the records after them kept\n";
+  } else if (b.kind == BlockKind::kActive) {
+    if (std::string field = pair_.Unterminated(b.bytes); !field.empty()) {
+      out_ << pair_.base << ": record at " << b.pos << " is torn (its field " << field
+           << " does not end where it should; \"" << Printable(b.bytes, 40)
+           << "\"...): set aside, not kept as a record\n";
+      bad = true;
+    }
+  }
+  if (bad) {
+    set_aside_.push_back({"FC!BAD", bytes});
+    outcome_.lost = true;
+    make_deleted = true;
+  }
+  if (b.kind == BlockKind::kActive && !bad && keys_open_) {
     // A key value already taken: set the record aside.
     std::vector<uint8_t> key;
     for (int k = 0; k < pair_.keys() && !make_deleted; ++k) {
@@ -109,7 +154,7 @@ int PairRebuild::Copy(const Block& b) {
         out_ << pair_.base << ": record at " << b.pos << " has the " << pair_.key_names[k]
              << " value \"" << Printable(key.data(), key.size()) << "\" of the record at " << other
              << ": kept in the data file as a set-aside block, not in the keys\n";
-        set_aside_.push_back(bytes);
+        set_aside_.push_back({"FC!DUP", bytes});
         outcome_.lost = true;
         make_deleted = true;
       } else if (s != isam::kNotFound) {
@@ -128,7 +173,7 @@ int PairRebuild::Copy(const Block& b) {
       }
       ++kept_;
     }
-  } else if (b.kind == BlockKind::kActive) {
+  } else if (b.kind == BlockKind::kActive && !bad) {
     ++kept_;
   }
   if (make_deleted) {
@@ -146,11 +191,11 @@ int PairRebuild::Copy(const Block& b) {
 }
 
 int PairRebuild::WriteSetAside() {
-  for (const std::vector<uint8_t>& rec : set_aside_) {
+  for (const auto& [mark, rec] : set_aside_) {
     std::vector<uint8_t> block(isam::kResourceHeader + 6 + rec.size());
     block[0] = block[1] = isam::kResourceMark;
     isam::Put32(block.data() + 2, static_cast<uint32_t>(block.size()));
-    std::memcpy(block.data() + 6, "FC!DUP", 6);
+    std::memcpy(block.data() + 6, mark, 6);
     std::memcpy(block.data() + 12, rec.data(), rec.size());
     if (int err = new_dat_->WriteAt(end_, block.data(), block.size()); err != 0) return err;
     end_ += static_cast<uint32_t>(block.size());
@@ -199,6 +244,11 @@ Outcome PairRebuild::Run() {
     }
     keys_open_ = true;
   }
+  // The new files get the modes of those they replace.
+  for (const auto& [from, to] : {std::pair{pair_.dat, dat_new}, std::pair{pair_.idx, idx_new}}) {
+    struct stat st;
+    if (!from.empty() && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+  }
   auto abandon = [&](const std::string& why) {
     if (keys_open_) new_keys_.Close(false);
     new_dat_.reset();
@@ -210,7 +260,7 @@ Outcome PairRebuild::Run() {
 
   WalkResult walk;
   int err = WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &walk,
-                         [&](const Block& b) { return Copy(b) == 0; });
+                         [&](const Block& b) { return Copy(b) == 0; }, /*past_logical_end=*/true);
   if (err != 0) return abandon("reading " + Name(pair_.dat) + " failed: " + Errno(err));
   if (!walk.header_usable) {
     std::string why = Name(pair_.dat) + " has no usable header (";
@@ -244,8 +294,10 @@ Outcome PairRebuild::Run() {
            << "up: the program will refuse this file (restore it from temp1)\n";
       outcome_.lost = true;
     } else if (first != pair_.def->rfstfld || last != pair_.def->rlstfld) {
-      out_ << pair_.base << ": the stored file definition names the fields " << first << " to "
-           << last << ", not those of this program: the program will refuse this file\n";
+      out_ << pair_.base << ": the stored file definition names the fields "
+           << Printable(reinterpret_cast<const uint8_t*>(first.data()), first.size()) << " to "
+           << Printable(reinterpret_cast<const uint8_t*>(last.data()), last.size())
+           << ", not those of this program: the program will refuse this file\n";
       outcome_.lost = true;
     }
   }
@@ -345,6 +397,29 @@ int Rebuild(const std::string& dir, std::ostream& out) {
   isam::FileSystem* fs = isam::CurrentFileSystem();
   std::vector<Pair> pairs = SchemaPairs(dir);
   std::string where = dir.empty() ? "." : dir;
+
+  // Only regular files are rebuilt. A name that is a symbolic link is
+  // followed: the file it leads to is rebuilt in its own place (beside it
+  // the new and the old copies), and the link stays as it is.
+  for (Pair& pair : pairs) {
+    for (std::string* path : {&pair.dat, &pair.idx}) {
+      if (path->empty()) continue;
+      if (std::string kind = NotRegular(*path); !kind.empty()) {
+        out << "orvalis-data rebuild: " << *path << " is " << kind
+            << ", not a regular file: move it away, then run rebuild again. Nothing was changed.\n";
+        return 1;
+      }
+      struct stat st;
+      if (::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path->c_str(), nullptr);
+        if (real == nullptr) continue;  // a dangling link: the file is missing
+        out << pair.base << ": " << Name(*path) << " is a symbolic link; the file it leads to, "
+            << real << ", is the one rebuilt\n";
+        *path = real;
+        std::free(real);
+      }
+    }
+  }
 
   // The program's lock on every data file, held to the end.
   std::vector<std::unique_ptr<isam::File>> locked;

@@ -44,7 +44,7 @@ std::string Format(const char* fmt, unsigned long long a, unsigned long long b =
 }  // namespace
 
 int WalkDataFile(isam::File* file, uint32_t reclen, WalkResult* r,
-                 const std::function<bool(const Block&)>& visit) {
+                 const std::function<bool(const Block&)>& visit, bool past_logical_end) {
   *r = WalkResult();
   int err = file->Size(&r->file_size);
   if (err != 0) return err;
@@ -90,6 +90,8 @@ int WalkDataFile(isam::File* file, uint32_t reclen, WalkResult* r,
   else if (uint64_t(h.physical_end) + 1 > r->file_size)
     r->problems.push_back(Format("header: physical end %llu, but the file has only %llu bytes",
                                  h.physical_end, r->file_size));
+  if (past_logical_end && h.physical_end > h.logical_end)
+    end = std::max<uint64_t>(end, std::min<uint64_t>(uint64_t(h.physical_end) + 1, r->file_size));
   r->end = static_cast<uint32_t>(end);
 
   Reader reader(file);
@@ -124,6 +126,29 @@ int WalkDataFile(isam::File* file, uint32_t reclen, WalkResult* r,
       if (err != 0) return err;
       damage = "cannot be read";
     }
+    if (damage != nullptr && pos > h.logical_end) {
+      // Past the logical end a short tail of fill ends the walk quietly.
+      const uint8_t* tail = nullptr;
+      size_t n = static_cast<size_t>(std::min<uint64_t>(left, reclen));
+      if (reader.Get(pos, n, &tail, &err) &&
+          std::all_of(tail, tail + n, [](uint8_t c) { return c == isam::kDeletedMark; }))
+        break;
+      if (err != 0) return err;
+    }
+    if (damage != nullptr && left >= reclen && reader.Get(pos, reclen, &p, &err)) {
+      // One record's worth set aside; the next block starts on the grid.
+      r->problems.push_back(Format("record area: position %llu ", pos) + damage +
+                            Format("; the %llu bytes there are not a record", reclen));
+      b.kind = BlockKind::kDamaged;
+      b.length = reclen;
+      b.bytes = p;
+      ++r->damaged;
+      pos += reclen;
+      r->walked_end = static_cast<uint32_t>(pos);
+      if (visit && !visit(b)) return 0;
+      continue;
+    }
+    if (err != 0) return err;
     if (damage != nullptr) {
       r->area_damaged = true;
       r->problems.push_back(Format("record area: position %llu ", pos) + damage +
@@ -136,6 +161,7 @@ int WalkDataFile(isam::File* file, uint32_t reclen, WalkResult* r,
       case BlockKind::kActive: ++r->active; break;
       case BlockKind::kDeleted: ++r->deleted; break;
       case BlockKind::kResource: ++r->resources; break;
+      case BlockKind::kDamaged: break;
     }
     pos += b.length;
     r->walked_end = static_cast<uint32_t>(pos);

@@ -160,11 +160,21 @@ class PosixFs final : public FileSystem {
       case OpenMode::kReadOnly: flags |= O_RDONLY; break;
       case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
+    // Without waiting: a FIFO or a device under a data file's name must not
+    // hang the program or a tool. Only regular files are opened.
+    flags |= O_NONBLOCK;
     int fd;
     do {
       fd = ::open(path.c_str(), flags, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    if (fd < 0) return errno == ENXIO ? EINVAL : errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return EINVAL;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     out->reset(new PosixFile(fd));
     return 0;
   }

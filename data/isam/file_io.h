@@ -53,6 +53,8 @@ enum class OpenMode {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Opens a regular file only: anything else (a FIFO, a device, a
+  // directory) gives EINVAL, at once.
   virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* out) = 0;
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;

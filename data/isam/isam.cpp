@@ -180,6 +180,17 @@ int Engine::Open(const FileDesc& d, int number, bool lock, int* assigned) {
     }
   }
 
+  // Past the logical end the file holds only 0xFF fill: anything else is a
+  // record the header has lost, which the next add would overwrite.
+  if (h.physical_end > h.logical_end && size > h.logical_end + 1ull) {
+    uint64_t last = std::min<uint64_t>(h.physical_end, size - 1);
+    std::vector<uint8_t> fill(static_cast<size_t>(std::min<uint64_t>(last - h.logical_end, 1u << 16)));
+    if (df->file->ReadAt(h.logical_end + 1ull, fill.data(), fill.size(), &got) || got < fill.size())
+      return fail(number, kReadFailed);
+    for (uint8_t b : fill)
+      if (b != kDeletedMark) return fail(number, kBadHeader);
+  }
+
   if (!d.key_lengths.empty()) {
     df->keys = std::make_unique<KeyFile>();
     st = df->keys->Open(fs, d.key_path, d.key_lengths, false);
@@ -187,6 +198,10 @@ int Engine::Open(const FileDesc& d, int number, bool lock, int* assigned) {
       df->keys.reset();
       return fail(number + 1, st);
     }
+    // Every key holds one entry per active record: a record count that
+    // disagrees is a damaged header (or key file); a rebuild recomputes both.
+    for (int k = 0; k < df->keys->keys(); ++k)
+      if (df->keys->entries(k) != h.count) return fail(number, kBadHeader);
   }
 
   // The header keeps the mode in use, except for a permanent file.

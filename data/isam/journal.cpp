@@ -2,6 +2,7 @@
 #include "data/isam/journal.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -18,6 +19,8 @@ constexpr char kEntryMagic[4] = {'J', 'E', 'N', 'T'};
 constexpr size_t kEntryHead = 18;  // magic, epoch, sequence, length, ranges
 constexpr size_t kRangeHead = 9;
 constexpr uint32_t kMaxEntry = 1u << 24;
+// Room past the checkpoint size for the entry that crosses it.
+constexpr uint64_t kSlack = 4096;
 
 uint32_t FreshEpoch() {
   std::random_device rd;
@@ -33,13 +36,14 @@ std::string JournalPath(const std::string& data_path) {
   return data_path + ".jnl";
 }
 
-int Journal::WriteHead() {
+int Journal::WriteHead(bool sync) {
   uint8_t head[kFirstEntry] = {};
   std::memcpy(head, kMagic, sizeof kMagic);
   Put32(head + 8, epoch_);
   Put32(head + 12, Crc32(head, 12));
   int err = file_->WriteAt(0, head, sizeof head);
   if (err) return WriteStatus(err);
+  if (!sync) return kOk;
   return MaybeSync(file_.get(), SyncPoint::kRecord) ? kSyncFailed : kOk;
 }
 
@@ -60,7 +64,19 @@ int Journal::Begin(FileSystem* fs, const std::string& path) {
   epoch_ = FreshEpoch();
   seq_ = 0;
   end_ = kFirstEntry;
-  int st = WriteHead();
+  int st = WriteHead(/*sync=*/false);
+  if (!st) {
+    // The space of a whole round, written now: appends then overwrite
+    // blocks the file already has, and their syncs need not record a new
+    // file size each time.
+    const uint64_t want = kFirstEntry + CheckpointBytes() + kSlack;
+    std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(want - kFirstEntry, 1u << 20)), 0);
+    for (uint64_t at = kFirstEntry; at < want && !st; at += zeros.size()) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(zeros.size(), want - at));
+      if (int err = file_->WriteAt(at, zeros.data(), n)) st = WriteStatus(err);
+    }
+  }
+  if (!st && MaybeSync(file_.get(), SyncPoint::kRecord)) st = kSyncFailed;
   if (!st && MaybeSyncDir(fs, path)) st = kSyncFailed;
   if (st) Close(true);
   return st;
@@ -107,7 +123,7 @@ int Journal::Restart() {
   ++epoch_;
   seq_ = 0;
   end_ = kFirstEntry;
-  return WriteHead();
+  return WriteHead(/*sync=*/true);
 }
 
 void Journal::Close(bool remove) {

@@ -58,7 +58,8 @@ class Journal {
   Journal& operator=(const Journal&) = delete;
 
   bool open() const { return file_ != nullptr; }
-  // Creates the journal anew (a stale one of an earlier run is removed) and
+  // Creates the journal anew (a stale one of an earlier run is removed),
+  // with the space of one round between checkpoints written as zeros, and
   // makes it and its name durable. Returns 0 or a status.
   int Begin(FileSystem* fs, const std::string& path);
   // Appends one change and syncs it: 0 when it is durable. On failure the
@@ -75,7 +76,7 @@ class Journal {
   static constexpr uint32_t kFirstEntry = 512;
 
  private:
-  int WriteHead();
+  int WriteHead(bool sync);
 
   FileSystem* fs_ = nullptr;
   std::string path_;

@@ -7,7 +7,7 @@ namespace isam {
 namespace {
 bool g_syncing = true;
 SyncPoint g_skipped = SyncPoint::kNone;
-constexpr uint64_t kDefaultCheckpointBytes = 4u << 20;
+constexpr uint64_t kDefaultCheckpointBytes = 1u << 20;
 uint64_t g_checkpoint_bytes = kDefaultCheckpointBytes;
 uint64_t g_syncs = 0;
 }  // namespace

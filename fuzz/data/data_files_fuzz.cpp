@@ -44,12 +44,13 @@ class MemFile : public isam::File {
   MemFile(std::shared_ptr<Bytes> b, bool view) : b_(std::move(b)), view_(view) {}
   int ReadAt(uint64_t off, void* buf, size_t n, size_t* got) override {
     *got = 0;
-    if (off >= b_->size()) return 0;
+    if (n == 0 || off >= b_->size()) return 0;  // a read of nothing may come with no buffer
     *got = std::min<size_t>(n, b_->size() - off);
     std::memcpy(buf, b_->data() + off, *got);
     return 0;
   }
   int WriteAt(uint64_t off, const void* buf, size_t n) override {
+    if (n == 0) return 0;
     if (off + n > (64u << 20)) return ENOSPC;  // a bounded disk
     if (b_->size() < off + n) b_->resize(off + n);
     std::memcpy(b_->data() + off, buf, n);

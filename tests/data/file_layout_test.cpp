@@ -281,7 +281,7 @@ TEST_F(DataLayout, CheckFindsAKeyPointingAtADeletedRecordAndAMissingEntry) {
   uint32_t a = U32(f, 8) - 2 * 415 + 1;
   PatchFile("kdb001.dat", a, {0xFF, 0, 0, 0, 0});
   PatchFile("kdb001.dat", 4, {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), 0, 0});
-  PatchFile("kdb001.dat", 24, {1, 0, 0, 0});
+  // The record count is left at 2, as the key file says: the open takes it.
   std::vector<isam::Problem> problems = DT_CheckStore(".");
   ASSERT_FALSE(problems.empty());
   bool found = false;

@@ -143,6 +143,10 @@ TEST_P(DataRefused, StartupEndsWithTheStatusAndLeavesTheDataFile) {
   }
 }
 
+const std::string kOtherLayout =
+    "kdb001.dat was written under another record layout: put a backup back with \"orvalis-data "
+    "restore\" (\"orvalis-data backups\" lists them), or move it away.\n";
+
 std::vector<uint8_t> U16Bytes(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 std::string IfilsMessage(int st) {
   char buf[80];
@@ -165,41 +169,66 @@ INSTANTIATE_TEST_SUITE_P(
     Damage, DataRefused,
     ::testing::Values(
         Refusal{"key file of kdb003 deleted: 19, the data file untouched",
-                [] { std::remove("kdb003.idx"); }, 1, IfilsMessage(19)},
+                [] { std::remove("kdb003.idx"); }, 1,
+                IfilsMessage(19) + "kdb003.idx, the key file of kdb003.dat, is missing: run \"orvalis-data rebuild\" in this directory, then start again.\n"},
         Refusal{"data file of kdb003 deleted, key file kept: 19, no data file left",
                 [] {
                   std::remove("kdb003.dat");
                   ASSERT_TRUE(Exists("kdb003.idx"));
                 },
-                1, IfilsMessage(19)},
+                1,
+                IfilsMessage(19) + "kdb003.dat is missing but its key file kdb003.idx is there: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"format version 130", [] { PatchFile("kdb004.dat", 40, U16Bytes(130)); }, 1,
-                IfilsMessage(43)},
+                IfilsMessage(43) + "kdb004.dat is not a data file of this program, or its header is damaged: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"record length in the header differs from the definition",
-                [] { PatchFile("kdb005.dat", 44, U16Bytes(272)); }, 1, IfilsMessage(608)},
+                [] { PatchFile("kdb005.dat", 44, U16Bytes(272)); }, 1,
+                IfilsMessage(608) + "kdb005.dat is not a data file of this program, or its header is damaged: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"not a data file (file type 1)", [] { PatchFile("kdb005.dat", 64, U16Bytes(1)); }, 1,
-                IfilsMessage(608)},
+                IfilsMessage(608) + "kdb005.dat is not a data file of this program, or its header is damaged: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"key node size 1024", [] { PatchFile("kdb001.idx", 42, U16Bytes(1024)); }, 1,
-                IfilsMessage(608)},
+                IfilsMessage(608) + "kdb001.idx is not a data file of this program, or its header is damaged: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"key length in the key file differs",
-                [] { PatchFile("kdb003.idx", 128 + 66, U16Bytes(48)); }, 1, IfilsMessage(608)},
+                [] { PatchFile("kdb003.idx", 128 + 66, U16Bytes(48)); }, 1,
+                IfilsMessage(608) + "kdb003.idx is not a data file of this program, or its header is damaged: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"data file truncated inside its header",
-                [] { truncate("kdb001.dat", 100); }, 1, IfilsMessage(605)},
+                [] { truncate("kdb001.dat", 100); }, 1,
+                IfilsMessage(605) + "kdb001.dat is shorter than its header says: run \"orvalis-data rebuild\" in this directory (it keeps every whole record), then start again.\n"},
         Refusal{"data file shorter than its logical end",
-                [] { truncate("kdb001.dat", 1000); }, 1, IfilsMessage(605)},
+                [] { truncate("kdb001.dat", 1000); }, 1,
+                IfilsMessage(605) + "kdb001.dat is shorter than its header says: run \"orvalis-data rebuild\" in this directory (it keeps every whole record), then start again.\n"},
         Refusal{"deleted chain points outside the record area",
-                [] { PatchFile("kdb001.dat", 4, {0x10, 0, 0, 0x7F}); }, 1, IfilsMessage(606)},
+                [] { PatchFile("kdb001.dat", 4, {0x10, 0, 0, 0x7F}); }, 1,
+                IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run \"orvalis-data rebuild\" in this directory, then start again.\n"},
+        Refusal{"record count of the header below the records the keys hold",
+                [] { PatchFile("kdb001.dat", 24, {4, 0, 0, 0}); }, 1,
+                IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run "
+                                    "\"orvalis-data rebuild\" in this directory, then start again.\n"},
+        Refusal{"logical end moved back over the last record",
+                [] {
+                  std::vector<uint8_t> f = ReadFile("kdb001.dat");
+                  uint32_t end = static_cast<uint32_t>(f[8] | f[9] << 8 | f[10] << 16) - 415;
+                  PatchFile("kdb001.dat", 8, {static_cast<uint8_t>(end), static_cast<uint8_t>(end >> 8),
+                                              static_cast<uint8_t>(end >> 16), 0});
+                  PatchFile("kdb001.dat", 24, {4, 0, 0, 0});
+                },
+                1,
+                IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run "
+                                    "\"orvalis-data rebuild\" in this directory, then start again.\n"},
         Refusal{"key root points outside the key file",
-                [] { PatchFile("kdb001.idx", 72, {0, 0x20, 0, 0}); }, 1, IfilsMessage(606)},
-        Refusal{"empty key file", [] { truncate("kdb005.idx", 0); }, 1, IfilsMessage(605)},
+                [] { PatchFile("kdb001.idx", 72, {0, 0x20, 0, 0}); }, 1,
+                IfilsMessage(606) + "kdb001.idx is damaged: \"orvalis-data check\" shows where; run \"orvalis-data rebuild\" in this directory, then start again.\n"},
+        Refusal{"empty key file", [] { truncate("kdb005.idx", 0); }, 1,
+                IfilsMessage(605) + "kdb005.idx is damaged (shorter than its header says): run \"orvalis-data rebuild\" in this directory, then start again.\n"},
         Refusal{"garbage data file",
                 [] { WriteFile("kdb006.dat", std::vector<uint8_t>(300, 0x5A)); }, 1,
-                IfilsMessage(43)},
+                IfilsMessage(43) + "kdb006.dat is not a data file of this program, or its header is damaged: put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).\n"},
         Refusal{"stored first field unknown: 0x6802 after the open",
                 [] { PatchStoredName("kdb001.dat", 415, "last", "lost"); }, 252,
-                "Record buffer alignment error = 6802\n\n"},
+                "Record buffer alignment error = 6802\n\n" + kOtherLayout},
         Refusal{"stored last field gives another length: 0x6803",
                 [] { PatchStoredName("kdb001.dat", 415, "comment", "country"); }, 252,
-                "\nDT_ALIGN: File 1 rcd len=415 Calc Len=230Record buffer alignment error = 6803\n\n"}),
+                "\nDT_ALIGN: File 1 rcd len=415 Calc Len=230Record buffer alignment error = 6803\n\n" +
+                    kOtherLayout}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DataOpenClose, KeyFileDeletedLeavesNoNewKeyFileAndDataFileWithoutKeysLeavesNone) {
@@ -251,7 +280,8 @@ TEST_F(DataOpenClose, FileThatCannotBeCreatedGives17AndNoHalfPair) {
     std::exit(0);
   });
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, IfilsMessage(17));
+  EXPECT_EQ(r.out, IfilsMessage(17) +
+                       "kdb005.idx cannot be created in this directory: check that the disk has room.\n");
   EXPECT_TRUE(Exists("kdb004.dat"));
   EXPECT_FALSE(Exists("kdb005.dat"));
   EXPECT_FALSE(Exists("kdb005.idx"));

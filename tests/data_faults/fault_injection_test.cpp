@@ -184,6 +184,9 @@ TEST_F(FaultTest, FullDiskAtEveryFillLevel) {
   Workload w(kSeed);
   Model m;
   auto start = Prepared(&w, &m);
+  // A small journal, so that the disk fills up during changes and
+  // checkpoints, not only when the journal takes its space.
+  isam::SetCheckpointBytes(1500);
   int64_t used = 0;
   for (const auto& [name, bytes] : start) used += static_cast<int64_t>(bytes.size());
   int hits = 0;

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "app/backup.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
+#include "data/isam/status.h"
 #include "data/isam/format.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -256,24 +260,90 @@ TEST_F(ToolTest, RebuildKeepsARecordThatCollidesOnAKeyAndSaysSo) {
   EXPECT_NE(text.find(street, at), std::string::npos) << street << "\n" << text;
 }
 
-TEST_F(ToolTest, RebuildOfADamagedRecordAreaKeepsWhatComesBeforeAndSaysWhatIsLost) {
+// Damage to the address book's data file, then check and rebuild: check
+// names the damage, rebuild loses the damaged records and no others, says
+// what became of them, and the program starts on the result.
+struct DamageCase {
+  const char* name;
+  // Damages the file's bytes, given its active records' positions; returns
+  // the positions of the records it spoiled or cut off.
+  std::function<std::vector<uint32_t>(const std::vector<uint32_t>& active, Bytes* dat)> damage;
+  const char* check_says;
+  const char* rebuild_says;
+};
+
+void Put32At(Bytes* dat, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*dat)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32At(const Bytes& dat, size_t at) {
+  return dat[at] | dat[at + 1] << 8 | dat[at + 2] << 16 | static_cast<uint32_t>(dat[at + 3]) << 24;
+}
+
+const DamageCase kDamageCases[] = {
+    {"BadRecordStart",
+     [](const std::vector<uint32_t>& a, Bytes* dat) {
+       (*dat)[a[a.size() / 2]] = 0xFE;  // neither a record nor a resource block
+       return std::vector<uint32_t>{a[a.size() / 2]};
+     },
+     "record begins with 0xFE", "are not a record (a damaged start)"},
+    {"FillBytesTail",  // an add at the end whose second sector never landed
+     [](const std::vector<uint32_t>& a, Bytes* dat) {
+       std::fill(dat->begin() + a.back() + 300, dat->begin() + a.back() + 415, 0xFF);
+       return std::vector<uint32_t>{a.back()};
+     },
+     "is torn: its field comment does not end in its NUL", "is torn"},
+    {"TruncatedInsideARecord",
+     [](const std::vector<uint32_t>& a, Bytes* dat) {
+       dat->resize(a[a.size() / 2] + 100);
+       return std::vector<uint32_t>(a.begin() + static_cast<long>(a.size() / 2), a.end());
+     },
+     "shorter than its logical end", "could not recover"},
+    {"LogicalEndSetBackOverTheLastRecord",
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       Put32At(dat, 8, Get32At(*dat, 8) - 415);
+       Put32At(dat, 24, Get32At(*dat, 24) - 1);
+       return std::vector<uint32_t>{};
+     },
+     "not an active record", "rebuilt"},
+    {"RecordCountWrong",
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       Put32At(dat, 24, 3);
+       return std::vector<uint32_t>{};
+     },
+     "record count", "rebuilt"},
+};
+
+class ToolDamage : public ToolTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ToolDamage, RebuildLosesOnlyTheDamagedRecords) {
   MakeStore(60);
   std::vector<uint32_t> active = Blocks("kdb001.dat", 415, datatool::BlockKind::kActive);
-  ASSERT_GE(active.size(), 4u);
+  ASSERT_GE(active.size(), 6u);
+  std::map<uint32_t, Bytes> before;
+  {
+    Bytes dat = ReadFile("kdb001.dat");
+    for (uint32_t p : active) before[p] = Bytes(dat.begin() + p, dat.begin() + p + 415);
+  }
   Bytes dat = ReadFile("kdb001.dat");
-  uint32_t cut = active[active.size() / 2];
-  dat[cut] = 0xFE;  // neither a record nor a resource block: the walk cannot go on
+  std::vector<uint32_t> spoiled = GetParam().damage(active, &dat);
   WriteFile("kdb001.dat", dat);
   std::string out;
-  EXPECT_EQ(Rebuild(&out), 1) << out;
-  EXPECT_NE(out.find("could not recover"), std::string::npos) << out;
+  EXPECT_EQ(Check(&out), 1) << out;
+  EXPECT_NE(out.find(GetParam().check_says), std::string::npos) << out;
+  Rebuild(&out);
+  EXPECT_NE(out.find(GetParam().rebuild_says), std::string::npos) << out;
+  EXPECT_EQ(out.find("never completed"), std::string::npos) << out;
   EXPECT_EQ(Check(&out), 0) << out;
-  auto recs = RecordsIn(".")[DB_ADDRESS];
-  size_t before_cut = 0;
-  for (uint32_t p : active) before_cut += p < cut;
-  EXPECT_EQ(recs.size(), before_cut);
   EXPECT_EQ(OpenStore(), 0);
+  DataStore_ResetForTests();
+  std::multiset<Bytes> want;
+  for (const auto& [pos, rec] : before)
+    if (std::find(spoiled.begin(), spoiled.end(), pos) == spoiled.end()) want.insert(rec);
+  EXPECT_EQ(RecordsIn(".")[DB_ADDRESS], want);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolDamage, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, RebuildAndRestoreRefuseWhileTheProgramHoldsTheLock) {
   MakeStore(20);
@@ -364,6 +434,50 @@ const LossCase kLossCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Tool, ToolRestore, ::testing::ValuesIn(kLossCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Anything but a regular file under a data file's name is refused at once
+// by the program and every command; nothing waits on a FIFO.
+TEST_F(ToolTest, FifoInPlaceOfADataFileIsRefusedWithoutWaiting) {
+  MakeStore(10);
+  ASSERT_EQ(unlink("kdb003.dat"), 0);
+  ASSERT_EQ(mkfifo("kdb003.dat", 0600), 0);
+  std::string out;
+  EXPECT_EQ(Check(&out), 1);
+  EXPECT_NE(out.find("kdb003.dat: is a FIFO, not a regular file"), std::string::npos) << out;
+  std::ostringstream dump;
+  EXPECT_EQ(datatool::Dump(".", "schedule", dump), 1);
+  EXPECT_NE(dump.str().find("kdb003.dat is a FIFO"), std::string::npos) << dump.str();
+  EXPECT_EQ(Rebuild(&out), 1);
+  EXPECT_NE(out.find("is a FIFO, not a regular file"), std::string::npos) << out;
+  EXPECT_EQ(OpenStore(), isam::kOpenFailed);
+  DataStore_ResetForTests();
+}
+
+// A data file reached through a symbolic link is rebuilt where it lies,
+// keeping its mode; the link stays a link.
+TEST_F(ToolTest, RebuildThroughASymbolicLinkRebuildsTheFileItLeadsTo) {
+  MakeStore(30);
+  auto before = RecordsIn(".");
+  ASSERT_EQ(mkdir("elsewhere", 0700), 0);
+  ASSERT_EQ(rename("kdb001.dat", "elsewhere/address.dat"), 0);
+  ASSERT_EQ(symlink("elsewhere/address.dat", "kdb001.dat"), 0);
+  ASSERT_EQ(chmod("elsewhere/address.dat", 0640), 0);
+  Bytes dat = ReadFile("elsewhere/address.dat");
+  dat[56] = 0xFF;  // left marked, as after a crash
+  WriteFile("elsewhere/address.dat", dat);
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 0) << out;
+  EXPECT_NE(out.find("is a symbolic link"), std::string::npos) << out;
+  struct stat st;
+  ASSERT_EQ(lstat("kdb001.dat", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat("elsewhere/address.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(Exists("elsewhere/address.dat.bak"));
+  EXPECT_FALSE(Exists("kdb001.dat.bak"));
+  EXPECT_EQ(RecordsIn("."), before);
+  EXPECT_EQ(Check(&out), 0) << out;
+}
 
 TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   ASSERT_EQ(OpenStore(), 0);
