@@ -141,12 +141,14 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
     if (is_idx && !idx_exists) continue;
     bool mark = p.offset == 56 && p.what.rfind("update mark set", 0) == 0;
     // While the program runs, the marks are set and the key file headers
-    // (entry counts, ends) are brought up to date only at its clean end.
-    bool running_header = result.in_use && is_idx && p.offset < isam::kKeyHeaderArea;
+    // (roots, entry counts, ends) are brought up to date only at its clean
+    // end: a key file it has changed cannot be judged from its headers, so
+    // nothing found in it counts until the program ends.
+    bool running_header = result.in_use && is_idx && (result.key_mark || p.offset < isam::kKeyHeaderArea);
     if ((mark && result.in_use) || running_header) {
       if (!noted_in_use)
         result.notes.push_back(Name(pair.dat) + ": in use by a running program (update mark set; " +
-                               "key file headers are written at its clean end)");
+                               "its key file is checked once the program has ended)");
       noted_in_use = true;
       continue;
     }

@@ -119,15 +119,15 @@ TEST_F(ToolTest, CheckPassesOnASoundStoreAndBesideARunningProgram) {
   EXPECT_EQ(Check(&out), 0) << out;
   EXPECT_NE(out.find("all well"), std::string::npos) << out;
 
-  // The program runs and has changed a file: its mark is set, it holds the lock.
+  // The program runs and has changed a file: its mark is set, it holds the
+  // lock, and its key trees have grown past the ends their headers give.
   ASSERT_EQ(OpenStore(), 0);
   Workload w(99);
-  Change c = w.Next(model_);
-  c.kind = Change::kAdd;
-  c.record.assign(sizeof(UC0), ' ');
-  std::memcpy(c.record.data(), "Zed", 3);
-  c.file = DB_ADDRESS;
-  ASSERT_EQ(Perform(c), 0);
+  for (int i = 0; i < 80; ++i) {
+    Change c = w.Next(model_);
+    ASSERT_EQ(Perform(c), 0) << c.Describe();
+    model_.Apply(c);
+  }
   EXPECT_EQ(Check(&out), 0) << out;
   EXPECT_NE(out.find("in use by a running program"), std::string::npos) << out;
   // Without the program the same mark is a problem.
