@@ -491,14 +491,20 @@ TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   };
   add("Smith", "Anna", "Tab\there");
   add("Jones", "Bob", "Oslo");
+  add("M\xFCller", "Eve", "Esc\x1b[2J\x9b");  // Latin-1, and control bytes
   ASSERT_EQ(CLISAM(), 0);
   DataStore_ResetForTests();
+  const std::string head =
+      "last\tfirst\tstreet1\tstreet2\tcity\tstate\tzip\tcountry\ttelephone\tbirthdate\tcomment\n"
+      "Jones\tBob\t\t\tOslo\t\t\t\t\tmm-dd-yy\t\n";
+  const std::string tail = "\tEve\t\t\tEsc\\x1b[2J\\x9b\t\t\t\t\tmm-dd-yy\t\n"
+                           "Smith\tAnna\t\t\tTab\\there\t\t\t\t\tmm-dd-yy\t\n";
   std::ostringstream s;
   EXPECT_EQ(datatool::Dump(".", "address", s), 0);
-  EXPECT_EQ(s.str(),
-            "last\tfirst\tstreet1\tstreet2\tcity\tstate\tzip\tcountry\ttelephone\tbirthdate\tcomment\n"
-            "Jones\tBob\t\t\tOslo\t\t\t\t\tmm-dd-yy\t\n"
-            "Smith\tAnna\t\t\tTab\\there\t\t\t\t\tmm-dd-yy\t\n");
+  EXPECT_EQ(s.str(), head + "M\xFCller" + tail);
+  std::ostringstream u;
+  EXPECT_EQ(datatool::Dump(".", "address", u, /*utf8=*/true), 0);
+  EXPECT_EQ(u.str(), head + "M\xC3\xBCller" + tail);
   std::ostringstream all;
   EXPECT_EQ(datatool::Dump(".", "", all), 0);
   for (const char* heading : {"# address (kdb001)\n", "# schedule (kdb003)\n", "# clients (kdb004)\n",
