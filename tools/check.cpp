@@ -27,6 +27,7 @@
 #include "tools/checks.h"
 #include "tools/data_tool.h"
 #include "tools/pairs.h"
+#include "tools/progress.h"
 #include "tools/walk.h"
 
 namespace datatool {
@@ -90,7 +91,8 @@ bool HeldByAnother(const std::string& path) {
   return held;
 }
 
-PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here) {
+PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here,
+                    Progress* progress) {
   PairCheck result;
   isam::FileSystem* fs = isam::CurrentFileSystem();
   bool dat_exists = fs->Exists(pair.dat) == 0;
@@ -186,8 +188,10 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
       });
       // Records the program cannot have written whole: torn or fill bytes.
       WalkResult records;
+      uint64_t seen = 0;
       WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &records, [&](const Block& b) {
         if (b.kind != BlockKind::kActive) return true;
+        if (progress) progress->Count(Name(pair.dat), ++seen, walk.header.count);
         if (std::string field = pair.Unterminated(b.bytes); !field.empty())
           dat_report.Add(Fmt("offset %u: record \"", b.pos) + Printable(b.bytes, 40) +
                          "\" is torn: its field " + field +
@@ -210,12 +214,14 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
   return result;
 }
 
-int Check(const std::string& dir, std::ostream& out) {
+int Check(const std::string& dir, std::ostream& out, bool terminal) {
   std::vector<std::string> lines, notes;
   int problems = 0, files = 0;
   uint64_t records = 0;
+  Progress progress(out, terminal);
   for (const Pair& pair : SchemaPairs(dir)) {
-    PairCheck c = CheckPair(pair, &lines);
+    PairCheck c = CheckPair(pair, &lines, false, &progress);
+    progress.Done();
     problems += c.problems;
     if (!c.dat_missing) {
       ++files;

@@ -123,9 +123,10 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     err << "orvalis-data: " << dir << ": no such directory\n";
     return 1;
   }
-  if (cmd == "check") return Check(dir, out);
-  if (cmd == "rebuild") return Rebuild(dir, out);
-  if (cmd == "restore") return Restore(dir, generation, out, &out == &std::cout && isatty(STDOUT_FILENO));
+  const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+  if (cmd == "check") return Check(dir, out, terminal);
+  if (cmd == "rebuild") return Rebuild(dir, out, terminal);
+  if (cmd == "restore") return Restore(dir, generation, out, terminal);
   if (cmd == "backups") return Backups(dir, out);
   return Dump(dir, family, out, LocaleIsUtf8());
 }

@@ -32,6 +32,7 @@
 #include "tests/data_faults/store_model.h"
 #include "tools/data_tool.h"
 #include "tools/pairs.h"
+#include "tools/progress.h"
 #include "tools/walk.h"
 
 namespace faults {
@@ -510,6 +511,31 @@ TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   for (const char* heading : {"# address (kdb001)\n", "# schedule (kdb003)\n", "# clients (kdb004)\n",
                               "# comments (kdb005)\n"})
     EXPECT_NE(all.str().find(heading), std::string::npos) << heading;
+}
+
+// A file of many records counts up on one line on a terminal, wiped when
+// done; a small file, or output that is no terminal, shows nothing.
+TEST(ToolProgress, CountsUpInPlaceOnlyOnATerminalForManyRecords) {
+  struct {
+    bool terminal;
+    uint64_t total;
+    const char* shows;
+  } cases[] = {
+      {true, 6000, "\rkdb001.dat: 1 of 6000 records\rkdb001.dat: 1000 of 6000 records"
+                   "\rkdb001.dat: 2000 of 6000 records\rkdb001.dat: 3000 of 6000 records"
+                   "\rkdb001.dat: 4000 of 6000 records\rkdb001.dat: 5000 of 6000 records"
+                   "\rkdb001.dat: 6000 of 6000 records\r\033[K"},
+      {true, 4999, ""},
+      {false, 6000, ""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    {
+      datatool::Progress p(out, c.terminal);
+      for (uint64_t n = 1; n <= c.total; ++n) p.Count("kdb001.dat", n, c.total);
+    }
+    EXPECT_EQ(out.str(), c.shows) << c.terminal << " " << c.total;
+  }
 }
 
 struct CommandCase {
