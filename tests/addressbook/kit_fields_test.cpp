@@ -31,7 +31,9 @@ TEST(KitFields, HalfOfDayIsTakenOnlyInOneCaseAndStoredLowerCase) {
     char out[3] = "zz";
     const bool taken = KIT_AmPm(c.typed, out);
     EXPECT_EQ(taken, c.stored != nullptr) << c.typed;
-    if (c.stored != nullptr) EXPECT_STREQ(out, c.stored) << c.typed;
+    if (c.stored != nullptr) {
+      EXPECT_STREQ(out, c.stored) << c.typed;
+    }
   }
 }
 

@@ -153,7 +153,9 @@ TEST_P(ViewReadsAfterFailure, ShowTheStoreWithoutTheFailedChange) {
   }
   // Some failures hit the data file and were undone in place, which is what
   // a stale cache would get wrong.
-  if (!GetParam().persistent) EXPECT_GT(undone, 0);
+  if (!GetParam().persistent) {
+    EXPECT_GT(undone, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ViewReadsAfterFailure,

@@ -126,7 +126,9 @@ TEST_F(ScheduleList, PagesOfTwentyWithinTheSet) {
     });
     SearchFields("03", "", "", "", "", "", "");
     Press(dpschesear, SS_LIST);
-    if (n == 21) EXPECT_EQ(second, Strings{L("03-21-92", "am0900", "Call", "Smith")});
+    if (n == 21) {
+      EXPECT_EQ(second, Strings{L("03-21-92", "am0900", "Call", "Smith")});
+    }
   }
   TearDown();
   SetUp();

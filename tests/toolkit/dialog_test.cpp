@@ -364,7 +364,9 @@ TEST_F(Toolkit, PixelsBecomeCellsByOneRuleEveryWay) {
       DLG_GetItemCopy(w, item, IA_RECT_CELLS, sizeof r, &r);
     EXPECT_EQ(r.left, c.col) << c.way;
     EXPECT_EQ(r.top, c.row) << c.way;
-    if (c.width) EXPECT_EQ(r.right - r.left, c.width) << c.way;
+    if (c.width) {
+      EXPECT_EQ(r.right - r.left, c.width) << c.way;
+    }
     DLG_Dispose(w);
   }
 }
