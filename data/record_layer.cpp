@@ -142,24 +142,28 @@ void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   std::memcpy(out, rec, static_cast<size_t>(fs.reclen));
   for (const Field& f : fs.fields) {
     // Back over the blanks and NULs eight bytes at a time: a byte is one of
-    // them when it has no bit but 0x20; the highest byte with another bit
-    // ends the text. Reading the source, not the fresh copy, keeps the
-    // loads clear of the stores just made.
+    // them when it has no bit but 0x20, and the highest byte with another
+    // bit ends the text. The source is read, not the fresh copy, so the
+    // loads stay clear of the stores just made.
     const uint8_t* p = rec + f.offset;
+    uint8_t* q = out + f.offset;
+    q[f.width - 1] = 0;  // never trust the disk to end a field
     int j = f.width - 2;
     for (; j >= 7; j -= 8) {
       uint64_t w;
       std::memcpy(&w, p + j - 7, 8);
       uint64_t text = w & 0xDFDFDFDFDFDFDFDFull;
       if (text) {
-        j = j - 7 + (63 - std::countl_zero(text)) / 8;
+        int top = (63 - std::countl_zero(text)) / 8;  // the last byte of text in w
+        if (top < 7) w &= (uint64_t{1} << (8 * (top + 1))) - 1;
+        std::memcpy(q + j - 7, &w, 8);
         break;
       }
+      w = 0;
+      std::memcpy(q + j - 7, &w, 8);
     }
     if (j < 7)
-      while (j >= 0 && (p[j] == ' ' || p[j] == 0)) --j;
-    // Bytes j+1 .. width-1 of the field become NULs (the last never trusted).
-    std::memset(out + f.offset + j + 1, 0, static_cast<size_t>(f.width - 1 - j));
+      for (; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
   }
 }
 
