@@ -5,7 +5,7 @@
 set -eu
 
 required=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libcups2-dev
-          libhowardhinnant-date-dev tzdata)
+          libhowardhinnant-date-dev tzdata libical-dev)
 optional=(tmux clang libclang-rt-14-dev liblmdb-dev cups cups-client)
 
 missing() {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/interop/export.h"
 #include "tools/pairs.h"
 
 namespace datatool {
@@ -44,6 +45,18 @@ const char* HelpText() {
          "                   The records as tab-separated text: a line of field names,\n"
          "                   then one record per line in key order (all four when no\n"
          "                   kind is given, each after a \"# kind\" line).\n"
+         "  export [DIR] vcard|ical|csv [KIND] [-o FILE] [--vcard3] [--tz ZONE]\n"
+         "                   Write the records for other programs, in UTF-8, to FILE\n"
+         "                   (written whole, then put in place) or standard output.\n"
+         "                   vcard: a vCard 4.0 card (3.0 with --vcard3) per address-book\n"
+         "                   entry and per client contact person (KIND address or\n"
+         "                   clients; both when left out). ical: an iCalendar file of\n"
+         "                   the schedule (events, to-dos, birthdays as yearly all-day\n"
+         "                   events) and the comments as journal entries (KIND schedule\n"
+         "                   or comments; both when left out); times in the zone ZONE,\n"
+         "                   the local one by default. csv: one kind (KIND needed), a\n"
+         "                   header row of the field names, then every field of every\n"
+         "                   record. Works beside a running program.\n"
          "  --help           This text.\n"
          "\n"
          "Exit status: 0 all well, 1 problems found or the command failed, 2 usage error.\n";
@@ -70,6 +83,65 @@ bool LocaleIsUtf8() {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const char* const kFormats[] = {"vcard", "ical", "csv"};
+
+bool IsFormat(const std::string& s) {
+  return std::find(std::begin(kFormats), std::end(kFormats), s) != std::end(kFormats);
+}
+
+// The kinds of record a format takes.
+bool FormatTakes(const std::string& format, const std::string& kind) {
+  if (format == "vcard") return kind == "address" || kind == "clients";
+  if (format == "ical") return kind == "schedule" || kind == "comments";
+  return IsFamily(kind);
+}
+
+int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ExportRequest req;
+  std::string dir = ".";
+  bool tz_given = false;
+  std::vector<std::string> words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--tz") {
+      if (i + 1 >= args.size()) return Usage(err, a + " needs a value");
+      (a == "-o" ? req.output : req.tzid) = args[++i];
+      tz_given |= a == "--tz";
+    } else if (a == "--vcard3") {
+      req.vcard3 = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage(err, "unknown option '" + a + "'");
+    } else {
+      words.push_back(a);
+    }
+  }
+  // [DIR] FORMAT [KIND]: the format word splits the directory from the kind.
+  size_t f = 0;
+  while (f < words.size() && !IsFormat(words[f])) ++f;
+  if (f == words.size()) return Usage(err, "export needs a format: vcard, ical or csv");
+  if (f > 1 || words.size() > f + 2) return Usage(err, "export takes a directory, a format and a kind");
+  if (f == 1) dir = words[0];
+  req.format = words[f];
+  if (words.size() == f + 2) req.kind = words[f + 1];
+  if (!req.kind.empty() && !FormatTakes(req.format, req.kind))
+    return Usage(err, "'" + req.kind + "' is not a kind that " + req.format + " takes (" +
+                          (req.format == "vcard" ? "address or clients"
+                           : req.format == "ical" ? "schedule or comments"
+                                                  : "address, schedule, clients or comments") +
+                          ")");
+  if (req.format == "csv" && req.kind.empty())
+    return Usage(err, "csv writes one kind: address, schedule, clients or comments");
+  if (req.vcard3 && req.format != "vcard") return Usage(err, "--vcard3 is for vcard");
+  if (!tz_given) req.tzid = LocalZoneName();
+  else if (!req.tzid.empty() && !interop::ZoneKnown(req.tzid))
+    return Usage(err, "unknown time zone '" + req.tzid + "' (a name such as Europe/Berlin)");
+  if (!IsDirectory(dir)) {
+    err << "orvalis-data: " << dir << ": no such directory\n";
+    return 1;
+  }
+  return Export(dir, req, out, err);
 }
 
 }  // namespace
@@ -116,6 +188,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     } else if (args.size() == 1) {
       (IsFamily(args[0]) ? family : dir) = args[0];
     }
+  } else if (cmd == "export") {
+    return ExportCommand(args, out, err);
   } else {
     return Usage(err, "unknown command '" + cmd + "'");
   }

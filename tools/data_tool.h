@@ -8,6 +8,8 @@
 //   backups [DIR]  list the backup generations with dates and record counts
 //   dump [DIR] [address|schedule|clients|comments]
 //                  the records as tab-separated text
+//   export [DIR] vcard|ical|csv [KIND] [-o FILE] [--vcard3] [--tz ZONE]
+//                  the records as vCard, iCalendar or CSV
 // Each command writes its report to `out`, returns the exit status: 0 all
 // well, 1 problems found or the command failed, 2 a usage error.
 #pragma once
@@ -26,6 +28,19 @@ int Dump(const std::string& dir, const std::string& family, std::ostream& out, b
 // `generation` -1: the newest. `terminal`: show progress lines on `out`.
 int Restore(const std::string& dir, int generation, std::ostream& out, bool terminal = false);
 int Backups(const std::string& dir, std::ostream& out);
+
+struct ExportRequest {
+  std::string format;  // "vcard", "ical" or "csv"
+  std::string kind;    // a family; "" for every kind the format takes
+  std::string output;  // a file; "" for `out`
+  bool vcard3 = false;
+  std::string tzid;    // the zone of timed calendar entries; "" floating
+};
+// Writes the records to `out` or to the request's file; problems to `err`.
+int Export(const std::string& dir, const ExportRequest& req, std::ostream& out, std::ostream& err);
+// The IANA name of the local time zone (TZ, else /etc/localtime); "" when
+// it has none.
+std::string LocalZoneName();
 
 // The command line: argv[1] the command.
 int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -49,48 +49,61 @@ std::string FieldText(const uint8_t* at, int width, bool utf8) {
   return out;
 }
 
+}  // namespace
+
+int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
+                std::vector<std::vector<uint8_t>>* set_aside, std::vector<std::string>* problems) {
+  records->clear();
+  if (set_aside != nullptr) set_aside->clear();
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  if (fs->Exists(pair.dat) != 0) return 0;  // no file yet: no records
+  if (std::string kind = NotRegular(pair.dat); !kind.empty()) {
+    problems->push_back(pair.base + ".dat is " + kind + ", not a regular file: nothing to read");
+    return 1;
+  }
+  std::unique_ptr<isam::File> file;
+  if (int err = fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file); err != 0) {
+    problems->push_back(pair.base + ".dat cannot be opened: " + std::strerror(err));
+    return 1;
+  }
+  WalkResult walk;
+  const size_t reclen = static_cast<size_t>(pair.reclen);
+  int err = WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
+    if (b.kind == BlockKind::kActive) records->emplace_back(b.bytes, b.bytes + b.length);
+    // A record that a rebuild found colliding on a key, or damaged, kept whole.
+    if (set_aside != nullptr && b.kind == BlockKind::kResource && b.length == 12 + reclen &&
+        (std::memcmp(b.bytes + 6, "FC!DUP", 6) == 0 || std::memcmp(b.bytes + 6, "FC!BAD", 6) == 0))
+      set_aside->emplace_back(b.bytes + 12, b.bytes + b.length);
+    return true;
+  });
+  if (pair.keys() > 0) {
+    std::vector<std::pair<std::vector<uint8_t>, size_t>> order(records->size());
+    for (size_t i = 0; i < records->size(); ++i) {
+      order[i].first.resize(static_cast<size_t>(pair.key_lengths[0]));
+      pair.KeyValue(0, (*records)[i].data(), order[i].first.data());
+      order[i].second = i;
+    }
+    std::stable_sort(order.begin(), order.end());
+    std::vector<std::vector<uint8_t>> sorted;
+    sorted.reserve(records->size());
+    for (auto& o : order) sorted.push_back(std::move((*records)[o.second]));
+    records->swap(sorted);
+  }
+  if (err != 0) problems->push_back(pair.base + ".dat: read failed: " + std::strerror(err));
+  for (const std::string& p : walk.problems) problems->push_back(pair.base + ".dat: " + p);
+  return err != 0 || !walk.problems.empty() ? 1 : 0;
+}
+
+namespace {
+
 int DumpPair(const Pair& pair, std::ostream& out, bool heading, bool utf8) {
   if (heading) out << "# " << pair.family << " (" << pair.base << ")\n";
   for (size_t f = 0; f < pair.fields.size(); ++f)
     out << (f ? "\t" : "") << pair.fields[f]->fsymb;
   out << '\n';
-  isam::FileSystem* fs = isam::CurrentFileSystem();
-  if (fs->Exists(pair.dat) != 0) return 0;  // no file yet: no records
-  if (std::string kind = NotRegular(pair.dat); !kind.empty()) {
-    out << "# " << pair.base << ".dat is " << kind << ", not a regular file: nothing to dump\n";
-    return 1;
-  }
-  std::unique_ptr<isam::File> file;
-  if (int err = fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file); err != 0) {
-    out << "# " << pair.base << ".dat cannot be opened: " << std::strerror(err) << '\n';
-    return 1;
-  }
-  std::vector<std::vector<uint8_t>> records;
-  std::vector<std::pair<bool, std::vector<uint8_t>>> set_aside;  // damaged?, bytes
-  WalkResult walk;
-  const size_t reclen = static_cast<size_t>(pair.reclen);
-  int err = WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
-    if (b.kind == BlockKind::kActive) records.emplace_back(b.bytes, b.bytes + b.length);
-    // A record that a rebuild found colliding on a key, or damaged, kept whole.
-    if (b.kind == BlockKind::kResource && b.length == 12 + reclen &&
-        (std::memcmp(b.bytes + 6, "FC!DUP", 6) == 0 || std::memcmp(b.bytes + 6, "FC!BAD", 6) == 0))
-      set_aside.emplace_back(std::memcmp(b.bytes + 6, "FC!BAD", 6) == 0,
-                             std::vector<uint8_t>(b.bytes + 12, b.bytes + b.length));
-    return true;
-  });
-  if (pair.keys() > 0) {
-    std::vector<std::pair<std::vector<uint8_t>, size_t>> order(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-      order[i].first.resize(static_cast<size_t>(pair.key_lengths[0]));
-      pair.KeyValue(0, records[i].data(), order[i].first.data());
-      order[i].second = i;
-    }
-    std::stable_sort(order.begin(), order.end());
-    std::vector<std::vector<uint8_t>> sorted;
-    sorted.reserve(records.size());
-    for (auto& o : order) sorted.push_back(std::move(records[o.second]));
-    records.swap(sorted);
-  }
+  std::vector<std::vector<uint8_t>> records, set_aside;
+  std::vector<std::string> problems;
+  int status = ReadRecords(pair, &records, &set_aside, &problems);
   auto line = [&](const std::vector<uint8_t>& rec) {
     int at = 0;
     for (size_t f = 0; f < pair.fields.size(); ++f) {
@@ -102,15 +115,12 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading, bool utf8) {
     out << '\n';
   };
   for (const std::vector<uint8_t>& rec : records) line(rec);
-  for (const auto& [damaged, rec] : set_aside) {
-    out << (damaged ? "# set aside by a rebuild (damaged or torn):\n"
-                    : "# set aside by a rebuild (its key value was taken):\n");
+  for (const std::vector<uint8_t>& rec : set_aside) {
+    out << "# set aside by a rebuild (its key value was taken, or it was damaged or torn):\n";
     line(rec);
   }
-  bool trouble = err != 0 || !walk.problems.empty();
-  if (err != 0) out << "# " << pair.base << ".dat: read failed: " << std::strerror(err) << '\n';
-  for (const std::string& p : walk.problems) out << "# " << pair.base << ".dat: " << p << '\n';
-  return trouble ? 1 : 0;
+  for (const std::string& p : problems) out << "# " << p << '\n';
+  return status;
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ std::vector<Pair> SchemaPairs(const std::string& dir);
 // The family names that `dump` accepts, in output order.
 const std::vector<std::string>& Families();
 
+// The active records of a pair's data file in the order of its first key,
+// in their padded disk form, read from the data file alone (no lock, no
+// key file); records a rebuild set aside go to `set_aside` (may be null).
+// Returns 0, or 1 with one line per problem of a damaged or unreadable
+// file (what could be read is still returned).
+int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
+                std::vector<std::vector<uint8_t>>* set_aside, std::vector<std::string>* problems);
+
 // "" when `path` is a regular file (or a link to one) or does not exist;
 // otherwise what it is ("a FIFO", "a directory", ...), for a message.
 std::string NotRegular(const std::string& path);
