@@ -58,7 +58,8 @@ class Filler {
         *why = "the " + name + " '" + utf8 + "' holds a character that cannot be stored (only ISO 8859-1 letters can)";
         return false;
       }
-      // Line breaks and tabs are kept inside the long texts only.
+      // Line feeds are kept (CRLF becomes LF); other control bytes become blanks.
+      for (size_t at; (at = latin1.find("\r\n")) != std::string::npos;) latin1.erase(at, 1);
       for (char& c : latin1)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\n') c = ' ';
       values_[name] = latin1;
