@@ -103,10 +103,10 @@ int DefaultItem(WX_Window* w) {
 }
 
 void ApplyWindowDefaults(WX_Window* w) {
-  w->ints[40] = 1;   // text font
-  w->ints[41] = 10;  // text size
-  w->ints[42] = 0;   // text mode
-  w->ints[43] = 0;   // face
+  w->ints[WA_FONT] = 1;
+  w->ints[WA_FONT_SIZE] = 10;
+  w->ints[WA_TEXT_MODE] = 0;
+  w->ints[WA_FACE] = 0;
 }
 
 void FinishDialog(WX_Window* w, bool select) {

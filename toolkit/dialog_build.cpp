@@ -27,14 +27,6 @@ struct TagArgs {
   bool from_resource = false;
 };
 
-// Tag units: 0 pixels, 1 cells, 2 millimetres.
-Unit UnitOf(int unit) {
-  return unit == 0 ? Unit::kPixels : unit == 1 ? Unit::kCells : Unit::kMillimetres;
-}
-void RectToCells(int unit, const int* r, int* x, int* y, int* w, int* h) {
-  wx::RectToCells(UnitOf(unit), r, x, y, w, h);
-}
-
 void* LookupProc(const char* type, const std::string& name) {
   if (name.empty()) return nullptr;
   void* data = RSRC_GetAlpha(type, name.c_str(), 0);
@@ -44,178 +36,274 @@ void* LookupProc(const char* type, const std::string& name) {
   return p;
 }
 
+// A procedure value: named by a resource of `type`, or the pointer itself.
+void* ProcOf(const char* type, const TagArgs& a) {
+  return a.from_resource ? LookupProc(type, a.s) : const_cast<void*>(a.p);
+}
+
+// Four numbers kept as the 8-byte rectangle (or two as 4 bytes).
+void KeepWords(std::vector<uint8_t>* b, const int* n, int count) {
+  b->resize(size_t(count) * 2);
+  for (int i = 0; i < count; ++i) {
+    int16_t v = static_cast<int16_t>(n[i]);
+    std::memcpy(b->data() + 2 * i, &v, 2);
+  }
+}
+
+// What values follow a tag in a list in code.
+enum class Shape {
+  kInt,     // one int (the default)
+  kInts2,   // two ints
+  kInts4,   // four ints
+  kNone,    // nothing
+  kString,  // a C string
+  kProc,    // a procedure
+  kPointer, // a data pointer
+  kBytes,   // an attribute number, a size and a pointer to that many bytes
+};
+
+void ReadArgs(Shape shape, va_list* ap, TagArgs* a) {
+  switch (shape) {
+    case Shape::kInt: a->n[0] = va_arg(*ap, int); break;
+    case Shape::kInts2:
+    case Shape::kInts4:
+      for (int i = 0; i < (shape == Shape::kInts2 ? 2 : 4); ++i) a->n[i] = va_arg(*ap, int);
+      break;
+    case Shape::kNone: break;
+    case Shape::kString: {
+      const char* s = va_arg(*ap, const char*);
+      a->s = s ? s : "";
+      break;
+    }
+    case Shape::kProc: a->p = reinterpret_cast<const void*>(va_arg(*ap, void (*)())); break;
+    case Shape::kPointer: a->p = va_arg(*ap, void*); break;
+    case Shape::kBytes: {
+      a->n[0] = va_arg(*ap, int);
+      int size = va_arg(*ap, int);
+      const uint8_t* p = static_cast<const uint8_t*>(va_arg(*ap, const void*));
+      if (p && size > 0) a->bytes.assign(p, p + size);
+      break;
+    }
+  }
+}
+
 // Window tags deferred until the items exist.
 struct Deferred {
   std::vector<std::pair<int, int>> ints;
   bool select = true;
 };
 
+struct WindowTag {
+  int tag;
+  Shape shape;
+  void (*apply)(WX_Window* w, int tag, Unit unit, const TagArgs& a, Deferred* d);
+  Unit unit = Unit::kPixels;
+};
+
+void WinTitle(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) { w->title = a.s; }
+void WinMenuName(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) { w->menu_name = a.s; }
+void WinText(WX_Window* w, int tag, Unit, const TagArgs& a, Deferred*) { w->texts[tag] = a.s; }
+void WinFrameDef(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) { w->frame_def = a.n[0]; }
+void WinPair(WX_Window* w, int tag, Unit, const TagArgs& a, Deferred*) {
+  w->ints[tag] = a.n[0];
+  w->pairs[tag] = {a.n[0], a.n[1]};
+}
+void WinCloseProc(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) {
+  w->close = reinterpret_cast<CloseProc>(ProcOf("DFNC", a));
+}
+void WinEventProc(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) {
+  w->event = reinterpret_cast<EventProc>(ProcOf("DFNC", a));
+}
+void WinItemProc(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) {
+  w->item_proc = reinterpret_cast<ItemProc>(ProcOf("DFNC", a));
+}
+void WinFilterProc(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) {
+  w->filter = reinterpret_cast<FilterProc>(ProcOf("DFNC", a));
+}
+void WinProc(WX_Window* w, int tag, Unit, const TagArgs& a, Deferred*) { w->procs[tag] = ProcOf("DFNC", a); }
+void WinUserData(WX_Window* w, int tag, Unit, const TagArgs& a, Deferred*) {
+  if (a.from_resource) w->ints[tag] = a.n[0];  // a script can only give a number
+  else w->user_data = const_cast<void*>(a.p);
+}
+void WinSelect(WX_Window*, int, Unit, const TagArgs& a, Deferred* d) { d->select = a.n[0] != 0; }
+void WinKeptRect(WX_Window* w, int tag, Unit, const TagArgs& a, Deferred*) {
+  KeepWords(&w->blobs[tag], a.n, 4);
+}
+void WinAfterItems(WX_Window*, int tag, Unit, const TagArgs& a, Deferred* d) { d->ints.push_back({tag, a.n[0]}); }
+void WinRect(WX_Window* w, int, Unit unit, const TagArgs& a, Deferred*) {
+  RectToCells(unit, a.n, &w->x, &w->y, &w->cw, &w->ch);
+  w->sized = w->positioned = true;
+}
+void WinSize(WX_Window* w, int, Unit unit, const TagArgs& a, Deferred*) {
+  w->cw = Clamp(ToCol(a.n[0], unit), 1, 1000);
+  w->ch = Clamp(ToRow(a.n[1], unit), 1, 1000);
+  w->sized = true;
+}
+void WinRaw(WX_Window* w, int, Unit, const TagArgs& a, Deferred*) {
+  if (!a.bytes.empty()) WND_Set(w, a.n[0], static_cast<int>(a.bytes.size()), a.bytes.data());
+}
+void WinInt(WX_Window* w, int tag, Unit, const TagArgs& a, Deferred*) { WND_SetI(w, tag, a.n[0]); }
+
+// Every window tag that is not just an integer attribute.
+const WindowTag kWindowTags[] = {
+    {WA_TITLE, Shape::kString, WinTitle},
+    {WA_MENU_NAME, Shape::kString, WinMenuName},
+    {WA_TEXT_27, Shape::kString, WinText},
+    {WA_TEXT_106, Shape::kString, WinText},
+    {WA_FRAME_DEF, Shape::kInt, WinFrameDef},
+    {WA_PAIR_7, Shape::kInts2, WinPair},
+    {WA_PAIR_18, Shape::kInts2, WinPair},
+    {WA_PAIR_23, Shape::kInts2, WinPair},
+    {WA_CLOSE_PROC, Shape::kProc, WinCloseProc},
+    {WA_EVENT_PROC, Shape::kProc, WinEventProc},
+    {WA_ITEM_PROC, Shape::kProc, WinItemProc},
+    {WA_FILTER_PROC, Shape::kProc, WinFilterProc},
+    {WA_PROC_9, Shape::kProc, WinProc},
+    {WA_PROC_10, Shape::kProc, WinProc},
+    {WA_PROC_12, Shape::kProc, WinProc},
+    {WA_USER_DATA, Shape::kPointer, WinUserData},
+    {WA_SELECT_ON_CREATE, Shape::kInt, WinSelect},
+    {WA_RECT_21, Shape::kInts4, WinKeptRect},
+    {WA_RECT_22, Shape::kInts4, WinKeptRect},
+    {WA_RECT_21_ALIAS, Shape::kInts4, WinKeptRect},
+    {WA_RECT_22_ALIAS, Shape::kInts4, WinKeptRect},
+    {WA_AFTER_ITEMS_26, Shape::kInt, WinAfterItems},
+    {WA_BACKGROUND_EVENTS, Shape::kInt, WinAfterItems},
+    {WA_CURRENT_ITEM, Shape::kInt, WinAfterItems},
+    {WA_RECT_PIXELS, Shape::kInts4, WinRect, Unit::kPixels},
+    {WA_RECT_CELLS, Shape::kInts4, WinRect, Unit::kCells},
+    {WA_RECT_MM, Shape::kInts4, WinRect, Unit::kMillimetres},
+    {WA_BOUNDS_PIXELS, Shape::kInts4, WinRect, Unit::kPixels},
+    {WA_BOUNDS_CELLS, Shape::kInts4, WinRect, Unit::kCells},
+    {WA_BOUNDS_MM, Shape::kInts4, WinRect, Unit::kMillimetres},
+    {WA_SIZE_PIXELS, Shape::kInts2, WinSize, Unit::kPixels},
+    {WA_SIZE_CELLS, Shape::kInts2, WinSize, Unit::kCells},
+    {WA_SIZE_MM, Shape::kInts2, WinSize, Unit::kMillimetres},
+    {WA_RAW, Shape::kBytes, WinRaw},
+};
+constexpr WindowTag kWindowIntTag{0, Shape::kInt, WinInt};
+
+const WindowTag& WindowTagOf(int tag) {
+  for (const WindowTag& t : kWindowTags)
+    if (t.tag == tag) return t;
+  return kWindowIntTag;
+}
+
 void ApplyWindowTag(WX_Window* w, int tag, const TagArgs& a, Deferred* d) {
-  switch (tag) {
-    case WA_TITLE: w->title = a.s; break;
-    case WA_MENU_NAME: w->menu_name = a.s; break;
-    case 27:
-    case 106: w->texts[tag] = a.s; break;
-    case WA_FRAME_DEF: w->frame_def = a.n[0]; break;
-    case 7:
-    case 18:
-    case 23: w->ints[tag] = a.n[0]; w->ints[tag + 10000] = a.n[1]; break;
-    case WA_CLOSE_PROC:
-    case WA_EVENT_PROC:
-    case WA_ITEM_PROC:
-    case WA_FILTER_PROC:
-    case 9:
-    case 10:
-    case 12: {
-      void* p = a.from_resource ? LookupProc("DFNC", a.s) : const_cast<void*>(a.p);
-      if (tag == WA_CLOSE_PROC) w->close = reinterpret_cast<CloseProc>(p);
-      else if (tag == WA_EVENT_PROC) w->event = reinterpret_cast<EventProc>(p);
-      else if (tag == WA_ITEM_PROC) w->item_proc = reinterpret_cast<ItemProc>(p);
-      else if (tag == WA_FILTER_PROC) w->filter = reinterpret_cast<FilterProc>(p);
-      else w->procs[tag] = p;
-      break;
-    }
-    case WA_USER_DATA:
-      if (a.from_resource) w->ints[tag] = a.n[0];
-      else w->user_data = const_cast<void*>(a.p);
-      break;
-    case WA_SELECT_ON_CREATE: d->select = a.n[0] != 0; break;
-    case 21:
-    case 22:
-    case 112:
-    case 113: {
-      std::vector<uint8_t>& b = w->blobs[tag];
-      b.resize(8);
-      for (int i = 0; i < 4; ++i) {
-        int16_t v = static_cast<int16_t>(a.n[i]);
-        std::memcpy(b.data() + 2 * i, &v, 2);
-      }
-      break;
-    }
-    case 26:
-    case WA_BACKGROUND_EVENTS:
-    case WA_CURRENT_ITEM: d->ints.push_back({tag, a.n[0]}); break;
-    case 47:
-    case 48:
-    case 49:
-    case 50:
-    case 51:
-    case 52: {
-      int unit = (tag == 47 || tag == 50) ? 0 : (tag == 48 || tag == 51) ? 1 : 2;
-      RectToCells(unit, a.n, &w->x, &w->y, &w->cw, &w->ch);
-      w->sized = w->positioned = true;
-      break;
-    }
-    case 53:
-    case WA_SIZE_CELLS:
-    case 55: {
-      int cols = a.n[0], rows = a.n[1];
-      if (tag != WA_SIZE_CELLS) {
-        const Unit u = tag == 53 ? Unit::kPixels : Unit::kMillimetres;
-        cols = ToCol(cols, u);
-        rows = ToRow(rows, u);
-      }
-      w->cw = Clamp(cols, 1, 1000);
-      w->ch = Clamp(rows, 1, 1000);
-      w->sized = true;
-      break;
-    }
-    case 111:
-      if (!a.bytes.empty()) WND_Set(w, a.n[0], static_cast<int>(a.bytes.size()), a.bytes.data());
-      break;
-    default: WND_SetI(w, tag, a.n[0]); break;
-  }
+  const WindowTag& t = WindowTagOf(tag);
+  t.apply(w, tag, t.unit, a, d);
 }
 
 struct ItemPending {
   int center_row = -1;
 };
 
-void ApplyItemTag(WX_Window* w, WX_Control* c, int tag, const TagArgs& a, ItemPending* pend) {
-  switch (tag) {
-    case IA_CAPTION:
-      c->caption = a.s;
-      break;
-    case IA_TEXT2: c->text2 = a.s; break;
-    case IA_TEXT:
-      if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
-        SetText(c, a.s);
-        c->caret = c->anchor = 0;
-      } else {
-        c->caption = a.s;
-        c->text = a.s;
-      }
-      break;
-    case IA_ACTION_PROC: {
-      void* p = a.from_resource ? LookupProc("IFNC", a.s) : const_cast<void*>(a.p);
-      c->action = reinterpret_cast<ScrollActionProc>(p);
-      break;
-    }
-    case 127:
-      c->proc127 = a.from_resource ? LookupProc("IFNC", a.s) : const_cast<void*>(a.p);
-      break;
-    case 47:
-    case 100: {
-      std::vector<uint8_t>& b = c->blobs[tag];
-      int n = tag == 47 ? 4 : 2;
-      b.resize(size_t(n) * 2);
-      for (int i = 0; i < n; ++i) {
-        int16_t v = static_cast<int16_t>(a.n[i]);
-        std::memcpy(b.data() + 2 * i, &v, 2);
-      }
-      break;
-    }
-    case 111: c->ints[111] = a.n[0]; break;
-    case 112: case 113: case 114: case 115: case 116: case 117: {
-      int unit = (tag == 112 || tag == 115) ? 0 : (tag == 113 || tag == 116) ? 1 : 2;
-      RectToCells(unit, a.n, &c->x, &c->y, &c->w, &c->h);
-      c->placed = true;
-      c->ints[-1] = 1;  // sized by a rectangle
-      break;
-    }
-    case 121: {
-      if (w->has_region) {
-        int r[4] = {w->region.bounds.left, w->region.bounds.top, w->region.bounds.right,
-                    w->region.bounds.bottom};
-        RectToCells(0, r, &c->x, &c->y, &c->w, &c->h);
-      } else {
-        c->x = 0;
-        c->y = 0;
-        c->w = w->cw;
-        c->h = w->ch;
-      }
-      c->placed = true;
-      c->ints[-1] = 1;
-      break;
-    }
-    case 201: case 202: case 203: {
-      int x = a.n[0], y = a.n[1];
-      const Unit u = UnitOf(tag - 201);
-      x = ToCol(x, u);
-      y = ToRow(y, u);
-      c->x = Clamp(x, -1000, 1000);
-      c->y = Clamp(y, -1000, 1000);
-      c->placed = true;
-      break;
-    }
-    case 204: case 205: case 206: {
-      int y = a.n[0];
-      y = ToRow(y, UnitOf(tag - 204));
-      c->y = Clamp(y, -1000, 1000);
-      c->placed = true;
-      pend->center_row = c->y;
-      break;
-    }
-    case 207:
-      if (!a.bytes.empty()) CTRL_Set(c, a.n[0], static_cast<int>(a.bytes.size()), a.bytes.data());
-      break;
-    default: CTRL_SetI(c, tag, a.n[0]); break;
+struct ItemTag {
+  int tag;
+  Shape shape;
+  void (*apply)(WX_Window* w, WX_Control* c, int tag, Unit unit, const TagArgs& a, ItemPending* p);
+  Unit unit = Unit::kPixels;
+};
+
+void ItemCaption(WX_Window*, WX_Control* c, int, Unit, const TagArgs& a, ItemPending*) { c->caption = a.s; }
+void ItemText2(WX_Window*, WX_Control* c, int, Unit, const TagArgs& a, ItemPending*) { c->text2 = a.s; }
+void ItemText(WX_Window*, WX_Control* c, int, Unit, const TagArgs& a, ItemPending*) {
+  if (c->kind == CTRL_EDIT_BOX || c->kind == CTRL_TEXT_BOX) {
+    SetText(c, a.s);
+    c->caret = c->anchor = 0;
+  } else {
+    c->caption = a.s;
+    c->text = a.s;
   }
+}
+void ItemAction(WX_Window*, WX_Control* c, int, Unit, const TagArgs& a, ItemPending*) {
+  c->action = reinterpret_cast<ScrollActionProc>(ProcOf("IFNC", a));
+}
+void ItemProc127(WX_Window*, WX_Control* c, int, Unit, const TagArgs& a, ItemPending*) {
+  c->proc127 = ProcOf("IFNC", a);
+}
+void ItemKeptRect(WX_Window*, WX_Control* c, int tag, Unit, const TagArgs& a, ItemPending*) {
+  KeepWords(&c->blobs[tag], a.n, 4);
+}
+void ItemKeptPair(WX_Window*, WX_Control* c, int tag, Unit, const TagArgs& a, ItemPending*) {
+  KeepWords(&c->blobs[tag], a.n, 2);
+}
+void ItemKept(WX_Window*, WX_Control* c, int tag, Unit, const TagArgs& a, ItemPending*) { c->ints[tag] = a.n[0]; }
+void ItemRect(WX_Window*, WX_Control* c, int, Unit unit, const TagArgs& a, ItemPending*) {
+  RectToCells(unit, a.n, &c->x, &c->y, &c->w, &c->h);
+  c->placed = true;
+  c->rect_sized = true;
+}
+void ItemRegionRect(WX_Window* w, WX_Control* c, int, Unit, const TagArgs&, ItemPending*) {
+  if (w->has_region) {
+    int r[4] = {w->region.bounds.left, w->region.bounds.top, w->region.bounds.right,
+                w->region.bounds.bottom};
+    RectToCells(Unit::kPixels, r, &c->x, &c->y, &c->w, &c->h);
+  } else {
+    c->x = 0;
+    c->y = 0;
+    c->w = w->cw;
+    c->h = w->ch;
+  }
+  c->placed = true;
+  c->rect_sized = true;
+}
+void ItemPos(WX_Window*, WX_Control* c, int, Unit unit, const TagArgs& a, ItemPending*) {
+  c->x = Clamp(ToCol(a.n[0], unit), -1000, 1000);
+  c->y = Clamp(ToRow(a.n[1], unit), -1000, 1000);
+  c->placed = true;
+}
+void ItemCenteredRow(WX_Window*, WX_Control* c, int, Unit unit, const TagArgs& a, ItemPending* pend) {
+  c->y = Clamp(ToRow(a.n[0], unit), -1000, 1000);
+  c->placed = true;
+  pend->center_row = c->y;
+}
+void ItemRaw(WX_Window*, WX_Control* c, int, Unit, const TagArgs& a, ItemPending*) {
+  if (!a.bytes.empty()) CTRL_Set(c, a.n[0], static_cast<int>(a.bytes.size()), a.bytes.data());
+}
+void ItemInt(WX_Window*, WX_Control* c, int tag, Unit, const TagArgs& a, ItemPending*) { CTRL_SetI(c, tag, a.n[0]); }
+
+// Every item tag that is not just an integer attribute.
+const ItemTag kItemTags[] = {
+    {IA_CAPTION, Shape::kString, ItemCaption},
+    {IA_TEXT2, Shape::kString, ItemText2},
+    {IA_TEXT, Shape::kString, ItemText},
+    {IA_ACTION_PROC, Shape::kProc, ItemAction},
+    {IA_PROC_127, Shape::kProc, ItemProc127},
+    {IA_RECT_47, Shape::kInts4, ItemKeptRect},
+    {IA_FOUR_BYTES, Shape::kInts2, ItemKeptPair},
+    {IA_KEPT_111, Shape::kInt, ItemKept},
+    {IA_RECT_PIXELS, Shape::kInts4, ItemRect, Unit::kPixels},
+    {IA_RECT_CELLS, Shape::kInts4, ItemRect, Unit::kCells},
+    {IA_RECT_MM, Shape::kInts4, ItemRect, Unit::kMillimetres},
+    {IA_BOUNDS_PIXELS, Shape::kInts4, ItemRect, Unit::kPixels},
+    {IA_BOUNDS_CELLS, Shape::kInts4, ItemRect, Unit::kCells},
+    {IA_BOUNDS_MM, Shape::kInts4, ItemRect, Unit::kMillimetres},
+    {IA_RECT_FROM_REGION, Shape::kNone, ItemRegionRect},
+    {IA_POS_PIXELS, Shape::kInts2, ItemPos, Unit::kPixels},
+    {IA_POS_CELLS, Shape::kInts2, ItemPos, Unit::kCells},
+    {IA_POS_MM, Shape::kInts2, ItemPos, Unit::kMillimetres},
+    {IA_CENTERED_ROW_PIXELS, Shape::kInt, ItemCenteredRow, Unit::kPixels},
+    {IA_CENTERED_ROW_CELLS, Shape::kInt, ItemCenteredRow, Unit::kCells},
+    {IA_CENTERED_ROW_MM, Shape::kInt, ItemCenteredRow, Unit::kMillimetres},
+    {IA_RAW, Shape::kBytes, ItemRaw},
+};
+constexpr ItemTag kItemIntTag{0, Shape::kInt, ItemInt};
+
+const ItemTag& ItemTagOf(int tag) {
+  for (const ItemTag& t : kItemTags)
+    if (t.tag == tag) return t;
+  return kItemIntTag;
+}
+
+void ApplyItemTag(WX_Window* w, WX_Control* c, int tag, const TagArgs& a, ItemPending* pend) {
+  const ItemTag& t = ItemTagOf(tag);
+  t.apply(w, c, tag, t.unit, a, pend);
 }
 
 void FinishItem(WX_Window* w, WX_Control* c, const ItemPending& pend) {
   c->building = false;
-  if (!c->ints.count(-1)) {
+  if (!c->rect_sized) {
     int x = c->x, y = c->y;
     NaturalSize(c);
     c->x = x;
@@ -227,61 +315,8 @@ void FinishItem(WX_Window* w, WX_Control* c, const ItemPending& pend) {
 }
 
 // Reads the values of a tag from a list in code.
-void ReadWindowArgs(int tag, va_list* ap, TagArgs* a) {
-  switch (tag) {
-    case 1: case 27: case 28: case 106: {
-      const char* s = va_arg(*ap, const char*);
-      a->s = s ? s : "";
-      break;
-    }
-    case 8: case 9: case 10: case 11: case 12: case 104: case 114:
-      a->p = reinterpret_cast<const void*>(va_arg(*ap, void (*)()));
-      break;
-    case 107: a->p = va_arg(*ap, void*); break;
-    case 7: case 18: case 23: case 53: case 54: case 55:
-      a->n[0] = va_arg(*ap, int);
-      a->n[1] = va_arg(*ap, int);
-      break;
-    case 21: case 22: case 112: case 113: case 47: case 48: case 49: case 50: case 51: case 52:
-      for (int i = 0; i < 4; ++i) a->n[i] = va_arg(*ap, int);
-      break;
-    case 111: {
-      a->n[0] = va_arg(*ap, int);
-      int size = va_arg(*ap, int);
-      const uint8_t* p = static_cast<const uint8_t*>(va_arg(*ap, const void*));
-      if (p && size > 0) a->bytes.assign(p, p + size);
-      break;
-    }
-    default: a->n[0] = va_arg(*ap, int); break;
-  }
-}
-
-void ReadItemArgs(int tag, va_list* ap, TagArgs* a) {
-  switch (tag) {
-    case 1: case 2: case 122: {
-      const char* s = va_arg(*ap, const char*);
-      a->s = s ? s : "";
-      break;
-    }
-    case 110: case 127: a->p = reinterpret_cast<const void*>(va_arg(*ap, void (*)())); break;
-    case 100: case 201: case 202: case 203:
-      a->n[0] = va_arg(*ap, int);
-      a->n[1] = va_arg(*ap, int);
-      break;
-    case 47: case 112: case 113: case 114: case 115: case 116: case 117:
-      for (int i = 0; i < 4; ++i) a->n[i] = va_arg(*ap, int);
-      break;
-    case 121: break;
-    case 207: {
-      a->n[0] = va_arg(*ap, int);
-      int size = va_arg(*ap, int);
-      const uint8_t* p = static_cast<const uint8_t*>(va_arg(*ap, const void*));
-      if (p && size > 0) a->bytes.assign(p, p + size);
-      break;
-    }
-    default: a->n[0] = va_arg(*ap, int); break;
-  }
-}
+void ReadWindowArgs(int tag, va_list* ap, TagArgs* a) { ReadArgs(WindowTagOf(tag).shape, ap, a); }
+void ReadItemArgs(int tag, va_list* ap, TagArgs* a) { ReadArgs(ItemTagOf(tag).shape, ap, a); }
 
 // Items of a list in code, from the kind onwards; returns the tag that ended
 // the list (0) or started nothing more.

@@ -6,6 +6,7 @@
 // program is recognised (WX_Live) instead of aliasing a new window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -57,6 +58,7 @@ struct WX_Control {
   // Rectangle in the window's content cells.
   int x = 0, y = 0, w = 1, h = 1;
   bool placed = false;  // a position or rectangle was given
+  bool rect_sized = false;  // a rectangle was given: keeps its size
   std::string caption, text2, text;
   int value = 0, minimum = 0, maximum = 0;
   bool enabled = true;
@@ -64,7 +66,7 @@ struct WX_Control {
   bool default_button = false;
   bool double_clicked = false;
   std::map<int, int32_t> ints;  // every other integer attribute
-  std::map<int, std::vector<uint8_t>> blobs;  // raw attributes (207, 47, 100)
+  std::map<int, std::vector<uint8_t>> blobs;  // raw attributes (IA_RAW, IA_RECT_47, IA_FOUR_BYTES)
   ScrollActionProc action = nullptr;
   void* proc127 = nullptr;
   // Select box.
@@ -93,7 +95,7 @@ struct WX_Window {
   bool listed = false;  // in the window list
   bool visible = true;
   std::string title, menu_name;
-  std::map<int, std::string> texts;  // other text attributes (27, 106, ...)
+  std::map<int, std::string> texts;  // other text attributes (WA_TEXT_*)
   int frame_def = 0;
   bool save_under = false, resizable = true, iconizable = true;
   bool iconized = false;  // shrunk to its title bar by the user
@@ -105,7 +107,7 @@ struct WX_Window {
   EventProc event = nullptr;
   ItemProc item_proc = nullptr;
   FilterProc filter = nullptr;
-  std::map<int, void*> procs;  // other procedure attributes (9, 10, 12)
+  std::map<int, void*> procs;  // other procedure attributes (WA_PROC_*)
   void* user_data = nullptr;
   WX_Region region{};
   bool has_region = false;
@@ -116,6 +118,7 @@ struct WX_Window {
   int default_item = 0;
   int modal = 0;
   std::map<int, int32_t> ints;
+  std::map<int, std::array<int, 2>> pairs;  // two-number attributes (WA_PAIR_*)
   std::map<int, std::vector<uint8_t>> blobs;
   int pressed_item = 0;  // item holding the mouse
   int dialog_number = 0;  // "DLOG" number it was made from
@@ -306,6 +309,14 @@ void CloseMenus();
 void RunMenuChoice(int menu, int item);
 std::vector<std::pair<int, int>> BarTitles();  // (menu number, x) for each title
 void ResetMenus();
+
+// menu_bind.cpp
+// Calls the procedure bound under `ref`; 0 when none is bound.
+int CallBinding(const std::string& ref, int value, int menu);
+// The name a command item calls: its argument before any "/value" (which
+// goes to *value), else the menu's default item procedure.
+std::string BoundName(const MenuInfo& m, const MenuInfo::Item& it, int* value);
+
 // The virtual wall clock back to its default, and set to `seconds` since
 // the epoch (toolkit/clock.cpp).
 void ResetWallClock();

@@ -121,7 +121,7 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       int v[4] = {r.left, r.top, r.right, r.bottom};
       RectToCells(attribute == IA_RECT_CELLS ? Unit::kCells : Unit::kPixels, v, &c->x, &c->y, &c->w, &c->h);
       c->placed = true;
-      c->ints[-1] = 1;
+      c->rect_sized = true;
       break;
     }
     case IA_POS_PIXELS:
@@ -155,7 +155,7 @@ int CTRL_Set(ControlPtr c, int attribute, int size, const void* data) {
       break;
     }
   }
-  if ((attribute == IA_CAPTION || attribute == IA_TEXT) && !c->ints.count(-1) && KindOf(c).sized_by_text) {
+  if ((attribute == IA_CAPTION || attribute == IA_TEXT) && !c->rect_sized && KindOf(c).sized_by_text) {
     int x = c->x, y = c->y;
     NaturalSize(c);
     c->x = x;

@@ -1,5 +1,6 @@
-// The menu bar and pull-down menus from "MENU" resources, command binding
-// through "IPRC" resources, and choosing items by mouse and keyboard.
+// The menu bar and pull-down menus from "MENU" resources: the view (the
+// bar and the open menus drawn) and the tracking (choosing items by mouse
+// and keyboard). The commands the items call are bound in menu_bind.cpp.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -16,13 +17,6 @@ namespace wx {
 
 namespace {
 
-// The data of an "IPRC" resource entered by MENU_BindItemProc.
-struct Binding {
-  uint32_t magic;
-  int form;  // 0 void(), 1 int(), 2 int(int), 3 WindowPtr(), 4 MenuProc
-  void* fn;
-};
-constexpr uint32_t kBindingMagic = 0x49505243;  // "IPRC"
 
 struct BarEntry {
   int menu = 0;      // menu pulled down (0: the entry is a command itself)
@@ -193,31 +187,6 @@ void Choose(int level, int index) {
   RunMenuChoice(menu, index + 1);
 }
 
-int CallBinding(const std::string& ref, int value, int menu) {
-  void* data = RSRC_GetAlpha("IPRC", ref.c_str(), 0);
-  if (!data) return 0;
-  Binding b;
-  std::memcpy(&b, data, sizeof b);
-  if (b.magic != kBindingMagic || !b.fn) return 0;
-  switch (b.form) {
-    case 0: reinterpret_cast<void (*)()>(b.fn)(); break;
-    case 1: reinterpret_cast<int (*)()>(b.fn)(); break;
-    case 2: reinterpret_cast<int (*)(int)>(b.fn)(value); break;
-    case 3: reinterpret_cast<WindowPtr (*)()>(b.fn)(); break;
-    case 4: reinterpret_cast<MenuProc>(b.fn)(FrontWindow(), menu, value); break;
-    default: return 0;
-  }
-  MarkDirty();
-  return 1;
-}
-
-int Bind(int form, void* fn, const char* name) {
-  if (!fn || !name || !*name) return 0;
-  Binding b{kBindingMagic, form, fn};
-  int number = RSRC_GetIDFromName("IPRC", name);
-  if (!number) number = RSRC_UniqueID("IPRC");
-  return RSRC_AddCopy(&b, sizeof b, "IPRC", number, name);
-}
 
 }  // namespace
 
@@ -333,14 +302,8 @@ void RunMenuChoice(int menu, int item) {
       return;
     }
     default: {
-      std::string ref = it.argument;
       int value = item;
-      size_t slash = ref.find('/');
-      if (slash != std::string::npos) {
-        value = std::atoi(ref.c_str() + slash + 1);
-        ref.resize(slash);
-      }
-      if (!it.has_argument || ref.empty()) ref = m.item_proc;
+      const std::string ref = BoundName(m, it, &value);
       if (!CallBinding(ref, value, menu)) WX_Beep();
       return;
     }
@@ -590,21 +553,6 @@ bool MenuMouse(EVNT_Record* ev) {
 
 using namespace wx;
 
-int MENU_BindItemProc(void (*proc)(), const char* name, int) {
-  return Bind(0, reinterpret_cast<void*>(proc), name);
-}
-int MENU_BindItemProc(int (*proc)(), const char* name, int) {
-  return Bind(1, reinterpret_cast<void*>(proc), name);
-}
-int MENU_BindItemProc(int (*proc)(int), const char* name, int) {
-  return Bind(2, reinterpret_cast<void*>(proc), name);
-}
-int MENU_BindItemProc(WindowPtr (*proc)(), const char* name, int) {
-  return Bind(3, reinterpret_cast<void*>(proc), name);
-}
-int MENU_BindItemProc(MenuProc proc, const char* name, int) {
-  return Bind(4, reinterpret_cast<void*>(proc), name);
-}
 
 int MENU_SetBar(int number) {
   State& s = S();
@@ -636,10 +584,6 @@ void MENU_SetItemEnable(int menu, int item, int on) {
   MarkDirty();
 }
 
-int MENU_Call(const char* name, int value) {
-  if (!name) return 0;
-  return CallBinding(name, value, 0);
-}
 
 // ---- Test access -----------------------------------------------------------------
 
@@ -676,9 +620,7 @@ bool FindCommand(const std::string& command, MenuChoice* out) {
         todo.push_back(MenuNumberFrom(it.argument));
         continue;
       }
-      std::string ref = it.argument.substr(0, it.argument.find('/'));
-      if (!it.has_argument || ref.empty()) ref = m.item_proc;
-      if (ref == command || (it.kind == 'W' && it.argument == command)) {
+      if (BoundName(m, it, nullptr) == command || (it.kind == 'W' && it.argument == command)) {
         *out = {n, static_cast<int>(i) + 1};
         return true;
       }

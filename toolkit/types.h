@@ -218,6 +218,51 @@ enum : int {
                             // the caret, the selection, scrolling and copying still work
 };
 
+// ---- Tags of dialog descriptions (DLG_New lists and "DLOG" resources) ------
+// A description is a list of tags, each followed by its values. Most tags are
+// the window or item attribute of the same number (the WA_* and IA_* above,
+// or any other number, which sets that integer attribute); these are the
+// tags that are not, or that take other values than one number.
+
+enum : int {
+  WA_FONT = 40,               // window: text font (default 1)
+  WA_FONT_SIZE = 41,          // window: text size (default 10)
+  WA_TEXT_MODE = 42,          // window: text mode (default 0)
+  WA_FACE = 43,               // window: face (default 0)
+  WA_PAIR_7 = 7,              // two numbers, kept
+  WA_PAIR_18 = 18,            // two numbers, kept
+  WA_PAIR_23 = 23,            // two numbers, kept
+  WA_PROC_9 = 9,              // a procedure, kept
+  WA_PROC_10 = 10,            // a procedure, kept
+  WA_PROC_12 = 12,            // a procedure, kept
+  WA_RECT_21 = 21,            // a rectangle of four numbers, kept as 8 bytes
+  WA_RECT_22 = 22,            // a rectangle of four numbers, kept as 8 bytes
+  WA_RECT_21_ALIAS = 112,     // tag only: stands for WA_RECT_21
+  WA_RECT_22_ALIAS = 113,     // tag only: stands for WA_RECT_22
+  WA_AFTER_ITEMS_26 = 26,     // one number, applied after the items
+  WA_TEXT_27 = 27,            // a text, kept
+  WA_TEXT_106 = 106,          // a text, kept (the integer attribute 106 is WA_MODAL)
+  WA_BOUNDS_PIXELS = 50,      // tag only: the window's rectangle, as WA_RECT_PIXELS
+  WA_BOUNDS_CELLS = 51,       // tag only: as WA_RECT_CELLS
+  WA_BOUNDS_MM = 52,          // tag only: as WA_RECT_MM
+  WA_RAW = 111,               // tag only: an attribute number, then its value as bytes
+};
+
+enum : int {
+  IA_RECT_47 = 47,            // item: a rectangle of four numbers, kept as 8 bytes
+  IA_FOUR_BYTES = 100,        // item: two numbers, kept as 4 bytes
+  IA_KEPT_111 = 111,          // item: one number, kept
+  IA_PROC_127 = 127,          // item: a procedure, kept
+  IA_BOUNDS_PIXELS = 115,     // tag: the item's rectangle in pixels (as IA_RECT)
+  IA_BOUNDS_CELLS = 116,      // tag only: the item's rectangle in cells
+  IA_BOUNDS_MM = 117,         // tag only: the item's rectangle in millimetres
+  IA_RECT_FROM_REGION = 121,  // tag only, no values: the rectangle of the window's region
+  IA_CENTERED_ROW_PIXELS = 204,  // tag only: the row, the item centred across the window
+  IA_CENTERED_ROW_CELLS = 205,
+  IA_CENTERED_ROW_MM = 206,
+  IA_RAW = 207,               // tag only: an attribute number, then its value as bytes
+};
+
 // ---- Scroll-bar actions (the action argument of a ScrollActionProc and of
 // SCRLBR_Update) ------------------------------------------------------------
 

@@ -229,15 +229,15 @@ int WND_Set(WindowPtr w, int attribute, int size, const void* data) {
   switch (attribute) {
     case WA_TITLE: w->title = TextFrom(size, data); break;
     case WA_MENU_NAME: w->menu_name = TextFrom(size, data); break;
-    case 27:
-    case 106: w->texts[attribute] = TextFrom(size, data); break;
+    case WA_TEXT_27:
+    case WA_TEXT_106: w->texts[attribute] = TextFrom(size, data); break;
     case WA_CLOSE_PROC: w->close = ProcFrom<CloseProc>(size, data); break;
     case WA_EVENT_PROC: w->event = ProcFrom<EventProc>(size, data); break;
     case WA_ITEM_PROC: w->item_proc = ProcFrom<ItemProc>(size, data); break;
     case WA_FILTER_PROC: w->filter = ProcFrom<FilterProc>(size, data); break;
-    case 9:
-    case 10:
-    case 12: w->procs[attribute] = ProcFrom<void*>(size, data); break;
+    case WA_PROC_9:
+    case WA_PROC_10:
+    case WA_PROC_12: w->procs[attribute] = ProcFrom<void*>(size, data); break;
     case WA_USER_DATA: w->user_data = ProcFrom<void*>(size, data); break;
     case WA_RECT_CELLS:
     case WA_RECT_PIXELS:
