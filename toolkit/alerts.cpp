@@ -111,15 +111,15 @@ int AlertBox(const char* text) {
   rec.kind = "alert";
   rec.text = text ? text : "";
   rec.answer = 1;
-  if (s.auto_answer != WXT_ANSWER_NONE) {
+  if (s.tests.auto_answer != WXT_ANSWER_NONE) {
     rec.automatic = true;
-    s.transcript.push_back(rec);
+    s.tests.transcript.push_back(rec);
     return 1;
   }
-  size_t at = s.transcript.size();
-  s.transcript.push_back(rec);
+  size_t at = s.tests.transcript.size();
+  s.tests.transcript.push_back(rec);
   RunBox("Alert", rec.text, 2, false);
-  if (at < s.transcript.size()) s.transcript[at].answer = 1;
+  if (at < s.tests.transcript.size()) s.tests.transcript[at].answer = 1;
   return 1;
 }
 
@@ -142,16 +142,16 @@ int UT_OKBox(const char* title, const char* text, int icon) {
     ALRT_Alert("%s\n%s", rec.title.c_str(), rec.text.c_str());
     return 0;
   }
-  if (s.auto_answer != WXT_ANSWER_NONE) {
-    rec.answer = s.auto_answer == WXT_ANSWER_OK ? 1 : 0;
+  if (s.tests.auto_answer != WXT_ANSWER_NONE) {
+    rec.answer = s.tests.auto_answer == WXT_ANSWER_OK ? 1 : 0;
     rec.automatic = true;
-    s.transcript.push_back(rec);
+    s.tests.transcript.push_back(rec);
     return rec.answer;
   }
-  size_t at = s.transcript.size();
-  s.transcript.push_back(rec);
+  size_t at = s.tests.transcript.size();
+  s.tests.transcript.push_back(rec);
   int r = RunBox(title, rec.text, icon, true);
   int answer = r == 3 ? 1 : 0;
-  if (at < s.transcript.size()) s.transcript[at].answer = answer;
+  if (at < s.tests.transcript.size()) s.tests.transcript[at].answer = answer;
   return answer;
 }

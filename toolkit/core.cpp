@@ -18,14 +18,14 @@ State& S() {
   return *s;
 }
 
-bool Live(const WX_Window* w) { return w && S().live.count(w) > 0; }
-bool LiveControl(const WX_Control* c) { return c && S().live_controls.count(c) > 0; }
+bool Live(const WX_Window* w) { return w && S().windows.live.count(w) > 0; }
+bool LiveControl(const WX_Control* c) { return c && S().windows.live_controls.count(c) > 0; }
 void MarkDirty() { S().dirty = true; }
 
 int32_t Ticks() {
   State& s = S();
   if (!s.display) return 0;
-  return s.display->Ticks() - s.tick_base;
+  return s.display->Ticks() - s.events.tick_base;
 }
 
 namespace {
@@ -43,10 +43,10 @@ void PullInput(int timeout_ms) {
     if (in.kind == Input::kResize) {
       EVNT_Record ev{};
       ev.what = EV_INTERNAL_RESIZE;
-      s.queue.push_back(ev);
+      s.events.queue.push_back(ev);
     } else if (in.kind == Input::kEvent) {
       in.event.when = Ticks();
-      s.queue.push_back(in.event);
+      s.events.queue.push_back(in.event);
     }
     in = Input{};
   }
@@ -60,10 +60,10 @@ bool Matches(const EVNT_Record& ev, int mask) {
 
 bool TakeQueued(int mask, EVNT_Record* ev) {
   State& s = S();
-  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+  for (auto it = s.events.queue.begin(); it != s.events.queue.end(); ++it) {
     if (Matches(*it, mask)) {
       *ev = *it;
-      s.queue.erase(it);
+      s.events.queue.erase(it);
       return true;
     }
   }
@@ -76,15 +76,15 @@ void DoubleClick(EVNT_Record* ev) {
   if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN | MOD_BUTTON_RIGHT)) return;
   int32_t now = ev->when;
   // Within half a second, on the same row and a few columns apart.
-  if (now - s.last_down_tick <= 30 && std::abs(ev->where.h - s.last_down_x) <= 3 &&
-      ev->where.v == s.last_down_y) {
+  if (now - s.events.last_down_tick <= 30 && std::abs(ev->where.h - s.events.last_down_x) <= 3 &&
+      ev->where.v == s.events.last_down_y) {
     ev->modifiers |= MOD_DOUBLE_CLICK;
-    s.last_down_tick = -1000;  // a third click starts again
+    s.events.last_down_tick = -1000;  // a third click starts again
   } else {
-    s.last_down_tick = now;
+    s.events.last_down_tick = now;
   }
-  s.last_down_x = ev->where.h;
-  s.last_down_y = ev->where.v;
+  s.events.last_down_x = ev->where.h;
+  s.events.last_down_y = ev->where.v;
 }
 
 void Stall(WX_Window* modal) {
@@ -94,8 +94,8 @@ void Stall(WX_Window* modal) {
                 "headless display: the modal window \"%s\" waits for input, but no "
                 "events are queued (post the keys or clicks it needs, or use WXT_AutoAnswer)",
                 modal ? modal->title.c_str() : "");
-  if (s.stall) {
-    s.stall(msg);
+  if (s.tests.stall) {
+    s.tests.stall(msg);
   }
   std::fprintf(stderr, "%s\n", msg);
   std::fflush(stderr);
@@ -114,8 +114,8 @@ void NextEvent(EVNT_Record* ev, WX_Window* modal) {
   }
   if (s.display && s.display->Headless()) {
     if (modal) {
-      if (s.idle_ticks_allowed > 0) {
-        --s.idle_ticks_allowed;
+      if (s.tests.idle_ticks_allowed > 0) {
+        --s.tests.idle_ticks_allowed;
         s.display->WaitTicks(1);
       } else {
         Stall(modal);
@@ -137,11 +137,11 @@ void NextEvent(EVNT_Record* ev, WX_Window* modal) {
 void IdleBackground(int32_t when) {
   State& s = S();
   std::vector<WX_Window*> takers;
-  for (auto* w : s.zorder)
+  for (auto* w : s.windows.zorder)
     if (w->background && w->event) takers.push_back(w);
   if (takers.empty()) return;
-  s.bg_turn = (s.bg_turn + 1) % static_cast<int>(takers.size());
-  WX_Window* w = takers[s.bg_turn];
+  s.events.bg_turn = (s.events.bg_turn + 1) % static_cast<int>(takers.size());
+  WX_Window* w = takers[s.events.bg_turn];
   EVNT_Record bg{};
   bg.what = EV_BACKGROUND;
   bg.when = when;
@@ -165,12 +165,12 @@ void Compose() {
   }
   cv.Fill(desk);
   WX_Window* front = FrontWindow();
-  for (auto* w : s.zorder)
+  for (auto* w : s.windows.zorder)
     if (w->visible) DrawWindow(cv, w, w == front);
   DrawMenus(cv);
   // The caret of the focused item, when it shows one in sight.
   int cx = -1, cy = 0;
-  if (front && !s.track.open && !s.move_mode) {
+  if (front && !s.menu.track.open && !s.capture.move_mode) {
     WX_Control* c = ItemOf(front, front->current);
     int col = 0, row = 0;
     if (c && KindOf(c).caret && KindOf(c).caret(c, &col, &row)) {
@@ -202,18 +202,18 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
       return;
     case EV_INTERNAL_RESIZE:
       if (s.display) s.canvas.Resize(s.display->Width(), s.display->Height());
-      for (auto& w : s.all)
+      for (auto& w : s.windows.all)
         if (!w->dead) ClampToScreen(w.get());
       MarkDirty();
       Present();
       return;
     case EV_INTERNAL_MENU: {
       size_t i = static_cast<size_t>(ev->message);
-      if (modal || i >= s.menu_choices.size()) {
+      if (modal || i >= s.events.menu_choices.size()) {
         WX_Beep();
         return;
       }
-      MenuChoice mc = s.menu_choices[i];
+      MenuChoice mc = s.events.menu_choices[i];
       RunMenuChoice(mc.menu, mc.item);
       return;
     }
@@ -280,7 +280,7 @@ int WX_Init(int, char**) {
   s.unicode = s.display->Unicode();
   s.colors = s.display->Colors();
   s.g = s.unicode ? &kUnicodeGlyphs : &kAsciiGlyphs;
-  s.tick_base = s.display->Ticks();
+  s.events.tick_base = s.display->Ticks();
   s.canvas.Resize(s.display->Width(), s.display->Height());
   s.dirty = true;
   InstallAlertHandler();
@@ -299,7 +299,7 @@ int WX_Start(int argc, char** argv) {
   return 1;
 }
 
-void EVNT_Init() { S().queue.clear(); }
+void EVNT_Init() { S().events.queue.clear(); }
 void MENU_Init() { MarkDirty(); }
 void WX_InitCursor() { WX_SetCursor(CURSOR_NORMAL); }
 void TE_Init() {}
@@ -314,7 +314,7 @@ int WX_IsRunning() { return S().running ? 1 : 0; }
 void WX_Terminate(int status) {
   State& s = S();
   if (s.running) {
-    for (auto& w : s.all)
+    for (auto& w : s.windows.all)
       if (!w->dead) DestroyWindow(w.get());
     if (s.display) s.display->Close();
     s.running = false;
@@ -322,7 +322,7 @@ void WX_Terminate(int status) {
     ALRT_SetHandler(nullptr);
   }
   bool headless = s.display && s.display->Headless();
-  if (headless && s.terminate_hook) s.terminate_hook(status);
+  if (headless && s.tests.terminate_hook) s.tests.terminate_hook(status);
   std::fflush(stdout);
   std::exit(status);
 }
@@ -337,8 +337,8 @@ int EVNT_GetNext(int mask, EVNT_Record* ev) {
   State& s = S();
   *ev = EVNT_Record{};
   if (mask != -1) {
-    if (!s.queue.empty() || (s.display && !s.display->Headless())) {
-      if (s.queue.empty()) {
+    if (!s.events.queue.empty() || (s.display && !s.display->Headless())) {
+      if (s.events.queue.empty()) {
         Present();
         PullInput(16);
       }
@@ -369,7 +369,7 @@ void EVNT_Delay(int ticks) {
   State& s = S();
   if (!s.display) return;
   Present();
-  if (s.delay_hook) s.delay_hook(ticks);
+  if (s.tests.delay_hook) s.tests.delay_hook(ticks);
   s.display->WaitTicks(ticks);
 }
 
@@ -377,9 +377,20 @@ int32_t EVNT_TickCount() { return Ticks(); }
 
 void WX_SetHelpKeyProc(WX_HelpKeyProc proc) { S().help_key = proc; }
 
+namespace wx {
+void PostMenuChoice(const MenuChoice& mc) {
+  EventQueue& q = S().events;
+  q.menu_choices.push_back(mc);
+  EVNT_Record ev{};
+  ev.what = EV_INTERNAL_MENU;
+  ev.message = static_cast<int32_t>(q.menu_choices.size() - 1);
+  q.queue.push_back(ev);
+}
+}  // namespace wx
+
 void EVNT_Post(const EVNT_Record* ev) {
   if (!ev) return;
-  S().queue.push_back(*ev);
+  S().events.queue.push_back(*ev);
 }
 
 void WX_SetCursor(int shape) {

@@ -38,7 +38,7 @@ WX_Control* AddControl(WX_Window* w, int kind, const char* text) {
   }
   c->building = true;
   WX_Control* p = c.get();
-  S().live_controls.insert(p);
+  AddLiveControl(p);
   w->items.push_back(std::move(c));
   NaturalSize(p);
   MarkDirty();
@@ -121,9 +121,7 @@ void FinishDialog(WX_Window* w, bool select) {
     WND_Select(w);
   } else {
     // Shown, behind the others, without the focus.
-    State& s = S();
-    s.zorder.insert(s.zorder.begin(), w);
-    w->listed = true;
+    SendToBack(w);
     w->visible = true;
   }
   MarkDirty();

@@ -8,6 +8,7 @@
 #include "toolkit/internal.h"
 #include "toolkit/item_kind.h"
 #include "toolkit/window.h"
+#include "toolkit/wm.h"
 
 using namespace wx;
 
@@ -22,7 +23,7 @@ int DLG_SimpleModal(WindowPtr w) {
   if (!Live(w) || !s.running) return 0;
   if (!w->listed || !w->visible || FrontWindow() != w) WND_Select(w);
   CloseMenus();
-  s.move_mode = false;
+  WM_EndMoveMode();
   w->last_acted = 0;
   ++w->modal;
   w->iconized = false;  // a question is answered in sight

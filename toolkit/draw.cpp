@@ -107,7 +107,7 @@ void DrawWindow(Canvas& cv, WX_Window* w, bool front) {
     cv.Text(tx, t, Latin1ToUtf8(shown), front ? kBlack : kDarkGray, front && color ? kWhite : bg,
             front ? kAttrBold : 0);
   }
-  if (front && s.move_mode) cv.Text(l + 1, b, " Move: arrows, Enter ", kYellow, kBlue, kAttrBold, w->cw);
+  if (front && s.capture.move_mode) cv.Text(l + 1, b, " Move: arrows, Enter ", kYellow, kBlue, kAttrBold, w->cw);
   if (w->iconized) return;
   // Items, clipped to the content area.
   cv.SetClip(w->x, w->y, w->x + w->cw, w->y + w->ch);

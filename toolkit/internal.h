@@ -171,6 +171,58 @@ struct Glyphs {
   const char* close; const char* sub; const char* bullet; const char* busy;
 };
 
+// The window list and z-order: changed by window.cpp alone (NewWindow,
+// DestroyWindow, BringToFront, Unlist); everyone else reads it.
+struct WindowList {
+  std::vector<WX_Window*> zorder;  // listed windows, back first
+  std::vector<std::unique_ptr<WX_Window>> all;  // every window made, dead ones too
+  std::set<const WX_Window*> live;
+  std::set<const WX_Control*> live_controls;
+  int next_serial = 1;
+};
+
+// The event queue and the clock of ticks: core.cpp's.
+struct EventQueue {
+  std::deque<EVNT_Record> queue;
+  std::vector<MenuChoice> menu_choices;
+  int32_t tick_base = 0;
+  int bg_turn = 0;  // round robin of background events
+  // Double-click detection.
+  int32_t last_down_tick = -1000;
+  int last_down_x = -1, last_down_y = -1;
+};
+
+// Mouse capture and the keyboard move mode: wm.cpp's.
+struct Capture {
+  WX_Window* drag_window = nullptr;  // moving by its title bar
+  int drag_dx = 0, drag_dy = 0;
+  WX_Window* mouse_window = nullptr;  // content press in progress
+  WX_Window* size_window = nullptr;   // resizing by its bottom right corner
+  bool move_mode = false;             // keyboard move (F7)
+};
+
+// The menu bar, the loaded menus and their tracking: menu.cpp's.
+struct Menus {
+  int bar_number = 0;
+  std::map<int, MenuInfo> menus;                 // loaded menus by number
+  std::map<std::pair<int, int>, char> states;    // state set in code
+  MenuTrack track;
+  std::map<int, WX_Window*> w_dialogs;           // dialogs made by "W" items
+};
+
+// What the test harness installs and records: testing.cpp's (alerts.cpp
+// appends to the transcript and takes the automatic answer).
+struct TestHooks {
+  std::vector<WXT_BoxRecord> transcript;
+  int auto_answer = WXT_ANSWER_NONE;
+  WXT_StallHandler stall = nullptr;
+  WXT_DelayHook delay_hook = nullptr;
+  WXT_TerminateHook terminate_hook = nullptr;
+  int idle_ticks_allowed = 0;
+};
+
+// The one root of the toolkit's state; each part above belongs to the
+// module named there.
 struct State {
   bool running = false;
   bool terminated = false;
@@ -184,27 +236,11 @@ struct State {
   Canvas canvas;
   bool dirty = true;
 
-  std::vector<WX_Window*> zorder;  // listed windows, back first
-  std::vector<std::unique_ptr<WX_Window>> all;  // every window made, dead ones too
-  std::set<const WX_Window*> live;
-  std::set<const WX_Control*> live_controls;
-  int next_serial = 1;
-
-  std::deque<EVNT_Record> queue;
-  std::vector<MenuChoice> menu_choices;
-  int32_t tick_base = 0;
-  int bg_turn = 0;  // round robin of background events
-
-  // Double-click detection.
-  int32_t last_down_tick = -1000;
-  int last_down_x = -1, last_down_y = -1;
-
-  // Mouse capture.
-  WX_Window* drag_window = nullptr;  // moving by its title bar
-  int drag_dx = 0, drag_dy = 0;
-  WX_Window* mouse_window = nullptr;  // content press in progress
-  WX_Window* size_window = nullptr;   // resizing by its bottom right corner
-  bool move_mode = false;             // keyboard move (F7)
+  WindowList windows;
+  EventQueue events;
+  Capture capture;
+  Menus menu;
+  TestHooks tests;
 
   int cursor = CURSOR_NORMAL;
   int beeps = 0;
@@ -212,21 +248,6 @@ struct State {
 
   std::vector<WX_Window*> modal_stack;
   WX_HelpKeyProc help_key = nullptr;  // F1 (WX_SetHelpKeyProc)
-
-  // Menus.
-  int bar_number = 0;
-  std::map<int, MenuInfo> menus;                 // loaded menus by number
-  std::map<std::pair<int, int>, char> states;    // state set in code
-  MenuTrack track;
-  std::map<int, WX_Window*> w_dialogs;           // dialogs made by "W" items
-
-  // Tests.
-  std::vector<WXT_BoxRecord> transcript;
-  int auto_answer = WXT_ANSWER_NONE;
-  WXT_StallHandler stall = nullptr;
-  WXT_DelayHook delay_hook = nullptr;
-  WXT_TerminateHook terminate_hook = nullptr;
-  int idle_ticks_allowed = 0;
 };
 
 State& S();
@@ -243,6 +264,8 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal);
 void Compose();
 void Present();
 void IdleBackground(int32_t when);
+// Queues the choice of a menu item, as if it were made with the mouse.
+void PostMenuChoice(const MenuChoice& mc);
 
 // window.cpp
 WX_Window* NewWindow();
@@ -255,6 +278,8 @@ WX_Window* FrontWindow();  // front visible listed window
 WX_Window* WindowAt(int x, int y);
 void BringToFront(WX_Window* w);
 void Unlist(WX_Window* w);
+void SendToBack(WX_Window* w);  // listed, behind every other window
+void AddLiveControl(const WX_Control* c);
 void ClampToScreen(WX_Window* w);
 void CenterWindow(WX_Window* w);
 void FitToItems(WX_Window* w);
@@ -309,6 +334,7 @@ void CloseMenus();
 void RunMenuChoice(int menu, int item);
 std::vector<std::pair<int, int>> BarTitles();  // (menu number, x) for each title
 void ResetMenus();
+void ForgetMenuDialog(const WX_Window* w);  // `w` is being destroyed
 
 // menu_bind.cpp
 // Calls the procedure bound under `ref`; 0 when none is bound.

@@ -32,8 +32,8 @@ bool IsNumber(const std::string& s) {
 }
 
 char StateOf(int menu, int item, char base) {
-  auto it = S().states.find({menu, item});
-  return it == S().states.end() ? base : it->second;
+  auto it = S().menu.states.find({menu, item});
+  return it == S().menu.states.end() ? base : it->second;
 }
 
 bool Selectable(char st) { return st == '+' || st == '*'; }
@@ -54,13 +54,13 @@ std::vector<BarEntry> Bar() {
     x += e.w;
     out.push_back(std::move(e));
   };
-  if (s.bar_number) {
-    const MenuInfo* bar = LoadMenu(s.bar_number);
+  if (s.menu.bar_number) {
+    const MenuInfo* bar = LoadMenu(s.menu.bar_number);
     if (bar) {
       for (size_t i = 0; i < bar->items.size(); ++i) {
         const MenuInfo::Item& it = bar->items[i];
         BarEntry e;
-        e.bar_menu = s.bar_number;
+        e.bar_menu = s.menu.bar_number;
         e.bar_item = static_cast<int>(i) + 1;
         e.text = Trimmed(it.text);
         if (it.kind == 'M') e.menu = MenuNumberFrom(it.argument);
@@ -87,7 +87,7 @@ constexpr const char* kHint = " F10 Menu ";
 constexpr int kHintWidth = 10;
 bool HintShown(const std::vector<BarEntry>& bar, int width) {
   State& s = S();
-  if (bar.empty() || s.track.open || !s.modal_stack.empty() || s.cursor == CURSOR_BUSY) return false;
+  if (bar.empty() || s.menu.track.open || !s.modal_stack.empty() || s.cursor == CURSOR_BUSY) return false;
   return bar.back().x + bar.back().w + 2 <= width - kHintWidth;
 }
 
@@ -99,10 +99,10 @@ DropGeom Geometry(int level) {
   State& s = S();
   DropGeom g;
   auto bar = Bar();
-  if (s.track.title < 0 || s.track.title >= static_cast<int>(bar.size())) return g;
-  int x = bar[size_t(s.track.title)].x - 1, y = 1;
-  for (int l = 0; l <= level && l < static_cast<int>(s.track.stack.size()); ++l) {
-    const MenuInfo* m = LoadMenu(s.track.stack[size_t(l)]);
+  if (s.menu.track.title < 0 || s.menu.track.title >= static_cast<int>(bar.size())) return g;
+  int x = bar[size_t(s.menu.track.title)].x - 1, y = 1;
+  for (int l = 0; l <= level && l < static_cast<int>(s.menu.track.stack.size()); ++l) {
+    const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(l)]);
     int wdt = 8;
     int n = m ? static_cast<int>(m->items.size()) : 0;
     if (m)
@@ -113,7 +113,7 @@ DropGeom Geometry(int level) {
     if (l > 0) {
       DropGeom p = Geometry(l - 1);
       x = p.x + p.w - 1;
-      y = p.y + 1 + s.track.hilite[size_t(l) - 1] - 1;
+      y = p.y + 1 + s.menu.track.hilite[size_t(l) - 1] - 1;
     }
     g.x = x;
     g.y = y;
@@ -134,14 +134,14 @@ bool Separator(const MenuInfo::Item& it) {
 
 void MoveHilite(int level, int dir) {
   State& s = S();
-  const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
+  const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
   if (!m || m->items.empty()) return;
   int n = static_cast<int>(m->items.size());
-  int h = s.track.hilite[size_t(level)];
+  int h = s.menu.track.hilite[size_t(level)];
   for (int k = 1; k <= n; ++k) {
     int i = ((h + dir * k) % n + n) % n;
     if (!Separator(m->items[size_t(i)])) {
-      s.track.hilite[size_t(level)] = i;
+      s.menu.track.hilite[size_t(level)] = i;
       MarkDirty();
       return;
     }
@@ -150,25 +150,25 @@ void MoveHilite(int level, int dir) {
 
 void OpenSub(int level) {
   State& s = S();
-  const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
-  int h = s.track.hilite[size_t(level)];
+  const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
+  int h = s.menu.track.hilite[size_t(level)];
   if (!m || h < 0 || h >= static_cast<int>(m->items.size())) return;
   int sub = MenuNumberFrom(m->items[size_t(h)].argument);
   if (!LoadMenu(sub)) {
     WX_Beep();
     return;
   }
-  s.track.stack.resize(size_t(level) + 1);
-  s.track.hilite.resize(size_t(level) + 1);
-  s.track.stack.push_back(sub);
-  s.track.hilite.push_back(-1);
+  s.menu.track.stack.resize(size_t(level) + 1);
+  s.menu.track.hilite.resize(size_t(level) + 1);
+  s.menu.track.stack.push_back(sub);
+  s.menu.track.hilite.push_back(-1);
   MoveHilite(level + 1, 1);
   MarkDirty();
 }
 
 void Choose(int level, int index) {
   State& s = S();
-  int menu = s.track.stack[size_t(level)];
+  int menu = s.menu.track.stack[size_t(level)];
   const MenuInfo* m = LoadMenu(menu);
   if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
   const MenuInfo::Item& it = m->items[size_t(index)];
@@ -179,7 +179,7 @@ void Choose(int level, int index) {
     return;
   }
   if (it.kind == 'M') {
-    s.track.hilite[size_t(level)] = index;
+    s.menu.track.hilite[size_t(level)] = index;
     OpenSub(level);
     return;
   }
@@ -198,7 +198,7 @@ const MenuInfo* LoadMenu(int number) {
   if (!data || size <= 0) return nullptr;
   RSRC_Menu m;
   RSRC_DecodeMenu(data, size, &m);
-  MenuInfo& mi = s.menus[number];
+  MenuInfo& mi = s.menu.menus[number];
   mi = MenuInfo{};
   mi.number = number;
   mi.valid = true;
@@ -236,17 +236,27 @@ std::vector<std::pair<int, int>> BarTitles() {
 
 void CloseMenus() {
   State& s = S();
-  if (s.track.open) MarkDirty();
-  s.track = MenuTrack{};
+  if (s.menu.track.open) MarkDirty();
+  s.menu.track = MenuTrack{};
 }
 
 void ResetMenus() {
   State& s = S();
-  s.track = MenuTrack{};
-  s.bar_number = 0;
-  s.menus.clear();
-  s.states.clear();
-  s.w_dialogs.clear();
+  s.menu.track = MenuTrack{};
+  s.menu.bar_number = 0;
+  s.menu.menus.clear();
+  s.menu.states.clear();
+  s.menu.w_dialogs.clear();
+}
+
+void ForgetMenuDialog(const WX_Window* w) {
+  auto& d = S().menu.w_dialogs;
+  for (auto it = d.begin(); it != d.end();) {
+    if (it->second == w)
+      it = d.erase(it);
+    else
+      ++it;
+  }
 }
 
 void OpenMenuBar(int title, bool keyboard) {
@@ -257,13 +267,13 @@ void OpenMenuBar(int title, bool keyboard) {
     return;
   }
   title = Clamp(title, 0, static_cast<int>(bar.size()) - 1);
-  s.track = MenuTrack{};
-  s.track.open = true;
-  s.track.keyboard = keyboard;
-  s.track.title = title;
+  s.menu.track = MenuTrack{};
+  s.menu.track.open = true;
+  s.menu.track.keyboard = keyboard;
+  s.menu.track.title = title;
   if (bar[size_t(title)].menu && LoadMenu(bar[size_t(title)].menu)) {
-    s.track.stack.push_back(bar[size_t(title)].menu);
-    s.track.hilite.push_back(-1);
+    s.menu.track.stack.push_back(bar[size_t(title)].menu);
+    s.menu.track.hilite.push_back(-1);
     if (keyboard) MoveHilite(0, 1);
   }
   MarkDirty();
@@ -287,8 +297,8 @@ void RunMenuChoice(int menu, int item) {
     case 'W': {
       int n = IsNumber(it.argument) ? std::atoi(it.argument.c_str())
                                     : RSRC_GetIDFromName("DLOG", it.argument.c_str());
-      auto f = s.w_dialogs.find(n);
-      if (f != s.w_dialogs.end() && Live(f->second)) {
+      auto f = s.menu.w_dialogs.find(n);
+      if (f != s.menu.w_dialogs.end() && Live(f->second)) {
         if (!f->second->listed || !f->second->visible) WND_Select(f->second);
         return;
       }
@@ -297,7 +307,7 @@ void RunMenuChoice(int menu, int item) {
         WX_Beep();
         return;
       }
-      s.w_dialogs[n] = w;
+      s.menu.w_dialogs[n] = w;
       if (!w->listed || !w->visible) WND_Select(w);
       return;
     }
@@ -319,7 +329,7 @@ void DrawMenus(Canvas& cv) {
   auto bar = Bar();
   bool modal = !s.modal_stack.empty();  // the bar cannot be used meanwhile
   for (size_t i = 0; i < bar.size(); ++i) {
-    bool hi = s.track.open && s.track.title == static_cast<int>(i);
+    bool hi = s.menu.track.open && s.menu.track.title == static_cast<int>(i);
     uint8_t fg = hi ? kWhite : (modal ? kDarkGray : kBlack);
     uint8_t bg = hi ? (color ? kBlue : kBlack) : kLightGray;
     uint8_t attr = hi && !color ? kAttrReverse : (modal && !color ? kAttrDim : 0);
@@ -330,7 +340,7 @@ void DrawMenus(Canvas& cv) {
     if (!bar[i].text.empty() && !modal)
       cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, attr);
   }
-  if (s.move_mode) {
+  if (s.capture.move_mode) {
     // Keyboard move (F7): how to move and how to stop, whatever the size of
     // the window being moved.
     std::string how = " Moving window: arrow keys move it, Enter or Esc ends ";
@@ -345,9 +355,9 @@ void DrawMenus(Canvas& cv) {
     // How to reach the menus, where the busy state shows.
     cv.Text(sw - kHintWidth, 0, kHint, color ? kDarkGray : kBlack, kLightGray, color ? 0 : kAttrDim);
   }
-  if (!s.track.open) return;
-  for (size_t l = 0; l < s.track.stack.size(); ++l) {
-    const MenuInfo* m = LoadMenu(s.track.stack[l]);
+  if (!s.menu.track.open) return;
+  for (size_t l = 0; l < s.menu.track.stack.size(); ++l) {
+    const MenuInfo* m = LoadMenu(s.menu.track.stack[l]);
     if (!m) continue;
     DropGeom d = Geometry(static_cast<int>(l));
     int r = d.x + d.w - 1, b = d.y + d.h - 1;
@@ -381,7 +391,7 @@ void DrawMenus(Canvas& cv) {
         continue;
       }
       char st = StateOf(m->number, static_cast<int>(i) + 1, it.state);
-      bool hi = s.track.hilite[l] == static_cast<int>(i);
+      bool hi = s.menu.track.hilite[l] == static_cast<int>(i);
       bool ok = Selectable(st);
       uint8_t fg = ok ? (hi ? kWhite : kBlack) : (hi ? kLightGray : kDarkGray);
       uint8_t bg = hi ? (color ? kBlue : kBlack) : kLightGray;
@@ -402,7 +412,7 @@ bool MenuKey(EVNT_Record* ev) {
   State& s = S();
   int ch = EVNT_KeyChar(ev->message);
   int scan = EVNT_KeyScan(ev->message);
-  if (!s.track.open) {
+  if (!s.menu.track.open) {
     if (ch == 0 && scan == SCAN_F10) {
       OpenMenuBar(0, true);
       return true;
@@ -418,16 +428,16 @@ bool MenuKey(EVNT_Record* ev) {
     return false;
   }
   auto bar = Bar();
-  int level = static_cast<int>(s.track.stack.size()) - 1;
+  int level = static_cast<int>(s.menu.track.stack.size()) - 1;
   auto other_title = [&](int dir) {
     int n = static_cast<int>(bar.size());
     if (n == 0) return;
-    OpenMenuBar(((s.track.title + dir) % n + n) % n, true);
+    OpenMenuBar(((s.menu.track.title + dir) % n + n) % n, true);
   };
   if (ch == KEY_ESCAPE || (ch == 0 && scan == SCAN_F10)) {
     if (level > 0 && ch == KEY_ESCAPE) {
-      s.track.stack.pop_back();
-      s.track.hilite.pop_back();
+      s.menu.track.stack.pop_back();
+      s.menu.track.hilite.pop_back();
       MarkDirty();
     } else {
       CloseMenus();
@@ -438,8 +448,8 @@ bool MenuKey(EVNT_Record* ev) {
     switch (scan) {
       case SCAN_LEFT:
         if (level > 0) {
-          s.track.stack.pop_back();
-          s.track.hilite.pop_back();
+          s.menu.track.stack.pop_back();
+          s.menu.track.hilite.pop_back();
           MarkDirty();
         } else {
           other_title(-1);
@@ -447,8 +457,8 @@ bool MenuKey(EVNT_Record* ev) {
         return true;
       case SCAN_RIGHT:
         if (level >= 0) {
-          const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
-          int h = s.track.hilite[size_t(level)];
+          const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
+          int h = s.menu.track.hilite[size_t(level)];
           if (m && h >= 0 && h < static_cast<int>(m->items.size()) && m->items[size_t(h)].kind == 'M') {
             OpenSub(level);
             return true;
@@ -463,7 +473,7 @@ bool MenuKey(EVNT_Record* ev) {
       case SCAN_HOME:
       case SCAN_END:
         if (level >= 0) {
-          s.track.hilite[size_t(level)] = scan == SCAN_HOME ? -1 : 0;
+          s.menu.track.hilite[size_t(level)] = scan == SCAN_HOME ? -1 : 0;
           MoveHilite(level, scan == SCAN_HOME ? 1 : -1);
         }
         return true;
@@ -473,27 +483,27 @@ bool MenuKey(EVNT_Record* ev) {
   if (ch == KEY_ENTER || ch == KEY_LINEFEED || ch == KEY_SPACE) {
     if (level < 0) {
       // A bar entry that is a command itself.
-      if (s.track.title < static_cast<int>(bar.size())) {
-        BarEntry e = bar[size_t(s.track.title)];
+      if (s.menu.track.title < static_cast<int>(bar.size())) {
+        BarEntry e = bar[size_t(s.menu.track.title)];
         CloseMenus();
         if (e.bar_menu) RunMenuChoice(e.bar_menu, e.bar_item);
       }
       return true;
     }
-    Choose(level, s.track.hilite[size_t(level)]);
+    Choose(level, s.menu.track.hilite[size_t(level)]);
     return true;
   }
   if (level >= 0 && ch > 32 && ch < 256) {
-    const MenuInfo* m = LoadMenu(s.track.stack[size_t(level)]);
+    const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
     if (!m) return true;
     int n = static_cast<int>(m->items.size());
-    int h = s.track.hilite[size_t(level)];
+    int h = s.menu.track.hilite[size_t(level)];
     for (int k = 1; k <= n; ++k) {
       int i = ((h + k) % n + n) % n;
       std::string t = Trimmed(m->items[size_t(i)].text);
       if (!t.empty() && !Separator(m->items[size_t(i)]) &&
           std::tolower(static_cast<unsigned char>(t[0])) == std::tolower(ch)) {
-        s.track.hilite[size_t(level)] = i;
+        s.menu.track.hilite[size_t(level)] = i;
         MarkDirty();
         break;
       }
@@ -506,9 +516,9 @@ bool MenuKey(EVNT_Record* ev) {
 bool MenuMouse(EVNT_Record* ev) {
   State& s = S();
   int x = ev->where.h, y = ev->where.v;
-  if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN)) return s.track.open;
+  if (ev->modifiers & (MOD_WHEEL_UP | MOD_WHEEL_DOWN)) return s.menu.track.open;
   if (y == 0) {
-    if (ev->what != EV_MOUSE_DOWN) return s.track.open;
+    if (ev->what != EV_MOUSE_DOWN) return s.menu.track.open;
     auto bar = Bar();
     for (size_t i = 0; i < bar.size(); ++i) {
       if (x >= bar[i].x && x < bar[i].x + bar[i].w) {
@@ -517,28 +527,28 @@ bool MenuMouse(EVNT_Record* ev) {
           if (bar[i].bar_menu) RunMenuChoice(bar[i].bar_menu, bar[i].bar_item);
           return true;
         }
-        if (s.track.open && s.track.title == static_cast<int>(i))
+        if (s.menu.track.open && s.menu.track.title == static_cast<int>(i))
           CloseMenus();
         else
           OpenMenuBar(static_cast<int>(i), false);
         return true;
       }
     }
-    if (!s.track.open && HintShown(bar, s.canvas.width()) && x >= s.canvas.width() - kHintWidth) {
+    if (!s.menu.track.open && HintShown(bar, s.canvas.width()) && x >= s.canvas.width() - kHintWidth) {
       OpenMenuBar(0, true);  // a click on the hint does what it says
       return true;
     }
     CloseMenus();
     return true;
   }
-  if (!s.track.open) return false;
-  for (int l = static_cast<int>(s.track.stack.size()) - 1; l >= 0; --l) {
+  if (!s.menu.track.open) return false;
+  for (int l = static_cast<int>(s.menu.track.stack.size()) - 1; l >= 0; --l) {
     DropGeom d = Geometry(l);
     if (x > d.x && x < d.x + d.w - 1 && y > d.y && y < d.y + d.h - 1) {
       int idx = y - d.y - 1;
-      s.track.stack.resize(size_t(l) + 1);
-      s.track.hilite.resize(size_t(l) + 1);
-      s.track.hilite[size_t(l)] = idx;
+      s.menu.track.stack.resize(size_t(l) + 1);
+      s.menu.track.hilite.resize(size_t(l) + 1);
+      s.menu.track.hilite[size_t(l)] = idx;
       MarkDirty();
       if (ev->what == EV_MOUSE_DRAG) return true;
       Choose(l, idx);
@@ -557,9 +567,9 @@ using namespace wx;
 int MENU_SetBar(int number) {
   State& s = S();
   CloseMenus();
-  s.bar_number = LoadMenu(number) ? number : 0;
+  s.menu.bar_number = LoadMenu(number) ? number : 0;
   MarkDirty();
-  return s.bar_number ? 1 : 0;
+  return s.menu.bar_number ? 1 : 0;
 }
 
 void MENU_DrawBar() { MarkDirty(); }
@@ -569,8 +579,8 @@ void MENU_SetItemCheck(int menu, int item, int on) {
   const MenuInfo* m = LoadMenu(menu);
   char base = (m && item >= 1 && item <= static_cast<int>(m->items.size())) ? m->items[size_t(item) - 1].state : '+';
   char cur = StateOf(menu, item, base);
-  if (on) s.states[{menu, item}] = '*';
-  else if (cur == '*') s.states[{menu, item}] = '+';
+  if (on) s.menu.states[{menu, item}] = '*';
+  else if (cur == '*') s.menu.states[{menu, item}] = '+';
   MarkDirty();
 }
 
@@ -579,8 +589,8 @@ void MENU_SetItemEnable(int menu, int item, int on) {
   const MenuInfo* m = LoadMenu(menu);
   char base = (m && item >= 1 && item <= static_cast<int>(m->items.size())) ? m->items[size_t(item) - 1].state : '+';
   char cur = StateOf(menu, item, base);
-  if (on) s.states[{menu, item}] = (cur == '-' || cur == '!') ? '+' : cur;
-  else s.states[{menu, item}] = '-';
+  if (on) s.menu.states[{menu, item}] = (cur == '-' || cur == '!') ? '+' : cur;
+  else s.menu.states[{menu, item}] = '-';
   MarkDirty();
 }
 

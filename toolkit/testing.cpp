@@ -43,20 +43,20 @@ void WXT_Reset() {
   fresh->hl_rows = s.hl_rows;
   // The old windows stay allocated so stale handles never alias new ones.
   static std::vector<std::unique_ptr<WX_Window>>* graveyard = new std::vector<std::unique_ptr<WX_Window>>();
-  for (auto& w : s.all) {
+  for (auto& w : s.windows.all) {
     if (!w->dead) w->dead = true;
     graveyard->push_back(std::move(w));
   }
-  s.all.clear();
+  s.windows.all.clear();
   s = std::move(*fresh);
   delete fresh;
 }
 
-void WXT_SetTerminateHook(WXT_TerminateHook hook) { S().terminate_hook = hook; }
-void WXT_SetStallHandler(WXT_StallHandler handler) { S().stall = handler; }
-void WXT_SetDelayHook(WXT_DelayHook hook) { S().delay_hook = hook; }
+void WXT_SetTerminateHook(WXT_TerminateHook hook) { S().tests.terminate_hook = hook; }
+void WXT_SetStallHandler(WXT_StallHandler handler) { S().tests.stall = handler; }
+void WXT_SetDelayHook(WXT_DelayHook hook) { S().tests.delay_hook = hook; }
 
-void WXT_Post(const EVNT_Record& ev) { S().queue.push_back(ev); }
+void WXT_Post(const EVNT_Record& ev) { S().events.queue.push_back(ev); }
 
 void WXT_Resize(int cols, int rows) {
   State& s = S();
@@ -66,7 +66,7 @@ void WXT_Resize(int cols, int rows) {
   ev.what = EV_INTERNAL_RESIZE;
   WXT_Post(ev);
 }
-int WXT_Pending() { return static_cast<int>(S().queue.size()); }
+int WXT_Pending() { return static_cast<int>(S().events.queue.size()); }
 
 void WXT_Key(int ch, int scan, int modifiers) {
   if (ch < 0) ch &= 0xFF;  // a plain char above 127 passed as negative
@@ -152,12 +152,7 @@ int WXT_ClickItem(WindowPtr w, int item) {
 }
 
 static int PostChoice(const MenuChoice& mc) {
-  State& s = S();
-  s.menu_choices.push_back(mc);
-  EVNT_Record ev{};
-  ev.what = EV_INTERNAL_MENU;
-  ev.message = static_cast<int32_t>(s.menu_choices.size() - 1);
-  WXT_Post(ev);
+  PostMenuChoice(mc);
   return 1;
 }
 
@@ -177,7 +172,7 @@ void WXT_RunUntilIdle() {
   State& s = S();
   if (!s.running) return;
   int guard = 0;
-  while (!s.queue.empty() && ++guard < 10000000) {
+  while (!s.events.queue.empty() && ++guard < 10000000) {
     EVNT_Record ev;
     NextEvent(&ev, nullptr);
     EVNT_System(&ev);
@@ -201,7 +196,7 @@ void WXT_RunTicks(int ticks) {
 }
 
 int32_t WXT_Ticks() { return Ticks(); }
-void WXT_AllowIdleTicks(int ticks) { S().idle_ticks_allowed = std::max(0, ticks); }
+void WXT_AllowIdleTicks(int ticks) { S().tests.idle_ticks_allowed = std::max(0, ticks); }
 
 std::string WXT_Screen() {
   State& s = S();
@@ -266,14 +261,14 @@ WindowPtr WXT_FindWindow(const char* title) {
   State& s = S();
   if (!title) return nullptr;
   std::string want = Trimmed(title);
-  for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it)
+  for (auto it = s.windows.zorder.rbegin(); it != s.windows.zorder.rend(); ++it)
     if (Trimmed((*it)->title) == want) return *it;
   return nullptr;
 }
 
 std::vector<WindowPtr> WXT_Windows() {
   State& s = S();
-  return std::vector<WindowPtr>(s.zorder.rbegin(), s.zorder.rend());
+  return std::vector<WindowPtr>(s.windows.zorder.rbegin(), s.windows.zorder.rend());
 }
 
 WX_Rect WXT_WindowRect(WindowPtr w) {
@@ -294,19 +289,19 @@ WindowPtr WXT_ModalWindow() {
   return s.modal_stack.empty() ? nullptr : s.modal_stack.back();
 }
 
-int WXT_MenuOpen() { return S().track.open ? 1 : 0; }
+int WXT_MenuOpen() { return S().menu.track.open ? 1 : 0; }
 
-const std::vector<WXT_BoxRecord>& WXT_Transcript() { return S().transcript; }
-void WXT_ClearTranscript() { S().transcript.clear(); }
+const std::vector<WXT_BoxRecord>& WXT_Transcript() { return S().tests.transcript; }
+void WXT_ClearTranscript() { S().tests.transcript.clear(); }
 
 std::string WXT_LastAlert() {
-  const auto& t = S().transcript;
+  const auto& t = S().tests.transcript;
   for (auto it = t.rbegin(); it != t.rend(); ++it)
     if (it->kind == "alert") return it->text;
   return std::string();
 }
 
-void WXT_AutoAnswer(int mode) { S().auto_answer = mode; }
+void WXT_AutoAnswer(int mode) { S().tests.auto_answer = mode; }
 int WXT_BeepCount() { return S().beeps; }
 int WXT_CursorShape() { return S().cursor; }
 

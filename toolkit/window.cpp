@@ -6,6 +6,7 @@
 #include "toolkit/internal.h"
 #include "toolkit/units.h"
 #include "toolkit/window.h"
+#include "toolkit/wm.h"
 
 namespace wx {
 
@@ -14,17 +15,17 @@ bool HasIconControl(const WX_Window* w) { return FrameOf(w).icon; }
 WX_Window* NewWindow() {
   State& s = S();
   auto w = std::make_unique<WX_Window>();
-  w->serial = s.next_serial++;
+  w->serial = s.windows.next_serial++;
   WX_Window* p = w.get();
-  s.all.push_back(std::move(w));
-  s.live.insert(p);
+  s.windows.all.push_back(std::move(w));
+  s.windows.live.insert(p);
   return p;
 }
 
 void Unlist(WX_Window* w) {
   State& s = S();
-  auto it = std::find(s.zorder.begin(), s.zorder.end(), w);
-  if (it != s.zorder.end()) s.zorder.erase(it);
+  auto it = std::find(s.windows.zorder.begin(), s.windows.zorder.end(), w);
+  if (it != s.windows.zorder.end()) s.windows.zorder.erase(it);
   w->listed = false;
   MarkDirty();
 }
@@ -33,10 +34,10 @@ void DestroyWindow(WX_Window* w) {
   State& s = S();
   if (!Live(w)) return;
   Unlist(w);
-  s.live.erase(w);
+  s.windows.live.erase(w);
   w->dead = true;
   for (auto& c : w->items) {
-    s.live_controls.erase(c.get());
+    s.windows.live_controls.erase(c.get());
     c->dead = true;
     // Only the husk stays (a stale handle is recognised, never reused).
     c->rows.clear();
@@ -51,28 +52,21 @@ void DestroyWindow(WX_Window* w) {
   w->blobs.clear();
   w->texts.clear();
   w->procs.clear();
-  if (s.drag_window == w) s.drag_window = nullptr;
-  if (s.mouse_window == w) s.mouse_window = nullptr;
-  if (s.size_window == w) s.size_window = nullptr;
-  for (auto it = s.w_dialogs.begin(); it != s.w_dialogs.end();) {
-    if (it->second == w)
-      it = s.w_dialogs.erase(it);
-    else
-      ++it;
-  }
+  WM_Release(w);
+  ForgetMenuDialog(w);
   MarkDirty();
 }
 
 WX_Window* FrontWindow() {
   State& s = S();
-  for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it)
+  for (auto it = s.windows.zorder.rbegin(); it != s.windows.zorder.rend(); ++it)
     if ((*it)->visible && !(*it)->iconized) return *it;
   return nullptr;
 }
 
 WX_Window* WindowAt(int x, int y) {
   State& s = S();
-  for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it) {
+  for (auto it = s.windows.zorder.rbegin(); it != s.windows.zorder.rend(); ++it) {
     WX_Window* w = *it;
     if (w->visible && FrameHit(w, x, y) != FramePart::kOutside) return w;
   }
@@ -81,12 +75,23 @@ WX_Window* WindowAt(int x, int y) {
 
 void BringToFront(WX_Window* w) {
   State& s = S();
-  auto it = std::find(s.zorder.begin(), s.zorder.end(), w);
-  if (it != s.zorder.end()) s.zorder.erase(it);
-  s.zorder.push_back(w);
+  auto it = std::find(s.windows.zorder.begin(), s.windows.zorder.end(), w);
+  if (it != s.windows.zorder.end()) s.windows.zorder.erase(it);
+  s.windows.zorder.push_back(w);
   w->listed = true;
   MarkDirty();
 }
+
+void SendToBack(WX_Window* w) {
+  State& s = S();
+  auto it = std::find(s.windows.zorder.begin(), s.windows.zorder.end(), w);
+  if (it != s.windows.zorder.end()) s.windows.zorder.erase(it);
+  s.windows.zorder.insert(s.windows.zorder.begin(), w);
+  w->listed = true;
+  MarkDirty();
+}
+
+void AddLiveControl(const WX_Control* c) { S().windows.live_controls.insert(c); }
 
 // Keeps the title bar reachable: at least a part of it on the screen,
 // below the menu bar.
@@ -370,10 +375,10 @@ int WND_Detach(WindowPtr w) {
 
 WindowPtr WND_Next(WindowPtr w) {
   State& s = S();
-  if (!w) return s.zorder.empty() ? nullptr : s.zorder.back();
+  if (!w) return s.windows.zorder.empty() ? nullptr : s.windows.zorder.back();
   if (!Live(w) || !w->listed) return nullptr;
-  auto it = std::find(s.zorder.begin(), s.zorder.end(), w);
-  if (it == s.zorder.end() || it == s.zorder.begin()) return nullptr;
+  auto it = std::find(s.windows.zorder.begin(), s.windows.zorder.end(), w);
+  if (it == s.windows.zorder.end() || it == s.windows.zorder.begin()) return nullptr;
   return *(it - 1);
 }
 

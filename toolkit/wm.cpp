@@ -15,7 +15,7 @@ void Move(EVNT_Record* ev, WX_Window* modal) {
   const int scan = EVNT_KeyScan(ev->message), ch = EVNT_KeyChar(ev->message);
   WX_Window* w = modal ? modal : FrontWindow();
   if (!w || scan == SCAN_ENTER || ch == KEY_ENTER || ch == KEY_ESCAPE || scan == SCAN_F7) {
-    s.move_mode = false;
+    s.capture.move_mode = false;
   } else if (ch == 0) {
     w->x += scan == SCAN_LEFT ? -1 : scan == SCAN_RIGHT ? 1 : 0;
     w->y += scan == SCAN_UP ? -1 : scan == SCAN_DOWN ? 1 : 0;
@@ -29,7 +29,7 @@ void Move(EVNT_Record* ev, WX_Window* modal) {
 void Switch(bool backmost) {
   State& s = S();
   std::vector<WX_Window*> shown;
-  for (auto* w : s.zorder)
+  for (auto* w : s.windows.zorder)
     if (w->visible) shown.push_back(w);
   if (shown.size() < 2) return;
   if (backmost) {
@@ -37,11 +37,7 @@ void Switch(bool backmost) {
   } else {
     WX_Window* top = shown.back();
     BringToFront(shown[shown.size() - 2]);
-    auto it = std::find(s.zorder.begin(), s.zorder.end(), top);
-    if (it != s.zorder.end()) {
-      s.zorder.erase(it);
-      s.zorder.insert(s.zorder.begin(), top);
-    }
+    SendToBack(top);
   }
   MarkDirty();
 }
@@ -51,7 +47,7 @@ void Switch(bool backmost) {
 bool WM_Key(EVNT_Record* ev, WX_Window* modal) {
   State& s = S();
   const int scan = EVNT_KeyScan(ev->message), ch = EVNT_KeyChar(ev->message);
-  if (s.move_mode) {
+  if (s.capture.move_mode) {
     Move(ev, modal);
     return true;
   }
@@ -63,7 +59,7 @@ bool WM_Key(EVNT_Record* ev, WX_Window* modal) {
       s.help_key(front);
       return true;
     case SCAN_F7:
-      s.move_mode = true;
+      s.capture.move_mode = true;
       MarkDirty();
       return true;
     case SCAN_F6:
@@ -82,27 +78,27 @@ bool WM_MouseHeld(EVNT_Record* ev, WX_Window* modal) {
   State& s = S();
   const int x = ev->where.h, y = ev->where.v;
   const bool released = ev->what == EV_MOUSE_UP;
-  if (s.size_window) {
-    if (Live(s.size_window)) {
-      s.size_window->cw = std::max(8, x - s.size_window->x);
-      s.size_window->ch = std::max(1, y - s.size_window->y);
+  if (s.capture.size_window) {
+    if (Live(s.capture.size_window)) {
+      s.capture.size_window->cw = std::max(8, x - s.capture.size_window->x);
+      s.capture.size_window->ch = std::max(1, y - s.capture.size_window->y);
       MarkDirty();
     }
-    if (released) s.size_window = nullptr;
+    if (released) s.capture.size_window = nullptr;
     return true;
   }
-  if (s.drag_window) {
-    if (Live(s.drag_window)) {
-      s.drag_window->x = x - s.drag_dx;
-      s.drag_window->y = y - s.drag_dy;
-      ClampToScreen(s.drag_window);
+  if (s.capture.drag_window) {
+    if (Live(s.capture.drag_window)) {
+      s.capture.drag_window->x = x - s.capture.drag_dx;
+      s.capture.drag_window->y = y - s.capture.drag_dy;
+      ClampToScreen(s.capture.drag_window);
       MarkDirty();
     }
-    if (released) s.drag_window = nullptr;
+    if (released) s.capture.drag_window = nullptr;
     return true;
   }
-  WX_Window* w = s.mouse_window;
-  if (released) s.mouse_window = nullptr;
+  WX_Window* w = s.capture.mouse_window;
+  if (released) s.capture.mouse_window = nullptr;
   if (Live(w) && (!modal || w == modal)) Deliver(w, ev);
   return true;
 }
@@ -112,7 +108,7 @@ bool WM_FramePress(WX_Window* w, EVNT_Record* ev) {
   const int x = ev->where.h, y = ev->where.v;
   switch (FrameHit(w, x, y)) {
     case FramePart::kContent: return false;
-    case FramePart::kGrow: s.size_window = w; return true;
+    case FramePart::kGrow: s.capture.size_window = w; return true;
     case FramePart::kClose: TryClose(w); return true;
     case FramePart::kIcon:
       // Shrink to the title bar, or open again.
@@ -121,9 +117,9 @@ bool WM_FramePress(WX_Window* w, EVNT_Record* ev) {
       MarkDirty();
       return true;
     case FramePart::kTitle:
-      s.drag_window = w;
-      s.drag_dx = x - w->x;
-      s.drag_dy = y - w->y;
+      s.capture.drag_window = w;
+      s.capture.drag_dx = x - w->x;
+      s.capture.drag_dy = y - w->y;
       return true;
     case FramePart::kEdge:
     case FramePart::kOutside: return true;
@@ -131,6 +127,15 @@ bool WM_FramePress(WX_Window* w, EVNT_Record* ev) {
   return true;
 }
 
-void WM_HoldMouse(WX_Window* w) { S().mouse_window = w; }
+void WM_HoldMouse(WX_Window* w) { S().capture.mouse_window = w; }
+
+void WM_EndMoveMode() { S().capture.move_mode = false; }
+
+void WM_Release(const WX_Window* w) {
+  Capture& c = S().capture;
+  if (c.drag_window == w) c.drag_window = nullptr;
+  if (c.mouse_window == w) c.mouse_window = nullptr;
+  if (c.size_window == w) c.size_window = nullptr;
+}
 
 }  // namespace wx

@@ -24,5 +24,9 @@ bool WM_MouseHeld(EVNT_Record* ev, WX_Window* modal);
 bool WM_FramePress(WX_Window* w, EVNT_Record* ev);
 // A press in `w`'s content: `w` keeps the mouse until it is released.
 void WM_HoldMouse(WX_Window* w);
+// Ends the keyboard move mode (a modal loop starts).
+void WM_EndMoveMode();
+// Drops every hold of the mouse by `w` (it is being destroyed).
+void WM_Release(const WX_Window* w);
 
 }  // namespace wx

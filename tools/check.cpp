@@ -27,6 +27,7 @@
 #include "tools/checks.h"
 #include "tools/data_tool.h"
 #include "tools/pairs.h"
+#include "tools/progress.h"
 #include "tools/walk.h"
 
 namespace datatool {
@@ -90,7 +91,8 @@ bool HeldByAnother(const std::string& path) {
   return held;
 }
 
-PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here) {
+PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here,
+                    Progress* progress) {
   PairCheck result;
   isam::FileSystem* fs = isam::CurrentFileSystem();
   bool dat_exists = fs->Exists(pair.dat) == 0;
@@ -141,12 +143,14 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
     if (is_idx && !idx_exists) continue;
     bool mark = p.offset == 56 && p.what.rfind("update mark set", 0) == 0;
     // While the program runs, the marks are set and the key file headers
-    // (entry counts, ends) are brought up to date only at its clean end.
-    bool running_header = result.in_use && is_idx && p.offset < isam::kKeyHeaderArea;
+    // (roots, entry counts, ends) are brought up to date only at its clean
+    // end: a key file it has changed cannot be judged from its headers, so
+    // nothing found in it counts until the program ends.
+    bool running_header = result.in_use && is_idx && (result.key_mark || p.offset < isam::kKeyHeaderArea);
     if ((mark && result.in_use) || running_header) {
       if (!noted_in_use)
         result.notes.push_back(Name(pair.dat) + ": in use by a running program (update mark set; " +
-                               "key file headers are written at its clean end)");
+                               "its key file is checked once the program has ended)");
       noted_in_use = true;
       continue;
     }
@@ -184,8 +188,10 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
       });
       // Records the program cannot have written whole: torn or fill bytes.
       WalkResult records;
+      uint64_t seen = 0;
       WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &records, [&](const Block& b) {
         if (b.kind != BlockKind::kActive) return true;
+        if (progress) progress->Count(Name(pair.dat), ++seen, walk.header.count);
         if (std::string field = pair.Unterminated(b.bytes); !field.empty())
           dat_report.Add(Fmt("offset %u: record \"", b.pos) + Printable(b.bytes, 40) +
                          "\" is torn: its field " + field +
@@ -208,12 +214,14 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
   return result;
 }
 
-int Check(const std::string& dir, std::ostream& out) {
+int Check(const std::string& dir, std::ostream& out, bool terminal) {
   std::vector<std::string> lines, notes;
   int problems = 0, files = 0;
   uint64_t records = 0;
+  Progress progress(out, terminal);
   for (const Pair& pair : SchemaPairs(dir)) {
-    PairCheck c = CheckPair(pair, &lines);
+    PairCheck c = CheckPair(pair, &lines, false, &progress);
+    progress.Done();
     problems += c.problems;
     if (!c.dat_missing) {
       ++files;

@@ -27,7 +27,10 @@ struct PairCheck {
 // Checks one data file and its key file, appending one line per problem.
 // `locked_here`: this process holds the lock, so a lock seen on the file is
 // no sign of a running program.
-PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here = false);
+// `progress`: counts the records up on a terminal (may be null).
+class Progress;
+PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool locked_here = false,
+                    Progress* progress = nullptr);
 
 // Takes the program's lock on every data file of `pairs` that exists, as
 // the program does at start, into `locked` (held until they are closed).

@@ -1,12 +1,14 @@
 // The command line of orvalis-data.
 #include "tools/data_tool.h"
 
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <clocale>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +84,12 @@ int Usage(std::ostream& err, const std::string& why) {
 bool IsFamily(const std::string& s) {
   const auto& f = Families();
   return std::find(f.begin(), f.end(), s) != f.end();
+}
+
+bool LocaleIsUtf8() {
+  const char* set = std::setlocale(LC_CTYPE, "");
+  const char* codeset = set ? nl_langinfo(CODESET) : nullptr;
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -248,11 +256,12 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     err << "orvalis-data: " << dir << ": no such directory\n";
     return 1;
   }
-  if (cmd == "check") return Check(dir, out);
-  if (cmd == "rebuild") return Rebuild(dir, out);
-  if (cmd == "restore") return Restore(dir, generation, out, &out == &std::cout && isatty(STDOUT_FILENO));
+  const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+  if (cmd == "check") return Check(dir, out, terminal);
+  if (cmd == "rebuild") return Rebuild(dir, out, terminal);
+  if (cmd == "restore") return Restore(dir, generation, out, terminal);
   if (cmd == "backups") return Backups(dir, out);
-  return Dump(dir, family, out);
+  return Dump(dir, family, out, LocaleIsUtf8());
 }
 
 }  // namespace datatool

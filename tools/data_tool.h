@@ -21,9 +21,12 @@
 
 namespace datatool {
 
-int Check(const std::string& dir, std::ostream& out);
-int Rebuild(const std::string& dir, std::ostream& out);
-int Dump(const std::string& dir, const std::string& family, std::ostream& out);
+// `terminal`: `out` is a terminal, where files of many records show a line
+// that counts up.
+int Check(const std::string& dir, std::ostream& out, bool terminal = false);
+int Rebuild(const std::string& dir, std::ostream& out, bool terminal = false);
+// `utf8`: the text's one-byte characters are written as UTF-8.
+int Dump(const std::string& dir, const std::string& family, std::ostream& out, bool utf8 = false);
 // `generation` -1: the newest. `terminal`: show progress lines on `out`.
 int Restore(const std::string& dir, int generation, std::ostream& out, bool terminal = false);
 int Backups(const std::string& dir, std::ostream& out);

@@ -2,7 +2,8 @@
 // tab-separated text: a line of field names, then one line per record in the
 // order of the file's first key. Trailing blanks are cut; a tab, a line feed
 // or a backslash inside a field is written \t, \n, \\, other control bytes
-// \xNN. Works from the data file alone, so it shows what a damaged file
+// \xNN; the one-byte characters are written as UTF-8 where the locale is
+// UTF-8. Works from the data file alone, so it shows what a damaged file
 // still holds; records that a rebuild set aside follow, each after a
 // "# set aside" line.
 #include <algorithm>
@@ -18,7 +19,10 @@
 namespace datatool {
 namespace {
 
-std::string FieldText(const uint8_t* at, int width) {
+// The records' text is one byte a character (Latin-1): written as UTF-8
+// when the locale is, else as the bytes are. Control bytes, C1 ones too,
+// never reach the terminal raw.
+std::string FieldText(const uint8_t* at, int width, bool utf8) {
   int n = 0;
   while (n < width && at[n] != 0) ++n;
   while (n > 0 && at[n - 1] == ' ') --n;
@@ -30,10 +34,13 @@ std::string FieldText(const uint8_t* at, int width) {
       case '\n': out += "\\n"; break;
       case '\\': out += "\\\\"; break;
       default:
-        if (c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
           char esc[8];
           std::snprintf(esc, sizeof esc, "\\x%02x", c);
           out += esc;
+        } else if (c >= 0xA0 && utf8) {
+          out += static_cast<char>(0xC0 | (c >> 6));
+          out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
           out += static_cast<char>(c);
         }
@@ -89,7 +96,7 @@ int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
 
 namespace {
 
-int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
+int DumpPair(const Pair& pair, std::ostream& out, bool heading, bool utf8) {
   if (heading) out << "# " << pair.family << " (" << pair.base << ")\n";
   for (size_t f = 0; f < pair.fields.size(); ++f)
     out << (f ? "\t" : "") << pair.fields[f]->fsymb;
@@ -102,14 +109,14 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
     for (size_t f = 0; f < pair.fields.size(); ++f) {
       int width = pair.fields[f]->flen;
       if (at + width > static_cast<int>(rec.size())) break;
-      out << (f ? "\t" : "") << FieldText(rec.data() + at, width);
+      out << (f ? "\t" : "") << FieldText(rec.data() + at, width, utf8);
       at += width;
     }
     out << '\n';
   };
   for (const std::vector<uint8_t>& rec : records) line(rec);
   for (const std::vector<uint8_t>& rec : set_aside) {
-    out << "# set aside by a rebuild (its key value was taken):\n";
+    out << "# set aside by a rebuild (its key value was taken, or it was damaged or torn):\n";
     line(rec);
   }
   for (const std::string& p : problems) out << "# " << p << '\n';
@@ -118,12 +125,12 @@ int DumpPair(const Pair& pair, std::ostream& out, bool heading) {
 
 }  // namespace
 
-int Dump(const std::string& dir, const std::string& family, std::ostream& out) {
+int Dump(const std::string& dir, const std::string& family, std::ostream& out, bool utf8) {
   int status = 0;
   bool all = family.empty();
   for (const Pair& pair : SchemaPairs(dir)) {
     if (pair.family.empty() || (!all && pair.family != family)) continue;
-    status |= DumpPair(pair, out, all);
+    status |= DumpPair(pair, out, all, utf8);
   }
   return status;
 }

@@ -38,6 +38,7 @@
 #include "tools/checks.h"
 #include "tools/data_tool.h"
 #include "tools/pairs.h"
+#include "tools/progress.h"
 #include "tools/walk.h"
 
 namespace datatool {
@@ -71,8 +72,8 @@ struct Outcome {
 
 class PairRebuild {
  public:
-  PairRebuild(const Pair& pair, isam::File* locked, std::ostream& out)
-      : pair_(pair), dat_(locked), out_(out), fs_(isam::CurrentFileSystem()) {}
+  PairRebuild(const Pair& pair, isam::File* locked, std::ostream& out, Progress* progress)
+      : pair_(pair), dat_(locked), out_(out), fs_(isam::CurrentFileSystem()), progress_(progress) {}
 
   Outcome Run();
 
@@ -90,6 +91,8 @@ class PairRebuild {
   isam::File* dat_;
   std::ostream& out_;
   isam::FileSystem* fs_;
+  Progress* progress_;
+  uint64_t walked_ = 0, expected_ = 0;
   Outcome outcome_;
   std::unique_ptr<isam::File> new_dat_;
   isam::KeyFile new_keys_;
@@ -259,8 +262,16 @@ Outcome PairRebuild::Run() {
   };
 
   WalkResult walk;
-  int err = WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &walk,
-                         [&](const Block& b) { return Copy(b) == 0; }, /*past_logical_end=*/true);
+  {
+    WalkResult head;
+    WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &head, nullptr);
+    expected_ = head.header.count;
+  }
+  int err = WalkDataFile(dat_, static_cast<uint32_t>(pair_.reclen), &walk, [&](const Block& b) {
+    if (b.kind == BlockKind::kActive) progress_->Count(pair_.base + ".dat", ++walked_, expected_);
+    return Copy(b) == 0;
+  }, /*past_logical_end=*/true);
+  progress_->Done();
   if (err != 0) return abandon("reading " + Name(pair_.dat) + " failed: " + Errno(err));
   if (!walk.header_usable) {
     std::string why = Name(pair_.dat) + " has no usable header (";
@@ -393,7 +404,8 @@ bool LockDirectory(const std::vector<Pair>& pairs, const char* command,
   return true;
 }
 
-int Rebuild(const std::string& dir, std::ostream& out) {
+int Rebuild(const std::string& dir, std::ostream& out, bool terminal) {
+  Progress progress(out, terminal);
   isam::FileSystem* fs = isam::CurrentFileSystem();
   std::vector<Pair> pairs = SchemaPairs(dir);
   std::string where = dir.empty() ? "." : dir;
@@ -478,7 +490,7 @@ int Rebuild(const std::string& dir, std::ostream& out) {
       ++sound;
       continue;
     }
-    Outcome o = PairRebuild(pair, locked[i].get(), out).Run();
+    Outcome o = PairRebuild(pair, locked[i].get(), out, &progress).Run();
     if (o.rebuilt) ++rebuilt;
     lost = lost || o.lost;
   }

@@ -32,6 +32,7 @@
 #include "tests/data_faults/store_model.h"
 #include "tools/data_tool.h"
 #include "tools/pairs.h"
+#include "tools/progress.h"
 #include "tools/walk.h"
 
 namespace faults {
@@ -119,15 +120,15 @@ TEST_F(ToolTest, CheckPassesOnASoundStoreAndBesideARunningProgram) {
   EXPECT_EQ(Check(&out), 0) << out;
   EXPECT_NE(out.find("all well"), std::string::npos) << out;
 
-  // The program runs and has changed a file: its mark is set, it holds the lock.
+  // The program runs and has changed a file: its mark is set, it holds the
+  // lock, and its key trees have grown past the ends their headers give.
   ASSERT_EQ(OpenStore(), 0);
   Workload w(99);
-  Change c = w.Next(model_);
-  c.kind = Change::kAdd;
-  c.record.assign(sizeof(UC0), ' ');
-  std::memcpy(c.record.data(), "Zed", 3);
-  c.file = DB_ADDRESS;
-  ASSERT_EQ(Perform(c), 0);
+  for (int i = 0; i < 80; ++i) {
+    Change c = w.Next(model_);
+    ASSERT_EQ(Perform(c), 0) << c.Describe();
+    model_.Apply(c);
+  }
   EXPECT_EQ(Check(&out), 0) << out;
   EXPECT_NE(out.find("in use by a running program"), std::string::npos) << out;
   // Without the program the same mark is a problem.
@@ -491,19 +492,50 @@ TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   };
   add("Smith", "Anna", "Tab\there");
   add("Jones", "Bob", "Oslo");
+  add("M\xFCller", "Eve", "Esc\x1b[2J\x9b");  // Latin-1, and control bytes
   ASSERT_EQ(CLISAM(), 0);
   DataStore_ResetForTests();
+  const std::string head =
+      "last\tfirst\tstreet1\tstreet2\tcity\tstate\tzip\tcountry\ttelephone\tbirthdate\tcomment\n"
+      "Jones\tBob\t\t\tOslo\t\t\t\t\tmm-dd-yy\t\n";
+  const std::string tail = "\tEve\t\t\tEsc\\x1b[2J\\x9b\t\t\t\t\tmm-dd-yy\t\n"
+                           "Smith\tAnna\t\t\tTab\\there\t\t\t\t\tmm-dd-yy\t\n";
   std::ostringstream s;
   EXPECT_EQ(datatool::Dump(".", "address", s), 0);
-  EXPECT_EQ(s.str(),
-            "last\tfirst\tstreet1\tstreet2\tcity\tstate\tzip\tcountry\ttelephone\tbirthdate\tcomment\n"
-            "Jones\tBob\t\t\tOslo\t\t\t\t\tmm-dd-yy\t\n"
-            "Smith\tAnna\t\t\tTab\\there\t\t\t\t\tmm-dd-yy\t\n");
+  EXPECT_EQ(s.str(), head + "M\xFCller" + tail);
+  std::ostringstream u;
+  EXPECT_EQ(datatool::Dump(".", "address", u, /*utf8=*/true), 0);
+  EXPECT_EQ(u.str(), head + "M\xC3\xBCller" + tail);
   std::ostringstream all;
   EXPECT_EQ(datatool::Dump(".", "", all), 0);
   for (const char* heading : {"# address (kdb001)\n", "# schedule (kdb003)\n", "# clients (kdb004)\n",
                               "# comments (kdb005)\n"})
     EXPECT_NE(all.str().find(heading), std::string::npos) << heading;
+}
+
+// A file of many records counts up on one line on a terminal, wiped when
+// done; a small file, or output that is no terminal, shows nothing.
+TEST(ToolProgress, CountsUpInPlaceOnlyOnATerminalForManyRecords) {
+  struct {
+    bool terminal;
+    uint64_t total;
+    const char* shows;
+  } cases[] = {
+      {true, 6000, "\rkdb001.dat: 1 of 6000 records\rkdb001.dat: 1000 of 6000 records"
+                   "\rkdb001.dat: 2000 of 6000 records\rkdb001.dat: 3000 of 6000 records"
+                   "\rkdb001.dat: 4000 of 6000 records\rkdb001.dat: 5000 of 6000 records"
+                   "\rkdb001.dat: 6000 of 6000 records\r\033[K"},
+      {true, 4999, ""},
+      {false, 6000, ""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    {
+      datatool::Progress p(out, c.terminal);
+      for (uint64_t n = 1; n <= c.total; ++n) p.Count("kdb001.dat", n, c.total);
+    }
+    EXPECT_EQ(out.str(), c.shows) << c.terminal << " " << c.total;
+  }
 }
 
 struct CommandCase {
