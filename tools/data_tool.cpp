@@ -57,6 +57,18 @@ const char* HelpText() {
          "                   the local one by default. csv: one kind (KIND needed), a\n"
          "                   header row of the field names, then every field of every\n"
          "                   record. Works beside a running program.\n"
+         "  import [DIR] vcard|ical|csv KIND FILE [--dry-run] [--tz ZONE]\n"
+         "                   Add the records of FILE (UTF-8; vCard 2.1 to 4.0, iCalendar,\n"
+         "                   CSV with a header row naming the fields in any order) as\n"
+         "                   the windows add them: the same keys, birthday entries and\n"
+         "                   date and field rules. A record whose key is stored is left\n"
+         "                   alone; one that breaks a rule or holds a character outside\n"
+         "                   ISO 8859-1 is refused. Then a summary: added, already\n"
+         "                   there, refused (with the line or card and why), fields cut\n"
+         "                   to their width. --dry-run reports the same and changes\n"
+         "                   nothing. Calendar times are taken into ZONE (the local\n"
+         "                   zone by default). Refuses to run while the program is\n"
+         "                   using the directory.\n"
          "  --help           This text.\n"
          "\n"
          "Exit status: 0 all well, 1 problems found or the command failed, 2 usage error.\n";
@@ -98,6 +110,12 @@ bool FormatTakes(const std::string& format, const std::string& kind) {
   return IsFamily(kind);
 }
 
+std::string KindsOf(const std::string& format) {
+  return format == "vcard"  ? "address or clients"
+         : format == "ical" ? "schedule or comments"
+                            : "address, schedule, clients or comments";
+}
+
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ExportRequest req;
   std::string dir = ".";
@@ -127,10 +145,7 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (words.size() == f + 2) req.kind = words[f + 1];
   if (!req.kind.empty() && !FormatTakes(req.format, req.kind))
     return Usage(err, "'" + req.kind + "' is not a kind that " + req.format + " takes (" +
-                          (req.format == "vcard" ? "address or clients"
-                           : req.format == "ical" ? "schedule or comments"
-                                                  : "address, schedule, clients or comments") +
-                          ")");
+                          KindsOf(req.format) + ")");
   if (req.format == "csv" && req.kind.empty())
     return Usage(err, "csv writes one kind: address, schedule, clients or comments");
   if (req.vcard3 && req.format != "vcard") return Usage(err, "--vcard3 is for vcard");
@@ -142,6 +157,48 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     return 1;
   }
   return Export(dir, req, out, err);
+}
+
+int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ImportRequest req;
+  std::string dir = ".";
+  bool tz_given = false;
+  std::vector<std::string> words;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--tz") {
+      if (i + 1 >= args.size()) return Usage(err, a + " needs a value");
+      req.tzid = args[++i];
+      tz_given = true;
+    } else if (a == "--dry-run" || a == "-n") {
+      req.dry_run = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage(err, "unknown option '" + a + "'");
+    } else {
+      words.push_back(a);
+    }
+  }
+  // [DIR] FORMAT KIND FILE
+  size_t f = 0;
+  while (f < words.size() && !IsFormat(words[f])) ++f;
+  if (f == words.size()) return Usage(err, "import needs a format: vcard, ical or csv");
+  if (f > 1 || words.size() != f + 3)
+    return Usage(err, "import takes a directory, a format, a kind and a file");
+  if (f == 1) dir = words[0];
+  req.format = words[f];
+  req.kind = words[f + 1];
+  req.file = words[f + 2];
+  if (!FormatTakes(req.format, req.kind))
+    return Usage(err, "'" + req.kind + "' is not a kind that " + req.format + " takes (" +
+                          KindsOf(req.format) + ")");
+  if (!tz_given) req.tzid = LocalZoneName();
+  else if (!req.tzid.empty() && !interop::ZoneKnown(req.tzid))
+    return Usage(err, "unknown time zone '" + req.tzid + "' (a name such as Europe/Berlin)");
+  if (!IsDirectory(dir)) {
+    err << "orvalis-data: " << dir << ": no such directory\n";
+    return 1;
+  }
+  return Import(dir, req, out, err);
 }
 
 }  // namespace
@@ -190,6 +247,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
     }
   } else if (cmd == "export") {
     return ExportCommand(args, out, err);
+  } else if (cmd == "import") {
+    return ImportCommand(args, out, err);
   } else {
     return Usage(err, "unknown command '" + cmd + "'");
   }

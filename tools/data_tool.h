@@ -10,6 +10,8 @@
 //                  the records as tab-separated text
 //   export [DIR] vcard|ical|csv [KIND] [-o FILE] [--vcard3] [--tz ZONE]
 //                  the records as vCard, iCalendar or CSV
+//   import [DIR] vcard|ical|csv KIND FILE [--dry-run] [--tz ZONE]
+//                  records of such a file added as the windows add them
 // Each command writes its report to `out`, returns the exit status: 0 all
 // well, 1 problems found or the command failed, 2 a usage error.
 #pragma once
@@ -38,6 +40,17 @@ struct ExportRequest {
 };
 // Writes the records to `out` or to the request's file; problems to `err`.
 int Export(const std::string& dir, const ExportRequest& req, std::ostream& out, std::ostream& err);
+struct ImportRequest {
+  std::string format;
+  std::string kind;  // a family the format takes
+  std::string file;
+  bool dry_run = false;
+  std::string tzid;  // calendar times are converted to this zone
+};
+// Adds the file's records; the summary to `out`, failures to `err`. Exit
+// status 1 when a record was refused or the store failed.
+int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, std::ostream& err);
+
 // The IANA name of the local time zone (TZ, else /etc/localtime); "" when
 // it has none.
 std::string LocalZoneName();

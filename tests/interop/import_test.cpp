@@ -1,0 +1,202 @@
+// orvalis-data import: the round trip of every format, the summary of a
+// file with good, bad, long and known records, the dry run, and the
+// program's lock.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "data/record_layer.h"
+#include "tests/interop/fixture.h"
+#include "tools/data_tool.h"
+
+namespace interop_test {
+namespace {
+
+// Every file of a directory and its bytes.
+std::map<std::string, std::string> Files(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_type == DT_REG) out[e->d_name] = Slurp(dir + "/" + e->d_name);
+    closedir(d);
+  }
+  return out;
+}
+
+// The header and the rows of kind Social (the birthday entries) of a
+// schedule CSV.
+std::string Social(const std::string& csv) {
+  std::string out;
+  size_t at = 0;
+  while (at < csv.size()) {
+    size_t end = csv.find("\r\n", at) + 2;
+    std::string row = csv.substr(at, end - at);
+    if (at == 0 || row.find(",Social,") != std::string::npos) out += row;
+    at = end;
+  }
+  return out;
+}
+
+class ImportTest : public InteropTest {
+ protected:
+  void SetUp() override {
+    InteropTest::SetUp();
+    other_ = dir_ + "/other";
+    ASSERT_EQ(mkdir(other_.c_str(), 0700), 0);
+  }
+  // Exports `args` of `dir` to a file in the test's directory.
+  std::string Export(const std::string& dir, std::initializer_list<const char*> args, const char* name) {
+    std::string file = dir_ + "/" + name;
+    std::vector<const char*> argv{"export", dir.c_str()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("-o");
+    argv.push_back(file.c_str());
+    Run(argv);
+    EXPECT_EQ(status_, 0) << err_;
+    return Slurp(file);
+  }
+  void Run(const std::vector<const char*>& args) {
+    std::vector<const char*> argv{"orvalis-data"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    status_ = datatool::Main(static_cast<int>(argv.size()), argv.data(), out, err);
+    out_ = out.str();
+    err_ = err.str();
+  }
+  int Import(const char* format, const char* kind, const std::string& file, bool dry = false) {
+    std::vector<const char*> argv{"import", other_.c_str(), format, kind, file.c_str(), "--tz", "Europe/Berlin"};
+    if (dry) argv.push_back("--dry-run");
+    Run(argv);
+    return status_;
+  }
+  std::string other_;
+  int status_ = 0;
+};
+
+TEST_F(ImportTest, ExportImportExportGivesTheSameFile) {
+  Open();
+  AddFixedRecords();
+  Close();
+  struct Case {
+    const char* format;
+    std::vector<const char*> kinds;  // imported in this order
+  } cases[] = {
+      {"csv", {"clients", "address", "schedule", "comments"}},
+      {"vcard", {"address", "clients"}},
+      {"ical", {"schedule", "comments"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::system(("rm -rf '" + other_ + "'/*").c_str());
+    if (std::string(c.format) == "ical") {
+      // The schedule names a stored client: the clients come first.
+      ASSERT_EQ(Import("csv", "clients", dir_ + "/clients.csv"), 0) << out_;
+    }
+    for (const char* kind : c.kinds) {
+      std::string name = std::string(kind) + "." + c.format;
+      std::string first = Export(dir_, {c.format, kind, "--tz", "Europe/Berlin"}, name.c_str());
+      ASSERT_EQ(Import(c.format, kind, dir_ + "/" + name), 0) << out_;
+      std::string again = Export(other_, {c.format, kind, "--tz", "Europe/Berlin"}, "again");
+      EXPECT_EQ(again, first) << kind;
+    }
+    // The birthday entries are those the windows wrote.
+    if (std::string(c.format) == "vcard")
+      EXPECT_EQ(Export(other_, {"csv", "schedule"}, "s2"), Social(Export(dir_, {"csv", "schedule"}, "s1")));
+  }
+}
+
+TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
+  Open();
+  AddFixedRecords();
+  Close();
+  std::string file = dir_ + "/in.csv";
+  WriteText(file,
+            "first,last,birthdate,comment\n"
+            "Anna,Smith,,already there\n"                               // line 2
+            "\xC5\x81ukasz,Nowak,01-02-80,\n"                           // line 3: not in ISO 8859-1
+            "Zo\xC3\xAB,Long,02-30-80," + std::string(170, 'x') + "\n"  // line 4: bad date, long comment
+            "Ole,,,\n"                                                  // line 5: no last name
+            "Bea,Brown,12-01-99,\n");                                   // line 6
+  other_ = dir_;  // into the fixture's directory
+  EXPECT_EQ(Import("csv", "address", file), 1);
+  EXPECT_EQ(out_,
+            "orvalis-data import: " + file + " (csv, address) into " + dir_ + "\n"
+            "  line 2: already there (a record with the same key is stored): not added\n"
+            "  line 3: refused: the first '\xC5\x81ukasz' holds a character that cannot be stored (only ISO 8859-1 letters can)\n"
+            "  line 4: comment cut to 160 characters\n"
+            "  line 4: birthdate '02-30-80' is not a legal date: none stored\n"
+            "  line 5: refused: the address book needs a last and a first name\n"
+            "2 added, 1 already there, 2 refused, 1 field cut\n");
+  // Exactly those two were added, each with its birthday entry.
+  std::string csv = Export(dir_, {"csv", "address"}, "a.csv");
+  EXPECT_NE(csv.find("Long,Zo\xC3\xAB,,,,,,,,mm-dd-yy," + std::string(160, 'x') + "\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("Brown,Bea,,,,,,,,12-01-99,\r\n"), std::string::npos);
+  EXPECT_EQ(csv.find("Nowak"), std::string::npos);
+  std::string sched = Export(dir_, {"csv", "schedule"}, "s.csv");
+  EXPECT_NE(sched.find("12-01-99,am,0000,Social,Brown,,1,2,12-01-99,Birthday !!!\r\n"), std::string::npos);
+  EXPECT_NE(sched.find("01-01-92,am,0000,Social,Long,,1,2,01-01-92,No Birthday Info Yet ...\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
+  Open();
+  AddFixedRecords();
+  Close();
+  std::string file = dir_ + "/in.vcf";
+  WriteText(file, "BEGIN:VCARD\nVERSION:3.0\nN:New;Person\nEND:VCARD\n"
+                  "BEGIN:VCARD\nVERSION:3.0\nN:Smith;Anna\nEND:VCARD\n");
+  other_ = dir_;
+  auto before = Files(dir_);
+  EXPECT_EQ(Import("vcard", "address", file, true), 0);
+  EXPECT_EQ(out_, "orvalis-data import: " + file + " (vcard, address) into " + dir_ +
+                      ", a dry run: nothing was changed\n"
+                      "  card 2 (line 5): already there (a record with the same key is stored): not added\n"
+                      "1 would be added, 1 already there, 0 refused, 0 fields cut\n");
+  EXPECT_EQ(Files(dir_), before);
+  EXPECT_EQ(Import("vcard", "address", file), 0);
+  EXPECT_NE(out_.find("1 added, 1 already there"), std::string::npos);
+}
+
+TEST_F(ImportTest, WaitsForNoRunningProgram) {
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(other_.c_str()) != 0) _exit(2);
+    int st = DT_SETTY(1);
+    if (st == 0) st = DT_IFILS(10, 0, 4);
+    char c = st == 0 ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    if (read(done[0], &c, 1) < 0) _exit(2);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  auto before = Files(other_);
+  std::string file = dir_ + "/in.vcf";
+  WriteText(file, "BEGIN:VCARD\nN:New;Person\nEND:VCARD\n");
+  EXPECT_EQ(Import("vcard", "address", file), 1);
+  EXPECT_NE(err_.find("a running Personal Orvalis has them; end it, then run import again. Nothing was changed."),
+            std::string::npos) << err_;
+  EXPECT_EQ(Import("vcard", "address", file, true), 1);
+  EXPECT_NE(err_.find("is locked by a running program"), std::string::npos) << err_;
+  EXPECT_EQ(Files(other_), before);
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+}  // namespace
+}  // namespace interop_test

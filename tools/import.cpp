@@ -1,0 +1,432 @@
+// `orvalis-data import`: records of a vCard, iCalendar or CSV file added
+// through the record layer, each with the keys, birthday entries and field
+// rules the windows apply, under the program's lock (the data store opened
+// as the program opens it, so a running program keeps the tool away). A
+// dry run works on copies of the files in a temporary directory, under the
+// lock of the real ones, so it reports exactly what an import would do and
+// changes nothing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "addressbook/kit.h"
+#include "addressbook/record_helpers.h"
+#include "clients/contacts.h"
+#include "data/db.h"
+#include "data/isam/isam.h"
+#include "data/read_only.h"
+#include "data/record_layer.h"
+#include "data/records.h"
+#include "tools/checks.h"
+#include "tools/data_tool.h"
+#include "tools/interop/import.h"
+#include "tools/interop/text.h"
+#include "tools/pairs.h"
+
+namespace datatool {
+namespace {
+
+constexpr size_t kMaxFile = 64u << 20;
+
+struct Summary {
+  int added = 0, already = 0, refused = 0, cut = 0;
+  std::vector<std::string> lines;
+  void Say(const std::string& where, const std::string& what) { lines.push_back("  " + where + ": " + what); }
+};
+
+// A record of one kind as field name -> ISO 8859-1 text, and the bytes of
+// the record (blank-padded, each field NUL-ended) built from it.
+class Filler {
+ public:
+  explicit Filler(const Pair& pair) : pair_(pair) {}
+
+  // False (with the reason) when a value has a character outside ISO 8859-1
+  // or is not UTF-8.
+  bool Take(const interop::ParsedRecord& rec, std::string* why) {
+    values_.clear();
+    for (const auto& [name, utf8] : rec.fields) {
+      std::string latin1;
+      if (!interop::Utf8ToLatin1(utf8, &latin1)) {
+        *why = "the " + name + " '" + utf8 + "' holds a character that cannot be stored (only ISO 8859-1 letters can)";
+        return false;
+      }
+      // Line feeds are kept (CRLF becomes LF); other control bytes become blanks.
+      for (size_t at; (at = latin1.find("\r\n")) != std::string::npos;) latin1.erase(at, 1);
+      for (char& c : latin1)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n') c = ' ';
+      values_[name] = latin1;
+    }
+    return true;
+  }
+  std::string& operator[](const std::string& name) { return values_[name]; }
+
+  // The record bytes; every value longer than its field is cut and named.
+  std::vector<char> Build(std::vector<std::string>* cut) const {
+    std::vector<char> rec(static_cast<size_t>(pair_.reclen), ' ');
+    size_t at = 0;
+    for (const DT_FieldDef* f : pair_.fields) {
+      size_t width = static_cast<size_t>(f->flen);
+      auto it = values_.find(f->fsymb);
+      if (it != values_.end()) {
+        std::string v = it->second;
+        if (v.size() > width - 1) {
+          v.resize(width - 1);
+          cut->push_back(std::string(f->fsymb) + " cut to " + std::to_string(width - 1) + " characters");
+        }
+        std::memcpy(rec.data() + at, v.data(), v.size());
+      }
+      rec[at + width - 1] = '\0';
+      at += width;
+    }
+    return rec;
+  }
+
+ private:
+  const Pair& pair_;
+  std::map<std::string, std::string> values_;
+};
+
+std::string Status(int st) { return "the store answered status " + std::to_string(st); }
+
+// The outcome of one record: added, already there, or refused with a reason.
+enum class Outcome { kAdded, kAlready, kRefused };
+
+Outcome AddAddress(Filler& f, const std::vector<char>& bytes, std::string* why) {
+  UC0& e = uc0[0];
+  std::memcpy(&e, bytes.data(), sizeof e);
+  char name_key[KEYBUF_SIZE];
+  REC_NameKey(name_key, e.last, e.first);
+  if (RO_Exists(DB_LAST_IDX, name_key, NAME_KEY_LEN) == 1) return Outcome::kAlready;
+  std::string last = interop::FieldText(e.last, sizeof e.last), birth = f["birthdate"];
+  bool legal = REC_DateLegal(birth.c_str());
+  const UC0 entry = e;
+  if (int st = DT_ADREC(DB_ADDRESS); st != 0) {
+    *why = Status(st);
+    return st == DT_DUPLICATE ? Outcome::kAlready : Outcome::kRefused;
+  }
+  // Its birthday entry, unless an owner of the same name and day has it.
+  char bkey[KEYBUF_SIZE];
+  REC_BirthdayKey(bkey, entry.birthdate, entry.last);
+  if (KIT_ScheduleKeyExists(bkey)) return Outcome::kAdded;
+  REC_FillBirthdayEntry(last.c_str(), legal ? birth.c_str() : nullptr);
+  if (int st = DT_ADREC(DB_SCHEDULE); st != 0) {
+    if (DT_EQREC(DB_LAST_IDX, name_key) == 0) DT_DLREC(DB_ADDRESS);  // the entry goes again
+    *why = "its birthday entry could not be added: " + Status(st);
+    return Outcome::kRefused;
+  }
+  return Outcome::kAdded;
+}
+
+Outcome AddClient(const std::vector<char>& bytes, std::vector<std::string>* notes, std::string* why) {
+  UC2 c;
+  std::memcpy(&c, bytes.data(), sizeof c);
+  char key[KEYBUF_SIZE];
+  REC_KeyBlank(key, DB_CLIENT_IDX_LEN);
+  REC_KeyPut(key, 0, c.client, DB_CLIENT_IDX_LEN);
+  if (RO_Exists(DB_CLIENT_IDX, key, DB_CLIENT_IDX_LEN) == 1) return Outcome::kAlready;
+  std::string client = interop::FieldText(c.client, sizeof c.client);
+  // The contacts' entries, then the client; undone in reverse when a step fails.
+  UC1 entries[2];
+  char keys[2][KEYBUF_SIZE];
+  KitStep steps[2];
+  int planned = 0;
+  for (int n = 1; n <= 2; ++n) {
+    std::string person = interop::FieldText(n == 1 ? c.person1 : c.person2, 36);
+    std::string birth = interop::FieldText(n == 1 ? c.birthdate1 : c.birthdate2, 9);
+    bool legal = REC_DateLegal(birth.c_str());
+    CLIE_FillContactEntry(n, client.c_str(), person.c_str(), legal ? birth.c_str() : nullptr);
+    entries[n - 1] = uc1[0];
+    CLIE_ContactKey(keys[n - 1], n, client.c_str(), legal ? birth.c_str() : nullptr);
+    KitStep step = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, keys[n - 1], &entries[n - 1]};
+    if (CLIE_EntryCollides(entries[n - 1], nullptr, planned == 1 ? &steps[0] : nullptr) != 0) {
+      notes->push_back("contact " + std::to_string(n) +
+                       "'s birthday entry is taken in the schedule: the client is added without it");
+      continue;
+    }
+    steps[planned++] = step;
+  }
+  int done = 0;
+  int st = 0;
+  for (; done < planned; ++done) {
+    uc1[0] = entries[steps[done].record == &entries[0] ? 0 : 1];
+    if ((st = DT_ADREC(DB_SCHEDULE)) != 0) break;
+  }
+  if (st == 0) {
+    uc2[0] = c;
+    st = DT_ADREC(DB_CLIENTS);
+  }
+  if (st == 0) return Outcome::kAdded;
+  for (int k = done - 1; k >= 0; --k)
+    if (DT_EQREC(DB_DATE1_IDX, steps[k].new_image) == 0) DT_DLREC(DB_SCHEDULE);
+  *why = Status(st);
+  return st == DT_DUPLICATE ? Outcome::kAlready : Outcome::kRefused;
+}
+
+// The field rules of each kind, as the forms apply them; false with the
+// reason when the record is refused. `notes` get what was changed.
+bool Rules(const std::string& kind, Filler& f, std::vector<std::string>* notes, std::string* why) {
+  auto legal_date = [&](const char* field, bool none_allowed) {
+    std::string& d = f[field];
+    if (REC_DateLegal(d.c_str())) return true;
+    if (none_allowed) {
+      if (!d.empty() && d != NO_BIRTHDATE) notes->push_back(std::string(field) + " '" + d + "' is not a legal date: none stored");
+      d = NO_BIRTHDATE;
+      return true;
+    }
+    *why = d.empty() ? std::string("no ") + field : std::string(field) + " '" + d + "' is not a legal date (mm-dd-yy)";
+    return false;
+  };
+  auto ampm = [&](const char* field) {
+    char out[3];
+    if (!KIT_AmPm(f[field].c_str(), out)) {
+      *why = std::string(field) + " '" + f[field] + "' is not am or pm";
+      return false;
+    }
+    f[field] = out;
+    return true;
+  };
+  if (kind == "address") {
+    if (f["last"].empty() || f["first"].empty()) {
+      *why = "the address book needs a last and a first name";
+      return false;
+    }
+    return legal_date("birthdate", true);
+  }
+  if (kind == "clients") {
+    if (f["client"].empty()) {
+      *why = "no client name";
+      return false;
+    }
+    for (const char* p : {"person1", "person2"})
+      if (f[p].empty()) f[p] = f["client"];
+    return legal_date("birthdate1", true) && legal_date("birthdate2", true);
+  }
+  if (kind == "schedule") {
+    if (f["name"].empty()) {
+      *why = "no name";
+      return false;
+    }
+    if (!legal_date("date1", false) || !ampm("ampm")) return false;
+    if (!KIT_TimeLegal(f["time1"].c_str())) {
+      *why = "time1 '" + f["time1"] + "' is not a legal time (hhmm, at most 1300)";
+      return false;
+    }
+    char mode[21];
+    std::memset(mode, ' ', 20);
+    mode[20] = '\0';
+    std::memcpy(mode, f["mode"].data(), std::min<size_t>(f["mode"].size(), 20));
+    int k = KIT_KindOf(mode);
+    if (k == 0) {
+      *why = "mode '" + f["mode"] + "' is none of Call, Social, to-do, Appointment, Meeting, Other";
+      return false;
+    }
+    if (f["other"] == "0") {
+      char key[KEYBUF_SIZE];
+      REC_KeyBlank(key, DB_CLIENT_IDX_LEN);
+      REC_KeyPut(key, 0, f["name"].c_str(), DB_CLIENT_IDX_LEN);
+      if (RO_Exists(DB_CLIENT_IDX, key, DB_CLIENT_IDX_LEN) != 1) {
+        *why = "the client '" + f["name"] + "' is not stored (import the clients first)";
+        return false;
+      }
+    } else {
+      f["other"] = "1";
+    }
+    if (f["done"] != "2") f["done"] = "1";
+    return true;
+  }
+  // comments
+  if (f["comname"].empty()) {
+    *why = "no name (comname)";
+    return false;
+  }
+  if (!legal_date("comdate1", false) || !ampm("comampm")) return false;
+  if (!f["comtime1"].empty() && !KIT_TimeLegal(f["comtime1"].c_str())) {
+    notes->push_back("comtime1 '" + f["comtime1"] + "' is not a legal time: left blank");
+    f["comtime1"] = "";
+  }
+  return true;
+}
+
+// Copies of every data and key file of `dir` into `tmp`.
+bool CopyFiles(const std::vector<Pair>& pairs, const std::string& tmp, std::string* why) {
+  for (const Pair& p : pairs) {
+    for (const std::string& path : {p.dat, p.idx}) {
+      if (path.empty()) continue;
+      std::ifstream in(path, std::ios::binary);
+      if (!in) continue;
+      std::string name = path.substr(path.rfind('/') + 1);
+      std::ofstream out(tmp + "/" + name, std::ios::binary);
+      out << in.rdbuf();
+      if (!out) {
+        *why = "cannot copy " + path + " for the dry run";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+// Opens the store in the current directory as the program does.
+int OpenStore() {
+  int st = DT_SETTY(1);
+  if (st == 0) st = DT_IFILS(10, 0, 4);
+  if (st == 0) st = DT_ALIGN(0);
+  return st;
+}
+
+class Cwd {
+ public:
+  Cwd() {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) != nullptr) path_ = buf;
+  }
+  ~Cwd() {
+    if (!path_.empty() && chdir(path_.c_str()) != 0) {
+    }
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, std::ostream& err) {
+  // The file, whole.
+  std::ifstream in(req.file, std::ios::binary);
+  if (!in) {
+    err << "orvalis-data: " << req.file << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  std::string text;
+  text.assign(std::istreambuf_iterator<char>(in), {});
+  if (text.size() > kMaxFile) {
+    err << "orvalis-data: " << req.file << ": larger than 64 MiB; nothing imported\n";
+    return 1;
+  }
+  std::vector<Pair> pairs = SchemaPairs(dir);
+  const Pair* pair = nullptr;
+  for (const Pair& p : pairs)
+    if (p.family == req.kind) pair = &p;
+  std::vector<std::string> names;
+  for (const DT_FieldDef* f : pair->fields) names.push_back(f->fsymb);
+
+  interop::ParseResult parsed = req.format == "vcard" ? interop::ParseVCards(text, req.kind)
+                                : req.format == "ical" ? interop::ParseCalendar(text, req.kind, req.tzid)
+                                                       : interop::ParseCsv(text, names);
+
+  // The lock, and for a dry run the copies.
+  std::vector<std::unique_ptr<isam::File>> locked;
+  std::string work = dir, tmp;
+  const bool was_syncing = isam::Syncing();
+  if (req.dry_run) {
+    if (!LockDirectory(pairs, "import", &locked, err)) return 1;
+    const char* t = std::getenv("TMPDIR");
+    tmp = std::string(t && *t ? t : "/tmp") + "/orvalis-dry-run-XXXXXX";
+    std::string why;
+    if (mkdtemp(tmp.data()) == nullptr) {
+      err << "orvalis-data: cannot make a directory for the dry run: " << std::strerror(errno) << '\n';
+      return 1;
+    }
+    if (!CopyFiles(pairs, tmp, &why)) {
+      err << "orvalis-data: " << why << '\n';
+      RemoveTree(tmp);
+      return 1;
+    }
+    work = tmp;
+    DataStore_SetSyncing(false);
+  }
+  int status = 0;
+  Summary sum;
+  {
+    Cwd back;
+    if (chdir(work.c_str()) != 0) {
+      err << "orvalis-data: " << work << ": " << std::strerror(errno) << '\n';
+      return 1;
+    }
+    int st = OpenStore();
+    if (st != 0) {
+      DataStore_ResetForTests();
+      err << "orvalis-data import: " << dir << ": the data files cannot be opened (status " << st << "): "
+          << (st == 609  ? "a running Personal Orvalis has them; end it, then run import again"
+              : st == 14 ? "they were not closed after a change; run orvalis-data rebuild first"
+                         : "run orvalis-data check")
+          << ". Nothing was changed.\n";
+      if (!tmp.empty()) {
+        RemoveTree(tmp);
+        DataStore_SetSyncing(was_syncing);
+      }
+      return 1;
+    }
+    Filler f(*pair);
+    for (const interop::ParsedRecord& rec : parsed.records) {
+      std::string why;
+      std::vector<std::string> notes = rec.notes;
+      Outcome o = Outcome::kRefused;
+      if (f.Take(rec, &why) && Rules(req.kind, f, &notes, &why)) {
+        std::vector<std::string> cut;
+        std::vector<char> bytes = f.Build(&cut);
+        for (const std::string& c : cut) sum.Say(rec.where, c);
+        sum.cut += static_cast<int>(cut.size());
+        if (req.kind == "address") {
+          o = AddAddress(f, bytes, &why);
+        } else if (req.kind == "clients") {
+          o = AddClient(bytes, &notes, &why);
+        } else {
+          const bool sched = req.kind == "schedule";
+          if (sched) std::memcpy(&uc1[0], bytes.data(), sizeof uc1[0]);
+          else std::memcpy(&uc3[0], bytes.data(), sizeof uc3[0]);
+          st = DT_ADREC(sched ? DB_SCHEDULE : DB_COMMENTS);
+          o = st == 0 ? Outcome::kAdded : st == DT_DUPLICATE ? Outcome::kAlready : Outcome::kRefused;
+          if (o == Outcome::kRefused) why = Status(st);
+        }
+      }
+      for (const std::string& n : notes) sum.Say(rec.where, n);
+      if (o == Outcome::kAdded) ++sum.added;
+      if (o == Outcome::kAlready) {
+        ++sum.already;
+        sum.Say(rec.where, "already there (a record with the same key is stored): not added");
+      }
+      if (o == Outcome::kRefused) {
+        ++sum.refused;
+        sum.Say(rec.where, "refused: " + why);
+      }
+    }
+    if (int cl = CLISAM(); cl != 0) {
+      err << "orvalis-data import: closing the data files failed (status " << cl << ")\n";
+      status = 1;
+    }
+    DataStore_ResetForTests();
+  }
+  if (!tmp.empty()) {
+    RemoveTree(tmp);
+    DataStore_SetSyncing(was_syncing);
+  }
+  for (const interop::Refusal& r : parsed.refused) {
+    ++sum.refused;
+    sum.Say(r.where, "refused: " + r.why);
+  }
+  out << "orvalis-data import: " << req.file << " (" << req.format << ", " << req.kind << ") into " << dir
+      << (req.dry_run ? ", a dry run: nothing was changed" : "") << '\n';
+  for (const std::string& n : parsed.notes) out << "  " << n << '\n';
+  for (const std::string& l : sum.lines) out << l << '\n';
+  out << sum.added << (req.dry_run ? " would be added, " : " added, ") << sum.already << " already there, "
+      << sum.refused << " refused, " << sum.cut << (sum.cut == 1 ? " field cut\n" : " fields cut\n");
+  if (sum.refused > 0) status = 1;
+  return status;
+}
+
+}  // namespace datatool
