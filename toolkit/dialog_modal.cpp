@@ -28,6 +28,10 @@ int DLG_SimpleModal(WindowPtr w) {
   ++w->modal;
   w->iconized = false;  // a question is answered in sight
   s.modal_stack.push_back(w);
+  // The dialog waits for the user: the bar must not say Busy meanwhile. The
+  // caller's shape is back when the dialog returns.
+  const int cursor = WX_GetCursor();
+  if (cursor != CURSOR_NORMAL) WX_SetCursor(CURSOR_NORMAL);
   int result = 0;
   for (;;) {
     Present();
@@ -47,6 +51,7 @@ int DLG_SimpleModal(WindowPtr w) {
     }
   }
   s.modal_stack.pop_back();
+  if (WX_GetCursor() == CURSOR_NORMAL) WX_SetCursor(cursor);
   if (Live(w)) --w->modal;
   MarkDirty();
   Present();

@@ -44,8 +44,10 @@ TEST_F(ShellTest, FirstStartCreatesFilesBacksThemUpAndReachesTheWindows) {
   EXPECT_EQ(reminder_seen[0].screen.find("Version 1.1"), std::string::npos);
   ASSERT_EQ(WXT_Transcript().size(), 1u);
   EXPECT_EQ(WXT_Transcript()[0].text, "No Schedule for the Day !!!");
-  // Busy from the binding through the about box, normal once the session waits.
-  EXPECT_EQ(about_seen[0].cursor, CURSOR_BUSY);
+  // Busy through the binding; while the about box waits for Enter the
+  // program waits for the user, and once the session waits it is normal.
+  EXPECT_EQ(about_seen[0].cursor, CURSOR_NORMAL);
+  EXPECT_EQ(about_seen[0].screen.find("Busy"), std::string::npos);
   EXPECT_EQ(WXT_CursorShape(), CURSOR_NORMAL);
 }
 

@@ -92,6 +92,40 @@ TEST_F(Toolkit, BusyCursorShowsOnTheBar) {
   EXPECT_EQ(WXT_BeepCount(), 1);
 }
 
+// While a modal box waits for the user the bar must not say Busy: the
+// program is waiting, not working. The shape set before the box is back
+// once it is answered.
+std::string bar_while_waiting;
+int NoteTheBarThenAnswer(WindowPtr, EVNT_Record* ev) {
+  if (ev->what != EV_BACKGROUND || WXT_ModalWindow() == nullptr) return 1;
+  bar_while_waiting = WXT_Row(0);
+  WXT_Key(KEY_ENTER, SCAN_ENTER);
+  return 1;
+}
+
+TEST_F(Toolkit, ModalBoxesWaitWithoutTheBusyCursorAndGiveItBack) {
+  ASSERT_NE(DLG_New(WA_TITLE, "", WA_RECT_CELLS, 78, 22, 79, 23, WA_SELECT_ON_CREATE, 0,
+                    WA_BACKGROUND_EVENTS, 1, WA_EVENT_PROC, NoteTheBarThenAnswer, 0),
+            nullptr);
+  struct Case {
+    const char* what;
+    void (*ask)();
+  } cases[] = {
+      {"alert", [] { ALRT_Alert("No Schedule for the Day !!!"); }},
+      {"OK box", [] { UT_OKBox(" Print Error ", "Check your printer and cable connection", 2); }},
+  };
+  for (const Case& c : cases) {
+    bar_while_waiting.clear();
+    WX_SetCursor(CURSOR_BUSY);
+    WXT_AllowIdleTicks(600);
+    c.ask();
+    ASSERT_FALSE(bar_while_waiting.empty()) << c.what;
+    EXPECT_EQ(bar_while_waiting.find("Busy"), std::string::npos) << c.what << ": " << bar_while_waiting;
+    EXPECT_EQ(WXT_CursorShape(), CURSOR_BUSY) << c.what;
+    WX_SetCursor(CURSOR_NORMAL);
+  }
+}
+
 TEST(PathFileLook, TakesTheFirstDirectoryWithReadAndWriteAccess) {
   std::string base = ::testing::TempDir() + "/pfl" + std::to_string(getpid());
   std::string ro = base + "_ro", rw = base + "_rw";
