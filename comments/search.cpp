@@ -87,7 +87,7 @@ void build_search_key(WindowPtr w, bool list) {
   if (KIT_TimeText(w, ITEM_HOUR, ITEM_MINUTE, time) == 4 && !list) {
     if (KIT_TimeLegal(time))
       REC_KeyPut(r.comtime1, 0, time, 4);
-    else
+    else if (std::strspn(time, " ") != 4)  // all blank: a comment stored without a time
       ALRT_Alert("Time not legal !!!");
   }
   REC_KeyPut(bufbuf3, 45, r.comtime1, 4);

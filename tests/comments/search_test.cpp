@@ -145,7 +145,10 @@ TEST_P(CommentsLookup, EditNeedsTheWholeKeyOfAStoredComment) {
   for (const Comm& s : {Comm{"Smith", "01-05-94", "am", "0930", "Call", "About the lease"},
                         Comm{" Jones", "02-29-92", "pm", "1300", "Visit", "Brought plans"},
                         Comm{"Baker", "03-00-00", "pm", "1175", "Lunch", "Paid"},
-                        Comm{"Lee", "02-29-00", "am", "0000", "Note", "x"}})
+                        Comm{"Lee", "02-29-00", "am", "0000", "Note", "x"},
+                        // Stored without a time, as the form stores it after
+                        // "Time not legal !!!".
+                        Comm{"Ng", "04-01-94", "am", "", "Call", "x"}})
     AddComment(s);
   OpenComments();
   TypeKey(c.month, c.day, c.year, c.hour, c.minute, c.ampm, c.name);
@@ -179,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"02-29-93", "02", "29", "93", "09", "30", "am", "Smith",
                    {"\nDate not legal", "\nComment not found !!!"}},
         LookupCase{"one-character hour: no message", "01", "05", "94", "9", "30", "am", "Smith",
-                   kNotFound}));
+                   kNotFound},
+        // The blank time that a picked list line puts into the fields.
+        LookupCase{"blank time of a comment stored without one", "04", "01", "94", "  ", "  ", "am",
+                   "Ng", {}}));
 
 TEST_F(CommentsTest, DeleteOpensTheFormForDelete) {
   AddComment({"Smith", "01-05-94", "am", "0930", "Call", "About the lease"});
