@@ -132,7 +132,9 @@ int Export(const std::string& dir, const ExportRequest& req, std::ostream& out, 
     std::vector<UC3> comments;
     if (all || req.kind == "schedule") schedule = AsRecords<UC1>(records("schedule"));
     if (all || req.kind == "comments") comments = AsRecords<UC3>(records("comments"));
-    text = interop::Calendar(schedule, comments, opt);
+    std::vector<std::string> left_out;
+    text = interop::Calendar(schedule, comments, opt, &left_out);
+    for (const std::string& l : left_out) err << "orvalis-data: " << l << '\n';
     for (const char* c : {"BEGIN:VEVENT", "BEGIN:VTODO", "BEGIN:VJOURNAL"})
       for (size_t at = text.find(c); at != std::string::npos; at = text.find(c, at + 1)) ++count;
   } else {

@@ -3,12 +3,16 @@
 // output file, and the command line's refusals.
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "data/record_layer.h"
+#include "data/records.h"
 #include "tests/interop/fixture.h"
 #include "tools/data_tool.h"
 
@@ -98,6 +102,24 @@ TEST_F(ExportTest, LinesAreFoldedAtSeventyFiveOctetsWithCrlf) {
     EXPECT_NE(unfolded.find("long talk about the weather in the Rhineland\\, \\\\ which never ends"),
               std::string::npos);
   }
+}
+
+// Day 00 passes the records' date rule but is no calendar day: such an
+// entry is named, never written as a wrong date.
+TEST_F(ExportTest, NamesEntriesWithoutACalendarDate) {
+  Open();
+  std::memset(&uc3[0], ' ', sizeof uc3[0]);
+  std::memcpy(uc3[0].comname, "Day Zero", 8);
+  std::memcpy(uc3[0].comdate1, "05-00-26", 8);
+  std::memcpy(uc3[0].comampm, "am", 2);
+  for (char* end : {&uc3[0].comname[35], &uc3[0].comdate1[8], &uc3[0].comampm[2], &uc3[0].comtime1[4],
+                    &uc3[0].commode[20], &uc3[0].comdesc[35], &uc3[0].comdetail[160]})
+    *end = '\0';
+  ASSERT_EQ(DT_ADREC(DB_COMMENTS), 0);
+  Close();
+  ASSERT_EQ(Tool({"export", dir_.c_str(), "ical", "comments"}), 0);
+  EXPECT_EQ(err_, "orvalis-data: comment 'Day Zero' of '05-00-26': not a calendar date, left out\n");
+  EXPECT_EQ(out_.find("Day Zero"), std::string::npos);
 }
 
 TEST_F(ExportTest, WritesAPrivateFileWholeAndSaysWhat) {

@@ -191,7 +191,12 @@ void Common(std::string* out, const std::string& uid, const When& w) {
 }  // namespace
 
 std::string Calendar(const std::vector<UC1>& schedule, const std::vector<UC3>& comments,
-                     const ExportOptions& opt) {
+                     const ExportOptions& opt, std::vector<std::string>* left_out) {
+  auto leave_out = [&](const char* what, const std::string& name, const std::string& date) {
+    if (left_out != nullptr)
+      left_out->push_back(std::string(what) + " '" + Latin1ToUtf8(name) + "' of '" + Latin1ToUtf8(date) +
+                          "': not a calendar date, left out");
+  };
   // Timed entries name the zone only when its VTIMEZONE can be given too.
   std::string tzid = opt.tzid, vtimezone;
   if (!tzid.empty()) vtimezone = TimeZoneComponent(tzid);
@@ -202,7 +207,10 @@ std::string Calendar(const std::vector<UC1>& schedule, const std::vector<UC3>& c
     std::string desc = INTEROP_FIELD(e, desc), mode = INTEROP_FIELD(e, mode);
     if (desc.rfind("No Birthday Info Yet", 0) == 0) continue;  // a placeholder, no date
     When w = EntryTime(INTEROP_FIELD(e, date1), INTEROP_FIELD(e, time1), INTEROP_FIELD(e, ampm));
-    if (!w.ok) continue;
+    if (!w.ok) {
+      leave_out("schedule entry", INTEROP_FIELD(e, name), INTEROP_FIELD(e, date1));
+      continue;
+    }
     std::string key = INTEROP_FIELD(e, date1) + INTEROP_FIELD(e, ampm) + INTEROP_FIELD(e, time1) +
                       '\x1f' + mode + '\x1f' + INTEROP_FIELD(e, name);
     bool birthday = desc == "Birthday !!!" && mode == "Social";
@@ -244,7 +252,10 @@ std::string Calendar(const std::vector<UC1>& schedule, const std::vector<UC3>& c
   for (const UC3& c : comments) {
     When w = EntryTime(INTEROP_FIELD(c, comdate1), INTEROP_FIELD(c, comtime1),
                        INTEROP_FIELD(c, comampm));
-    if (!w.ok) continue;
+    if (!w.ok) {
+      leave_out("comment", INTEROP_FIELD(c, comname), INTEROP_FIELD(c, comdate1));
+      continue;
+    }
     std::string key = INTEROP_FIELD(c, comname) + '\x1f' + INTEROP_FIELD(c, comdate1) +
                       INTEROP_FIELD(c, comampm) + INTEROP_FIELD(c, comtime1);
     AppendLine(&body, "BEGIN", "VJOURNAL");

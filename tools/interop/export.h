@@ -37,8 +37,10 @@ struct ExportOptions {
 std::string VCardOfEntry(const UC0& entry, const ExportOptions& opt);
 std::string VCardsOfClient(const UC2& client, const ExportOptions& opt);
 
+// Entries whose date is no calendar day (day 00 passes the records' date
+// rule) are left out, each named in `left_out` (may be null).
 std::string Calendar(const std::vector<UC1>& schedule, const std::vector<UC3>& comments,
-                     const ExportOptions& opt);
+                     const ExportOptions& opt, std::vector<std::string>* left_out = nullptr);
 
 // True when the system's zone database knows the zone `tzid`.
 bool ZoneKnown(const std::string& tzid);
