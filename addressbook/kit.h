@@ -46,7 +46,7 @@
 //      alert and returns false. Save with `choiceme = opened.action`.
 //
 //   5. The list: a KitList table (dialog, items, first / next / line
-//      callbacks, paged or not) and KIT_RunList(spec), which returns a copy
+//      callbacks, paged or not) and KIT_RunList(list_def), which returns a copy
 //      of the picked line that stays readable after the dialog is gone (null
 //      when nothing was picked); store it in `target2` or `full2`.
 //
@@ -225,7 +225,7 @@ constexpr int KIT_PAGE_LINES = 20;
 // selected, a close through the frame refused. Returns the picked line,
 // copied (valid until the next KIT_RunList), or null when nothing was
 // picked. A missing dialog shows `missing` and picks nothing.
-const char* KIT_RunList(const KitList& spec);
+const char* KIT_RunList(const KitList& list_def);
 
 // ---- Date and time fields -------------------------------------------------------
 
