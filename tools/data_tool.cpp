@@ -116,6 +116,24 @@ std::string KindsOf(const std::string& format) {
                             : "address, schedule, clients or comments";
 }
 
+// The refusal of a kind the format does not take.
+int KindRefused(const std::string& format, const std::string& kind, std::ostream& err) {
+  return Usage(err, "'" + kind + "' is not a kind that " + format + " takes (" + KindsOf(format) + ")");
+}
+
+// The time zone of export and import (the local one unless --tz gave one)
+// and their directory; 0, or the status to end with.
+int ZoneAndDirectory(bool tz_given, std::string* tzid, const std::string& dir, std::ostream& err) {
+  if (!tz_given) *tzid = LocalZoneName();
+  else if (!tzid->empty() && !interop::ZoneKnown(*tzid))
+    return Usage(err, "unknown time zone '" + *tzid + "' (a name such as Europe/Berlin)");
+  if (!IsDirectory(dir)) {
+    err << "orvalis-data: " << dir << ": no such directory\n";
+    return 1;
+  }
+  return 0;
+}
+
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ExportRequest req;
   std::string dir = ".";
@@ -143,19 +161,11 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (f == 1) dir = words[0];
   req.format = words[f];
   if (words.size() == f + 2) req.kind = words[f + 1];
-  if (!req.kind.empty() && !FormatTakes(req.format, req.kind))
-    return Usage(err, "'" + req.kind + "' is not a kind that " + req.format + " takes (" +
-                          KindsOf(req.format) + ")");
+  if (!req.kind.empty() && !FormatTakes(req.format, req.kind)) return KindRefused(req.format, req.kind, err);
   if (req.format == "csv" && req.kind.empty())
     return Usage(err, "csv writes one kind: address, schedule, clients or comments");
   if (req.vcard3 && req.format != "vcard") return Usage(err, "--vcard3 is for vcard");
-  if (!tz_given) req.tzid = LocalZoneName();
-  else if (!req.tzid.empty() && !interop::ZoneKnown(req.tzid))
-    return Usage(err, "unknown time zone '" + req.tzid + "' (a name such as Europe/Berlin)");
-  if (!IsDirectory(dir)) {
-    err << "orvalis-data: " << dir << ": no such directory\n";
-    return 1;
-  }
+  if (int st = ZoneAndDirectory(tz_given, &req.tzid, dir, err); st != 0) return st;
   return Export(dir, req, out, err);
 }
 
@@ -188,16 +198,8 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   req.format = words[f];
   req.kind = words[f + 1];
   req.file = words[f + 2];
-  if (!FormatTakes(req.format, req.kind))
-    return Usage(err, "'" + req.kind + "' is not a kind that " + req.format + " takes (" +
-                          KindsOf(req.format) + ")");
-  if (!tz_given) req.tzid = LocalZoneName();
-  else if (!req.tzid.empty() && !interop::ZoneKnown(req.tzid))
-    return Usage(err, "unknown time zone '" + req.tzid + "' (a name such as Europe/Berlin)");
-  if (!IsDirectory(dir)) {
-    err << "orvalis-data: " << dir << ": no such directory\n";
-    return 1;
-  }
+  if (!FormatTakes(req.format, req.kind)) return KindRefused(req.format, req.kind, err);
+  if (int st = ZoneAndDirectory(tz_given, &req.tzid, dir, err); st != 0) return st;
   return Import(dir, req, out, err);
 }
 
