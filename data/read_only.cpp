@@ -63,6 +63,7 @@ int RO_First(int key, const char* target, int len, void* rec, int size, RO_Curso
   uint8_t found[sizeof(RO_Cursor::value)];
   uint32_t pos = 0;
   isam::KeyCursor at;
+  at.SetBound(search, len);
   int st = e.Seek(key, isam::SeekMode::kGreaterEq, search, found, &pos, cur ? &at : nullptr);
   if (st) return Status(st);
   if (std::memcmp(found, search, static_cast<size_t>(len)) != 0) return DT_NOT_FOUND;

@@ -19,6 +19,10 @@
 #include "data/store_internal.h"
 #include "data/watch.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int isam_fil = 0;
 int isam_err = 0;
 
@@ -136,7 +140,62 @@ void Pad(const FileState& fs, uint8_t* rec) {
 }
 
 // Copies a padded record to `out` in its unpadded form: each field's
-// trailing blanks (and NULs) become NULs, and its last byte a NUL.
+// trailing blanks (and NULs) become NULs, and its last byte a NUL. Every
+// list page, report and month is made of these copies, so the trailing
+// blanks are found sixteen bytes at a time: a byte is a blank or a NUL when
+// it equals 0x20 once 0x20 is or-ed in. The source is read, not the fresh
+// copy, so the loads stay clear of the stores just made.
+#if defined(__SSE2__)
+void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
+  static const __m128i kBlank = _mm_set1_epi8(0x20);
+  // kKeep[n]: the first n bytes kept.
+  alignas(16) static const uint8_t kKeep[17][16] = {
+      {0},
+      {0xFF},
+      {0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+       0xFF},
+  };
+  std::memcpy(out, rec, static_cast<size_t>(fs.reclen));
+  for (const Field& f : fs.fields) {
+    const uint8_t* p = rec + f.offset;
+    uint8_t* q = out + f.offset;
+    q[f.width - 1] = 0;  // never trust the disk to end a field
+    int end = f.width - 1;  // the field's text bytes end here
+    bool text = false;
+    for (; end >= 16; end -= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
+      unsigned blank = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
+      unsigned kept = ~blank & 0xFFFFu;
+      __m128i* to = reinterpret_cast<__m128i*>(q + end - 16);
+      if (kept) {
+        int last = 31 - std::countl_zero(kept);  // the last text byte in v
+        _mm_storeu_si128(to, _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                  kKeep[last + 1]))));
+        text = true;
+        break;
+      }
+      _mm_storeu_si128(to, _mm_setzero_si128());
+    }
+    if (!text)
+      for (int j = end - 1; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
+  }
+}
+#else
 void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   static_assert(std::endian::native == std::endian::little);
   std::memcpy(out, rec, static_cast<size_t>(fs.reclen));
@@ -166,6 +225,7 @@ void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
       for (; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
   }
 }
+#endif
 
 // The data file state behind a data-file number, bound to its buffers.
 FileState* BoundData(int file) {
@@ -433,6 +493,7 @@ int DT_FSSET(int key, const char* target, int len) {
   std::vector<uint8_t> search(static_cast<size_t>(klen), 0);
   if (len > 0) std::memcpy(search.data(), target, static_cast<size_t>(len));
   L->set_found.resize(static_cast<size_t>(klen));
+  L->set_cursor.SetBound(search.data(), len);
   int st = ReadBy(key, isam::SeekMode::kGreaterEq, search.data(), L->set_found.data(),
                   &L->set_cursor, search.data(), len);
   if (st) return st;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,38 @@ class PosixFile final : public File {
       if (errno != EINTR) return errno;
     }
     return 0;
+  }
+
+  // One pwritev2 with RWF_DSYNC: the kernel writes and flushes the range in
+  // one call (a write to blocks the file already has needs no journal
+  // commit), saving the separate fdatasync of each change.
+  int WriteDurably(uint64_t off, const void* buf, size_t n) override {
+#if defined(RWF_DSYNC)
+    if (!no_dsync_write_) {
+      size_t done = 0;
+      const auto* p = static_cast<const char*>(buf);
+      while (done < n) {
+        struct iovec iov = {const_cast<char*>(p + done), n - done};
+        ssize_t r = ::pwritev2(fd_, &iov, 1, static_cast<off_t>(off + done), RWF_DSYNC);
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          if (done == 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
+            no_dsync_write_ = true;  // an older kernel or a file system without it
+            break;
+          }
+          return errno;
+        }
+        if (r == 0) return ENOSPC;
+        done += static_cast<size_t>(r);
+      }
+      if (!no_dsync_write_) {
+        if (size_known_ && off + n > size_) size_ = off + n;
+        return 0;
+      }
+    }
+#endif
+    int err = WriteAt(off, buf, n);
+    return err ? err : Sync();
   }
 
   int Size(uint64_t* size) override {
@@ -140,6 +173,7 @@ class PosixFile final : public File {
   const uint8_t* map_ = nullptr;
   uint64_t map_len_ = 0;
   uint64_t size_ = 0;        // bytes the file is known to hold
+  bool no_dsync_write_ = false;
   bool size_known_ = false;
   bool no_map_ = false;
 };

@@ -28,6 +28,13 @@ class File {
   virtual int WriteAt(uint64_t off, const void* buf, size_t n) = 0;
   // Makes every write so far durable (fdatasync).
   virtual int Sync() = 0;
+  // Writes all n bytes at off and makes them durable before returning, as
+  // WriteAt then Sync do; a file may do it in one step (for the one sync of
+  // each change, where earlier writes are durable already).
+  virtual int WriteDurably(uint64_t off, const void* buf, size_t n) {
+    int err = WriteAt(off, buf, n);
+    return err ? err : Sync();
+  }
   virtual int Size(uint64_t* size) = 0;
   virtual int Truncate(uint64_t size) = 0;
   // Takes an exclusive advisory lock on the whole file without waiting;

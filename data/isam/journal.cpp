@@ -108,9 +108,10 @@ int Journal::Append(const std::vector<JournalRange>& ranges) {
     }
   }
   Put32(p + at, Crc32(p, at));
-  int err = file_->WriteAt(end_, p, len);
+  // Written and synced in one step: the journal's earlier writes are all
+  // durable already (its head and space at Begin, the entries before).
+  int err = MaybeWriteDurably(file_.get(), SyncPoint::kRecord, end_, p, len);
   if (err) return WriteStatus(err);
-  if (MaybeSync(file_.get(), SyncPoint::kRecord)) return kSyncFailed;
   end_ += len;
   ++seq_;
   return kOk;

@@ -402,6 +402,7 @@ int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur,
   }
   cur->leaf = lp;
   cur->slot = i;
+  cur->leaf_bytes = leaf == scratch_.data() ? nullptr : leaf;
   if (found) std::memcpy(found, L.Entry(leaf, i), static_cast<size_t>(L.klen));
   *position = L.Ptr(leaf, i);
   return kOk;
@@ -414,9 +415,16 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
   const int dir = forward ? 1 : -1;
   const uint8_t* leaf = nullptr;
   if (ViewTreeNode(cur.key, cur.leaf, t.height - 1, &leaf) != kOk) return 0;
+  // Entries outside the set the cursor walks end the look.
+  auto in_set = [&](const uint8_t* node, int i) {
+    return cur.bound_len == 0 ||
+           std::memcmp(L.Entry(node, i), cur.bound, static_cast<size_t>(cur.bound_len)) == 0;
+  };
   int got = 0;
-  for (int i = cur.slot + dir; got < max && i >= 0 && i < Count(leaf); i += dir)
+  for (int i = cur.slot + dir; got < max && i >= 0 && i < Count(leaf); i += dir) {
+    if (!in_set(leaf, i)) return got;
     positions[got++] = L.Ptr(leaf, i);
+  }
   if (got == max || cur.path.empty()) return got;
   // On into the neighbouring leaves under the same branch. Their bytes are
   // touched together first, so that reaching them overlaps; a leaf whose
@@ -444,8 +452,10 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
   for (int j = 0; j < nl && got < max; ++j) {
     const uint8_t* n = nullptr;
     if (ViewTreeNode(cur.key, leaves[j], t.height - 1, &n) != kOk) break;
-    for (int i = forward ? 0 : Count(n) - 1; got < max && i >= 0 && i < Count(n); i += dir)
+    for (int i = forward ? 0 : Count(n) - 1; got < max && i >= 0 && i < Count(n); i += dir) {
+      if (!in_set(n, i)) return got;
       positions[got++] = L.Ptr(n, i);
+    }
   }
   return got;
 }
@@ -458,7 +468,19 @@ int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint
   Layout L{t.key_length, t.key_length + 4};
   if (cursor && cursor->version == version_ && cursor->key == k &&
       (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    int st = StepCursor(k, mode == SeekMode::kGreater, key, cursor, found, position);
+    // Most steps stay in the leaf: no node to look up or check again.
+    const bool forward = mode == SeekMode::kGreater;
+    if (const uint8_t* leaf = cursor->leaf_bytes) {
+      const int n = Count(leaf), i = cursor->slot + (forward ? 1 : -1);
+      if (cursor->slot < n && i >= 0 && i < n &&
+          std::memcmp(L.Entry(leaf, cursor->slot), key, static_cast<size_t>(L.klen)) == 0) {
+        cursor->slot = i;
+        if (found) std::memcpy(found, L.Entry(leaf, i), static_cast<size_t>(L.klen));
+        *position = L.Ptr(leaf, i);
+        return kOk;
+      }
+    }
+    int st = StepCursor(k, forward, key, cursor, found, position);
     if (st != kStaleCursor) return st;
   }
   KeyCursor local;
@@ -507,6 +529,7 @@ int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint
     cursor->key = k;
     cursor->leaf = lp;
     cursor->slot = i;
+    cursor->leaf_bytes = leaf == scratch_.data() ? nullptr : leaf;
   }
   return kOk;
 }

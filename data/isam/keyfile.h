@@ -55,8 +55,20 @@ struct KeyCursor {
   int key = -1;
   uint32_t leaf = 0;
   int slot = 0;
+  // The leaf's bytes in the file's view (null when read into a buffer):
+  // unchanged and still mapped while `version` holds, since every node
+  // write, growth and close gives the file a new version.
+  const uint8_t* leaf_bytes = nullptr;
   TreePath path;
   int ahead = 0;  // steps whose records were already asked for (read-ahead)
+  // A walk of the entries that begin with these bytes (bound_len 0: all of
+  // them) reads ahead no records past its set. Left as it is by seeks.
+  int bound_len = 0;
+  uint8_t bound[kMaxKeyLength];
+  void SetBound(const uint8_t* prefix, int len) {
+    bound_len = len < 0 ? 0 : len > kMaxKeyLength ? kMaxKeyLength : len;
+    for (int i = 0; i < bound_len; ++i) bound[i] = prefix[i];
+  }
 };
 
 class KeyFile {

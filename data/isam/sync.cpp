@@ -32,6 +32,12 @@ int MaybeSync(File* file, SyncPoint point) {
   return file->Sync();
 }
 
+int MaybeWriteDurably(File* file, SyncPoint point, uint64_t off, const void* buf, size_t n) {
+  if (!g_syncing || (point == g_skipped && point != SyncPoint::kNone)) return file->WriteAt(off, buf, n);
+  ++g_syncs;
+  return file->WriteDurably(off, buf, n);
+}
+
 int WriteStatus(int err) {
   if (err == ENOSPC || err == EDQUOT || err == EFBIG) return kDiskFull;
   return kWriteFailed;
