@@ -38,21 +38,7 @@ class PosixFile final : public File {
     return 0;
   }
 
-  int WriteAt(uint64_t off, const void* buf, size_t n) override {
-    size_t done = 0;
-    const auto* p = static_cast<const char*>(buf);
-    while (done < n) {
-      ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (r == 0) return ENOSPC;
-      done += static_cast<size_t>(r);
-    }
-    if (size_known_ && off + n > size_) size_ = off + n;
-    return 0;
-  }
+  int WriteAt(uint64_t off, const void* buf, size_t n) override { return WriteAll(off, buf, n, 0); }
 
   int Sync() override {
     while (::fdatasync(fd_) != 0) {
@@ -63,34 +49,17 @@ class PosixFile final : public File {
 
   // One pwritev2 with RWF_DSYNC: the kernel writes and flushes the range in
   // one call (a write to blocks the file already has needs no journal
-  // commit), saving the separate fdatasync of each change.
+  // commit), saving the separate fdatasync of each change. Where the kernel
+  // or the file system lacks it, a write and a sync.
   int WriteDurably(uint64_t off, const void* buf, size_t n) override {
 #if defined(RWF_DSYNC)
     if (!no_dsync_write_) {
-      size_t done = 0;
-      const auto* p = static_cast<const char*>(buf);
-      while (done < n) {
-        struct iovec iov = {const_cast<char*>(p + done), n - done};
-        ssize_t r = ::pwritev2(fd_, &iov, 1, static_cast<off_t>(off + done), RWF_DSYNC);
-        if (r < 0) {
-          if (errno == EINTR) continue;
-          if (done == 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
-            no_dsync_write_ = true;  // an older kernel or a file system without it
-            break;
-          }
-          return errno;
-        }
-        if (r == 0) return ENOSPC;
-        done += static_cast<size_t>(r);
-      }
-      if (!no_dsync_write_) {
-        if (size_known_ && off + n > size_) size_ = off + n;
-        return 0;
-      }
+      int err = WriteAll(off, buf, n, RWF_DSYNC);
+      if (err != EOPNOTSUPP && err != ENOSYS && err != EINVAL) return err;
+      no_dsync_write_ = true;
     }
 #endif
-    int err = WriteAt(off, buf, n);
-    return err ? err : Sync();
+    return File::WriteDurably(off, buf, n);
   }
 
   int Size(uint64_t* size) override {
@@ -167,6 +136,30 @@ class PosixFile final : public File {
     if (map_) ::munmap(const_cast<uint8_t*>(map_), static_cast<size_t>(map_len_));
     map_ = nullptr;
     map_len_ = 0;
+  }
+
+  // Writes all n bytes at off (pwritev2 with `flags`, plain pwrite for 0).
+  int WriteAll(uint64_t off, const void* buf, size_t n, int flags) {
+    size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+      const off_t at = static_cast<off_t>(off + done);
+      ssize_t r;
+#if defined(RWF_DSYNC)
+      struct iovec iov = {const_cast<char*>(p + done), n - done};
+      r = flags ? ::pwritev2(fd_, &iov, 1, at, flags) : ::pwrite(fd_, p + done, n - done, at);
+#else
+      r = ::pwrite(fd_, p + done, n - done, at);
+#endif
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (r == 0) return ENOSPC;
+      done += static_cast<size_t>(r);
+    }
+    if (size_known_ && off + n > size_) size_ = off + n;
+    return 0;
   }
 
   int fd_;

@@ -384,8 +384,10 @@ int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur,
                         uint32_t* position) {
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
-  const uint8_t* leaf = nullptr;
-  if (ViewTreeNode(k, cur->leaf, t.height - 1, &leaf) != kOk) return kStaleCursor;
+  // The leaf where the cursor saw it in the view needs no lookup or check
+  // again while the version holds.
+  const uint8_t* leaf = cur->leaf_bytes;
+  if (!leaf && ViewTreeNode(k, cur->leaf, t.height - 1, &leaf) != kOk) return kStaleCursor;
   int n = Count(leaf);
   if (cur->slot >= n ||
       std::memcmp(L.Entry(leaf, cur->slot), key, static_cast<size_t>(L.klen)) != 0)
@@ -468,19 +470,7 @@ int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint
   Layout L{t.key_length, t.key_length + 4};
   if (cursor && cursor->version == version_ && cursor->key == k &&
       (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    // Most steps stay in the leaf: no node to look up or check again.
-    const bool forward = mode == SeekMode::kGreater;
-    if (const uint8_t* leaf = cursor->leaf_bytes) {
-      const int n = Count(leaf), i = cursor->slot + (forward ? 1 : -1);
-      if (cursor->slot < n && i >= 0 && i < n &&
-          std::memcmp(L.Entry(leaf, cursor->slot), key, static_cast<size_t>(L.klen)) == 0) {
-        cursor->slot = i;
-        if (found) std::memcpy(found, L.Entry(leaf, i), static_cast<size_t>(L.klen));
-        *position = L.Ptr(leaf, i);
-        return kOk;
-      }
-    }
-    int st = StepCursor(k, forward, key, cursor, found, position);
+    int st = StepCursor(k, mode == SeekMode::kGreater, key, cursor, found, position);
     if (st != kStaleCursor) return st;
   }
   KeyCursor local;

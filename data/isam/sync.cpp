@@ -26,16 +26,19 @@ void SetSyncing(bool on) { g_syncing = on; }
 bool Syncing() { return g_syncing; }
 void DebugSkipSync(SyncPoint point) { g_skipped = point; }
 
-int MaybeSync(File* file, SyncPoint point) {
-  if (!g_syncing || (point == g_skipped && point != SyncPoint::kNone)) return 0;
+namespace {
+// Counts the sync when the switches let it happen.
+bool SyncWanted(SyncPoint point) {
+  if (!g_syncing || (point == g_skipped && point != SyncPoint::kNone)) return false;
   ++g_syncs;
-  return file->Sync();
+  return true;
 }
+}  // namespace
+
+int MaybeSync(File* file, SyncPoint point) { return SyncWanted(point) ? file->Sync() : 0; }
 
 int MaybeWriteDurably(File* file, SyncPoint point, uint64_t off, const void* buf, size_t n) {
-  if (!g_syncing || (point == g_skipped && point != SyncPoint::kNone)) return file->WriteAt(off, buf, n);
-  ++g_syncs;
-  return file->WriteDurably(off, buf, n);
+  return SyncWanted(point) ? file->WriteDurably(off, buf, n) : file->WriteAt(off, buf, n);
 }
 
 int WriteStatus(int err) {
