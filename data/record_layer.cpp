@@ -225,52 +225,72 @@ FileState* BoundKey(int key, int* datno) {
   return BoundData(*datno);
 }
 
+// A key number with the layer, its data file and that file's state, looked
+// up once per read.
+struct KeyTarget {
+  Layer* L = nullptr;
+  FileState* fs = nullptr;
+  int datno = 0;
+};
+
+bool TargetOf(int key, KeyTarget* t) {
+  t->L = Get();
+  t->fs = t->L ? BoundKey(key, &t->datno) : nullptr;
+  return t->fs != nullptr;
+}
+
 // Reads the record at the key entry that `mode` finds and makes it current.
 // `found` (key length bytes, or null) receives the key value; with `prefix`
 // a value whose first `prefix_len` bytes differ counts as not found.
-int ReadBy(int key, isam::SeekMode mode, const uint8_t* search, uint8_t* found,
-           isam::KeyCursor* cursor, const uint8_t* prefix = nullptr, int prefix_len = 0) {
-  Layer* L = Get();
-  int datno;
-  FileState* fs = BoundKey(key, &datno);
-  if (!fs) return Failure(key, DT_WRONG_KIND);
+int ReadBy(const KeyTarget& t, int key, isam::SeekMode mode, const uint8_t* search,
+           uint8_t* found, isam::KeyCursor* cursor, const uint8_t* prefix = nullptr,
+           int prefix_len = 0) {
+  isam::Engine& engine = t.L->engine;
+  FileState* fs = t.fs;
   if (!found) {
-    fs->found.resize(static_cast<size_t>(L->engine.KeyLength(key)));
+    const size_t klen = static_cast<size_t>(engine.KeyLength(key));
+    if (fs->found.size() != klen) fs->found.resize(klen);
     found = fs->found.data();
   }
   uint32_t pos = 0;
-  int st = L->engine.Seek(key, mode, search, found, &pos, cursor);
+  int st = engine.Seek(key, mode, search, found, &pos, cursor);
   if (st) return EngineFailure(st);
   if (prefix && std::memcmp(found, prefix, static_cast<size_t>(prefix_len)) != 0)
     return Failure(key, DT_NOT_FOUND);
   const size_t reclen = static_cast<size_t>(fs->reclen);
   const uint8_t* rec = nullptr;
-  st = L->engine.ReadView(datno, pos, &rec);
+  st = engine.ReadView(t.datno, pos, &rec);
   if (st) return EngineFailure(st);
   std::memcpy(fs->buf0 + reclen, rec, reclen);
   CopyUnpadded(*fs, rec, fs->buf0);
   fs->current = FileState::kLive;
   fs->position = pos;
-  fs->image.assign(rec, rec + reclen);
+  if (fs->image.size() == reclen)
+    std::memcpy(fs->image.data(), rec, reclen);
+  else
+    fs->image.assign(rec, rec + reclen);
   return DT_OK;
 }
 
 int StepCurrent(int key, isam::SeekMode mode) {
-  int datno;
-  FileState* fs = BoundKey(key, &datno);
-  if (!fs) return Failure(key, DT_WRONG_KIND);
+  KeyTarget t;
+  if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
+  FileState* fs = t.fs;
   if (fs->current == FileState::kNone) return Failure(key, DT_NO_CURRENT);
-  size_t k = static_cast<size_t>(Get()->engine.KeyIndex(key));
-  fs->search.resize(static_cast<size_t>(fs->key_lengths[k]));
+  size_t k = static_cast<size_t>(t.L->engine.KeyIndex(key));
+  const size_t klen = static_cast<size_t>(fs->key_lengths[k]);
+  if (fs->search.size() != klen) fs->search.resize(klen);
   KeyValue(*fs, k, fs->image.data(), fs->search.data());
-  return ReadBy(key, mode, fs->search.data(), nullptr, &fs->cursor);
+  return ReadBy(t, key, mode, fs->search.data(), nullptr, &fs->cursor);
 }
 
 int StepSet(int key, bool forward) {
+  KeyTarget t;
   Layer* L = Get();
   if (!L || L->set_key < 0 || key != L->set_key) return Failure(key, DT_NOT_SET_KEY);
+  if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
   L->set_found.resize(L->set_value.size());
-  int st = ReadBy(key, forward ? isam::SeekMode::kGreater : isam::SeekMode::kLess,
+  int st = ReadBy(t, key, forward ? isam::SeekMode::kGreater : isam::SeekMode::kLess,
                   L->set_value.data(), L->set_found.data(), &L->set_cursor, L->set_value.data(),
                   L->set_len);
   if (st) return st;
@@ -465,8 +485,8 @@ int DT_FSSET(int key, const char* target, int len) {
   if (!L) return Failure(key, DT_WRONG_KIND);
   L->set_key = -1;
   L->set_value.clear();
-  int datno;
-  if (!BoundKey(key, &datno)) return Failure(key, DT_WRONG_KIND);
+  KeyTarget t;
+  if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
   int klen = L->engine.KeyLength(key);
   if (len > klen) len = klen;
   if (len < 0) len = 0;
@@ -475,7 +495,7 @@ int DT_FSSET(int key, const char* target, int len) {
   if (len > 0) std::memcpy(search.data(), target, static_cast<size_t>(len));
   L->set_found.resize(static_cast<size_t>(klen));
   L->set_cursor.SetBound(search.data(), len);
-  int st = ReadBy(key, isam::SeekMode::kGreaterEq, search.data(), L->set_found.data(),
+  int st = ReadBy(t, key, isam::SeekMode::kGreaterEq, search.data(), L->set_found.data(),
                   &L->set_cursor, search.data(), len);
   if (st) return st;
   L->set_key = key;
@@ -488,21 +508,19 @@ int DT_NXSET(int key) { return StepSet(key, true); }
 int DT_PVSET(int key) { return StepSet(key, false); }
 
 int DT_FSREC(int key) {
-  int datno;
-  FileState* fs = BoundKey(key, &datno);
-  if (!fs) return Failure(key, DT_WRONG_KIND);
-  return ReadBy(key, isam::SeekMode::kFirst, nullptr, nullptr, &fs->cursor);
+  KeyTarget t;
+  if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
+  return ReadBy(t, key, isam::SeekMode::kFirst, nullptr, nullptr, &t.fs->cursor);
 }
 int DT_NXREC(int key) { return StepCurrent(key, isam::SeekMode::kGreater); }
 int DT_PVREC(int key) { return StepCurrent(key, isam::SeekMode::kLess); }
 
 int DT_EQREC(int key, const char* target) {
-  int datno;
-  FileState* fs = BoundKey(key, &datno);
-  if (!fs) return Failure(key, DT_WRONG_KIND);
+  KeyTarget t;
+  if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
   if (!target) return Failure(key, isam::kBadArgument);
-  return ReadBy(key, isam::SeekMode::kEqual, reinterpret_cast<const uint8_t*>(target), nullptr,
-                &fs->cursor);
+  return ReadBy(t, key, isam::SeekMode::kEqual, reinterpret_cast<const uint8_t*>(target),
+                nullptr, &t.fs->cursor);
 }
 
 // ---- Changes ----------------------------------------------------------------

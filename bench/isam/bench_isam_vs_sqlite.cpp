@@ -5,7 +5,11 @@
 //   (c) one full scan in key order         (g) add the deleted half again
 //   (d) 1,000 prefix set scans of about 100 records
 // in two variants: syncing off (SQLite synchronous=OFF) and the engine's
-// durable default (SQLite synchronous=FULL), both SQLite in WAL mode. Then the
+// durable default (SQLite synchronous=FULL), both SQLite in WAL mode. The
+// engine runs through the record layer, as the windows read, and once more
+// on its own ("engine-core", one copy of each record read, as the SQLite and
+// LMDB peers hand back theirs), so that the two show what the record
+// layer's buffers cost. Then the
 // engine alone at growing sizes, to show the cost per operation growing as
 // log n. Every peer runs in a child process of its own, so the peak RSS
 // printed is its own; its anonymous memory (RssAnon, the heap) is printed
@@ -13,6 +17,7 @@
 //
 // Usage: bench_isam_vs_sqlite [--n N] [--scale N1,N2,...] [--quick]
 //                             [--variant nosync|sync] [--no-scale]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,6 +176,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
 
 std::unique_ptr<Peer> make_peer(const char* which) {
   if (std::strcmp(which, "engine") == 0) return make_engine_peer();
+  if (std::strcmp(which, "engine-core") == 0) return make_engine_core_peer();
   if (std::strcmp(which, "sqlite") == 0) return make_sqlite_peer();
   if (std::strcmp(which, "lmdb") == 0) return make_lmdb_peer();
   return nullptr;
@@ -246,6 +252,28 @@ void report_failure(const char* which, const char* variant, const Result& r) {
   std::printf("isam-vs-sqlite %s: %s FAILED: %s\n", variant, which, r.error);
 }
 
+// The rate of the disk's own durable writes under `base`: a 512-byte write
+// into space written before, then fdatasync, as a journal entry is made.
+// No store can make a durable change faster than one of these, so the
+// durable rates are printed against it as well.
+double flush_rate(const std::string& base) {
+  std::string path = base + "/flush-floor";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return 0;
+  const int writes = 1000;
+  std::vector<char> space(size_t(writes) * 512, 0);
+  bool ok = pwrite(fd, space.data(), space.size(), 0) == ssize_t(space.size()) && fdatasync(fd) == 0;
+  char entry[512];
+  std::memset(entry, 0x5a, sizeof entry);
+  auto t = std::chrono::steady_clock::now();
+  for (int i = 0; ok && i < writes; ++i)
+    ok = pwrite(fd, entry, sizeof entry, off_t(i) * 512) == ssize_t(sizeof entry) && fdatasync(fd) == 0;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  close(fd);
+  unlink(path.c_str());
+  return ok && seconds > 0 ? writes / seconds : 0;
+}
+
 bool compare(const char* variant, bool sync, uint32_t n, const std::string& base) {
   std::printf("# %s: engine %s against SQLite synchronous=%s (WAL), n = %u\n", variant,
               sync ? "durable default" : "with syncing off", sync ? "FULL" : "OFF", n);
@@ -257,6 +285,7 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
   probe.reset();
   Result lmdb;
   if (have_lmdb) lmdb = bench::run_peer("lmdb", n, sync, base);
+  Result core = bench::run_peer("engine-core", n, sync, base);
   if (!engine.ok) report_failure("engine", variant, engine);
   if (!sqlite.ok) report_failure("sqlite", variant, sqlite);
   if (!engine.ok || !sqlite.ok) return false;
@@ -271,6 +300,18 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
     std::printf(" %s %.3f", bench::kStepName[s],
                 engine.ops[s] ? double(engine.syncs[s]) / double(engine.ops[s]) : 0.0);
   std::printf("\n");
+  if (sync) {
+    // Measured after the stores, so that the three figures are minutes apart.
+    double floor = flush_rate(base);
+    if (floor > 0) {
+      std::printf("isam-vs-sqlite %s flush-floor: write+fdatasync %.0f/s; share of it:", variant,
+                  floor);
+      for (int s : {0, 4, 5, 6})
+        std::printf(" %s engine %.2f sqlite %.2f", bench::kStepName[s],
+                    engine.ops_per_s(s) / floor, sqlite.ops_per_s(s) / floor);
+      std::printf("\n");
+    }
+  }
   std::printf("isam-vs-sqlite %s files: engine %llu bytes sqlite %llu bytes\n", variant,
               (unsigned long long)engine.file_bytes, (unsigned long long)sqlite.file_bytes);
   std::printf("isam-vs-sqlite %s peak-rss: engine %ld kB sqlite %ld kB\n", variant,
@@ -291,6 +332,20 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
     }
   } else {
     std::printf("# lmdb: not built in (install liblmdb-dev to compare)\n");
+  }
+  // The same engine without the record layer: what its reads cost before
+  // the buffers of the windows are filled.
+  if (!core.ok) {
+    report_failure("engine-core", variant, core);
+  } else {
+    for (int s = 0; s < bench::kSteps; ++s) {
+      double c = core.ops_per_s(s), q = sqlite.ops_per_s(s);
+      std::printf("engine-core %s %s: core %.0f sqlite %.0f ratio %.2f", variant,
+                  bench::kStepName[s], c, q, q > 0 ? c / q : 0.0);
+      if (have_lmdb && lmdb.ok && lmdb.ops_per_s(s) > 0)
+        std::printf(" lmdb %.0f ratio %.2f", lmdb.ops_per_s(s), c / lmdb.ops_per_s(s));
+      std::printf("\n");
+    }
   }
   std::fflush(stdout);
   return true;

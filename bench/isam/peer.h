@@ -31,6 +31,7 @@ class Peer {
 };
 
 std::unique_ptr<Peer> make_engine_peer();
+std::unique_ptr<Peer> make_engine_core_peer();  // the engine without the record layer
 std::unique_ptr<Peer> make_sqlite_peer();
 std::unique_ptr<Peer> make_lmdb_peer();  // null where LMDB is not built in
 
