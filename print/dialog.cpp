@@ -3,7 +3,7 @@
 // its radio buttons each time it opens.
 #include <cstring>
 
-#include "addressbook/dialog_procs.h"
+#include "kit/dialog_procs.h"
 #include "print/print.h"
 #include "print/reports.h"
 #include "toolkit/toolkit.h"

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/backup.h"
-#include "app/open_windows.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/open_windows.h"
 #include "resources/store.h"
 #include "tests/app/shell_fixture.h"
 
