@@ -1,15 +1,19 @@
 // The start-up backup: every ".dat" and ".idx" file of the data directory is
-// copied into a new generation below its "temp1" subdirectory (created when
+// put into a new generation below its "temp1" subdirectory (created when
 // missing; layout in data/backups.h), and the oldest generations beyond the
 // kept ones are removed.
 //
-// The copy is done here, byte for byte, without any command interpreter.
-// The generation is built as "gen-NNNNNN.part" and renamed to its name only
-// once every file and its manifest are complete and synced; any failure
-// removes the unfinished generation, so a full disk never leaves a mix of
-// files from different starts and the generations of earlier starts stay as
-// they were. A failure costs one line on the text screen and start-up goes
-// on. On a terminal, a file of many records shows a line that counts up.
+// A generation costs what changed since the newest one: a file unchanged
+// since then (judged by its identity, without reading it) gets a second
+// name of that generation's copy; any other file is copied by the kernel
+// (a clone of its blocks where the file system offers one) and synced.
+// No command interpreter is used. The generation is built as
+// "gen-NNNNNN.part" and renamed to its name only once every file and its
+// manifest are complete and synced; any failure removes the unfinished
+// generation, so a full disk never leaves a mix of files from different
+// starts and the generations of earlier starts stay as they were. A failure
+// costs one line on the text screen and start-up goes on. On a terminal, a
+// file of many records that is copied shows a line that counts up.
 #pragma once
 
 #include <cstdio>
@@ -36,10 +40,10 @@ struct BACKUP_Outcome {
   int err = 0;        // and its errno value; 0 on success
 };
 // Makes one generation of `dir` (temp1 is created when missing). A file
-// of many records counts up on `progress` when it is a terminal (may be
-// null). Nothing of an unfinished generation is left behind.
+// of many records counts up on `progress_out` when it is a terminal (may
+// be null). Nothing of an unfinished generation is left behind.
 BACKUP_Outcome BACKUP_Make(const std::filesystem::path& dir, const BACKUP_Request& request,
-                           std::FILE* progress);
+                           std::FILE* progress_out);
 
 // Before the backup: the data files of `dir` that lost most of their
 // records since the newest generation. Each is said in one line on

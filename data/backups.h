@@ -8,12 +8,31 @@
 //   orvalis backup 1
 //   date 2026-12-22 10:50:21
 //   restore-of 3                   (only in a generation saved by a restore)
-//   file kdb001.dat 12345 120      (name, bytes, active records or -1)
-//   file kdb001.idx 2048 -1
+//   file kdb001.dat 12345 120 D I M C H   (name, bytes, active records or
+//   file kdb001.idx 2048 -1 D I M C H      -1, then the live file's identity)
 //
 // A generation is built as gen-NNNNNN.part and renamed to its name only when
 // every file and the manifest are written and synced, so a listed
-// generation is always complete. Numbers only grow; the newest generations
+// generation is always complete.
+//
+// A file unchanged since the newest generation is not copied again: the new
+// generation holds a second name (a hard link) of that generation's copy.
+// Copies are read-only and never written after they are made, so every
+// generation holding one sees the same bytes, and removing a generation
+// removes only its names: a copy goes with the last generation holding it.
+// A link is never made to a live file, which the program changes in place.
+//
+// "Unchanged" is judged without reading the file, by its identity (the
+// D I M C H of its manifest line): device and inode, size, modification and
+// status-change times in nanoseconds, and a CRC-32 of its first 512 bytes,
+// which hold a data file's header (counts, ends, serial, update mark) and a
+// key file's key headers (counts, roots). Every write through the engine
+// moves both times, and the status-change time cannot be set back by any
+// program, so a file written since the copy differs; a file put in place by
+// a rename (restore, rebuild) is another inode. Times are only as fine as
+// the file system's clock: a copy whose times are not older than its
+// generation's MANIFEST (a write in the same clock tick could leave them
+// as they are) is never shared, but copied again. Numbers only grow; the newest generations
 // are kept (BACKUP_KEEP) and so is every generation holding a PINNED file:
 // one the start-up check found to hold records the data files lost, and
 // every generation a restore saved (the files it replaced, journals too,
@@ -32,10 +51,23 @@ inline constexpr const char* BACKUP_DIR = "temp1";
 // Generations kept besides the pinned ones.
 inline constexpr int BACKUP_KEEP = 5;
 
+// What a live file was when a generation copied it (see above).
+struct BACKUP_Identity {
+  bool known = false;  // false for manifests of earlier versions
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modified_ns = 0, changed_ns = 0;
+  uint32_t head_crc = 0;
+  bool operator==(const BACKUP_Identity&) const = default;
+};
+// The identity of the open file `fd` (one stat and one read of 512 bytes);
+// not known when either fails.
+BACKUP_Identity BACKUP_Identify(int fd);
+
 struct BACKUP_File {
   std::string name;      // "kdb001.dat"
   uint64_t bytes = 0;
   int64_t records = -1;  // active records of a data file; -1 for a key file or unknown
+  BACKUP_Identity identity;  // of the live file the copy was taken of
 };
 
 struct BACKUP_Generation {
@@ -45,6 +77,7 @@ struct BACKUP_Generation {
   std::vector<BACKUP_File> files;
   bool pinned = false;
   int restore_of = 0;  // saved by the restore of that generation; 0 for a start's
+  int64_t made_ns = 0;  // the MANIFEST's modification time, on the file system's clock
   const BACKUP_File* Find(const std::string& name) const;
 };
 
@@ -72,6 +105,17 @@ inline constexpr const char* BACKUP_MANIFEST = "MANIFEST";
 inline constexpr const char* BACKUP_PINNED = "PINNED";
 // "gen-000007" for 7.
 std::string BACKUP_GenerationName(int number);
+
+// The space the generations take. A copy shared by several generations is
+// counted once in `total` and in no generation's own bytes; a generation's
+// own bytes are those that removing it alone would free.
+struct BACKUP_Space {
+  std::vector<uint64_t> own;  // per generation, in the order given
+  uint64_t total = 0;         // every copy once, and the manifests
+};
+BACKUP_Space BACKUP_Measure(const std::vector<BACKUP_Generation>& gens);
+// "415 bytes", "12.3 kB", "1.9 GB" (powers of 1000).
+std::string BACKUP_Bytes(uint64_t bytes);
 
 // A data file that holds far fewer records than in the newest generation
 // (or is gone), and the newest generation that holds the records.
