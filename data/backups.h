@@ -1,6 +1,17 @@
-// The backup generations of a data directory, as the start-up backup
-// (app/backup.h) writes them and the start-up check and `orvalis-data
-// restore` and `backups` read them.
+// The backup generations of a data directory: made by every start (and by
+// `orvalis-data restore`, of the files it replaces), read by the start-up
+// check and by `orvalis-data restore` and `backups`.
+//
+// The start-up backup puts every ".dat" and ".idx" file of the data
+// directory into a new generation below its "temp1" subdirectory (created
+// when missing) and removes the oldest generations beyond the kept ones.
+// No command interpreter is used; a changed file is copied by the kernel (a
+// clone of its blocks where the file system offers one) and synced. Any
+// failure removes the unfinished generation, so a full disk never leaves a
+// mix of files from different starts, and the generations of earlier
+// starts stay as they were; it costs one line on the text screen and
+// start-up goes on. On a terminal, a file of many records that is copied
+// shows a line that counts up.
 //
 // Layout: DIR/temp1/gen-NNNNNN/ holds the ".dat" and ".idx" files of one
 // start and a MANIFEST, written last:
@@ -42,6 +53,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,3 +147,35 @@ std::vector<BACKUP_Loss> BACKUP_FindLosses(const std::filesystem::path& dir);
 // One line for the text screen about a loss: which file, which backup
 // holds the records, and the command that puts it back.
 std::string BACKUP_LossLine(const BACKUP_Loss& loss);
+
+// ---- Making generations (backup_make.cpp) ----
+
+// Makes a new generation of the data and key files of `dir` and prunes the
+// old ones. Failures are written to `report` (one line each, beginning with
+// a line feed). Returns the number of failures.
+int BACKUP_Run(const std::filesystem::path& dir, std::FILE* report);
+
+// What a generation is made for: a start's (the defaults), or a restore's
+// save of the files it is about to replace.
+struct BACKUP_Request {
+  int restore_of = 0;     // the generation the restore puts back
+  std::string pin;        // not empty: the generation is pinned, this its reason
+  bool journals = false;  // the ".jnl" files too
+};
+struct BACKUP_Outcome {
+  int number = 0;     // the generation made; 0 when none was
+  std::string what;   // what failed ("kdb003.dat", "temp1/gen-000004")
+  int err = 0;        // and its errno value; 0 on success
+};
+// Makes one generation of `dir` (temp1 is created when missing). A file
+// of many records counts up on `progress_out` when it is a terminal (may
+// be null). Nothing of an unfinished generation is left behind.
+BACKUP_Outcome BACKUP_Make(const std::filesystem::path& dir, const BACKUP_Request& request,
+                           std::FILE* progress_out);
+
+// Before the backup: the data files of `dir` that lost most of their
+// records since the newest generation. Each is said in one line on
+// `report`, the generation that holds the records is pinned (never
+// removed), and, when `answer` is a terminal, the user chooses to go on or
+// to end here. Returns false when the program is to end.
+bool BACKUP_CheckLosses(const std::filesystem::path& dir, std::FILE* report, std::FILE* answer);

@@ -19,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/backup.h"
 #include "data/backups.h"
 #include "data/isam/file_io.h"
 #include "data/isam/journal.h"

@@ -2,7 +2,7 @@
 // temp1 is made when missing, that a failed or cut-short generation leaves
 // the earlier ones as they were, which generations are kept, and the check
 // that finds data files that lost their records since the newest one.
-#include "app/backup.h"
+#include "data/backups.h"
 
 #include "data/isam/format.h"
 

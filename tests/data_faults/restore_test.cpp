@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
 #include "data/backups.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"

@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
 #include "data/isam/status.h"

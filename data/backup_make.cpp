@@ -1,5 +1,6 @@
-// The start-up backup of the data files into a new generation (see backup.h).
-#include "app/backup.h"
+// Making backup generations: the start-up backup, a restore's save, the
+// pruning, and the check for lost records (see backups.h).
+#include "data/backups.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
