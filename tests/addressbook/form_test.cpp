@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"02-29-00", "02-29-00", "02-29-00", "Birthday !!!", {}},
                       DateCase{"13-01-92", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
                       DateCase{"01-00-92", "01-00-92", "01-00-92", "Birthday !!!", {}},
+                      DateCase{"01-1a-92", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
                       DateCase{"1-1-92", "mm-dd-yy", "01-01-92", kNone, {}},
                       DateCase{"", "mm-dd-yy", "01-01-92", kNone, {}}));
 

@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BirthdateCase{"01-00-92", "01-00-92", true},
                       BirthdateCase{"02-29-91", "mm-dd-yy", false},
                       BirthdateCase{"13-01-92", "mm-dd-yy", false},
+                      BirthdateCase{"03-1a-55", "mm-dd-yy", false},
                       BirthdateCase{"1-01-92", "mm-dd-yy", false},
                       BirthdateCase{"1-1-92", "mm-dd-yy", false},
                       BirthdateCase{"mm-dd-yy", "mm-dd-yy", false}));
