@@ -9,13 +9,13 @@
 #include <initializer_list>
 
 #include "addressbook/addressbook.h"
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -83,7 +83,9 @@ void do_edit_or_delete(WindowPtr w, int mode) {
     ALRT_Alert("Last Name Not Found");
     return;
   }
+  // Its birthday entry, which it may share with an entry born another year.
   REC_BirthdayKey(bufbuf2, uc0[0].birthdate, uc0[0].last);
+  KIT_FindBirthdayEntry(bufbuf2, bufbuf2);
   if (DT_EQREC(DB_DATE1_IDX, bufbuf2) != 0) ALRT_Alert("Schedule Not Found");
   choiceme = mode;
   AddrAdd();

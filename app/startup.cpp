@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "app/shell.h"
 #include "data/db.h"
 #include "data/record_layer.h"
@@ -13,7 +13,7 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include <ctime>
 
-#include "addressbook/record_helpers.h"
+#include "kit/record_helpers.h"
 #endif
 
 namespace {

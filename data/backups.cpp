@@ -2,10 +2,15 @@
 #include "data/backups.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -42,11 +47,18 @@ bool ReadManifest(const fs::path& path, BACKUP_Generation* g) {
   while (std::getline(in, line)) {
     if (line.rfind("date ", 0) == 0) {
       g->date = line.substr(5);
+    } else if (line.rfind("restore-of ", 0) == 0) {
+      g->restore_of = std::atoi(line.c_str() + 11);
     } else if (line.rfind("file ", 0) == 0) {
       std::istringstream f(line.substr(5));
       BACKUP_File file;
       if (!(f >> file.name >> file.bytes >> file.records)) return false;
-      if (!BACKUP_IsDataFile(file.name) || file.name.find('/') != std::string::npos) return false;
+      BACKUP_Identity& id = file.identity;
+      if (f >> id.device >> id.inode >> id.size >> id.modified_ns >> id.changed_ns >> id.head_crc)
+        id.known = true;
+      else
+        id = BACKUP_Identity();
+      if (!BACKUP_IsGenerationFile(file.name) || file.name.find('/') != std::string::npos) return false;
       g->files.push_back(file);
     }
   }
@@ -63,6 +75,10 @@ std::string FileDate(const fs::path& p) {
   return buf;
 }
 
+int64_t NanoTime(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 }  // namespace
 
 const BACKUP_File* BACKUP_Generation::Find(const std::string& name) const {
@@ -75,9 +91,77 @@ bool BACKUP_IsDataFile(const std::string& name) {
   return EndsWith(name, ".dat") || EndsWith(name, ".idx");
 }
 
+bool BACKUP_IsGenerationFile(const std::string& name) {
+  return BACKUP_IsDataFile(name) || EndsWith(name, ".jnl");
+}
+
+const BACKUP_Generation* BACKUP_NewestOfAStart(const std::vector<BACKUP_Generation>& gens) {
+  for (auto it = gens.rbegin(); it != gens.rend(); ++it)
+    if (it->restore_of == 0) return &*it;
+  return gens.empty() ? nullptr : &gens.back();
+}
+
 std::string BACKUP_GenerationName(int number) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s%06d", kPrefix, number);
+  return buf;
+}
+
+BACKUP_Identity BACKUP_Identify(int fd) {
+  BACKUP_Identity id;
+  struct ::stat st;
+  if (::fstat(fd, &st) != 0) return id;
+  uint8_t head[512];
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return id;
+  id.known = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.modified_ns = NanoTime(st.st_mtim);
+  id.changed_ns = NanoTime(st.st_ctim);
+  id.head_crc = isam::Crc32(head, static_cast<size_t>(n));
+  return id;
+}
+
+BACKUP_Space BACKUP_Measure(const std::vector<BACKUP_Generation>& gens) {
+  BACKUP_Space space;
+  // Which generations hold each copy, by its inode.
+  std::map<std::pair<uint64_t, uint64_t>, std::pair<uint64_t, std::set<size_t>>> copies;
+  for (size_t i = 0; i < gens.size(); ++i) {
+    std::vector<std::string> names;
+    for (const BACKUP_File& f : gens[i].files) names.push_back(f.name);
+    if (gens[i].number > 0) names.push_back(BACKUP_MANIFEST);
+    for (const std::string& name : names) {
+      struct ::stat st;
+      if (::lstat((gens[i].path / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      auto& c = copies[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
+      c.first = static_cast<uint64_t>(st.st_size);
+      c.second.insert(i);
+    }
+  }
+  space.own.assign(gens.size(), 0);
+  for (const auto& [inode, c] : copies) {
+    space.total += c.first;
+    if (c.second.size() == 1) space.own[*c.second.begin()] += c.first;
+  }
+  return space;
+}
+
+std::string BACKUP_Bytes(uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char* units[] = {"kB", "MB", "GB", "TB"};
+  double v = static_cast<double>(bytes);
+  int u = -1;
+  while (v >= 999.95 && u < 3) {
+    v /= 1000;
+    ++u;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f %s", v, units[u]);
   return buf;
 }
 
@@ -90,10 +174,19 @@ int64_t BACKUP_RecordCount(const fs::path& file) {
   return h.count;
 }
 
-std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files) {
+std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files,
+                            int restore_of) {
   std::string s = "orvalis backup 1\ndate " + date + "\n";
-  for (const BACKUP_File& f : files)
-    s += "file " + f.name + " " + std::to_string(f.bytes) + " " + std::to_string(f.records) + "\n";
+  if (restore_of > 0) s += "restore-of " + std::to_string(restore_of) + "\n";
+  for (const BACKUP_File& f : files) {
+    s += "file " + f.name + " " + std::to_string(f.bytes) + " " + std::to_string(f.records);
+    const BACKUP_Identity& id = f.identity;
+    if (id.known)
+      for (uint64_t v : {id.device, id.inode, id.size, static_cast<uint64_t>(id.modified_ns),
+                         static_cast<uint64_t>(id.changed_ns), static_cast<uint64_t>(id.head_crc)})
+        s += " " + std::to_string(v);
+    s += "\n";
+  }
   return s;
 }
 
@@ -123,6 +216,8 @@ std::vector<BACKUP_Generation> BACKUP_List(const fs::path& dir) {
     g.number = number;
     g.path = it->path();
     if (!ReadManifest(g.path / BACKUP_MANIFEST, &g)) continue;  // never completed
+    struct ::stat made;
+    if (::stat((g.path / BACKUP_MANIFEST).c_str(), &made) == 0) g.made_ns = NanoTime(made.st_mtim);
     g.pinned = fs::exists(g.path / BACKUP_PINNED, kind);
     out.push_back(std::move(g));
   }
@@ -140,7 +235,10 @@ std::vector<BACKUP_Loss> BACKUP_FindLosses(const fs::path& dir) {
   std::vector<BACKUP_Loss> out;
   std::vector<BACKUP_Generation> gens = BACKUP_List(dir);
   if (gens.empty()) return out;
-  const BACKUP_Generation& newest = gens.back();
+  const BACKUP_Generation* base = &gens.back();
+  for (const BACKUP_Generation& g : gens)
+    if (gens.back().restore_of > 0 && g.number == gens.back().restore_of) base = &g;
+  const BACKUP_Generation& newest = *base;
   for (const BACKUP_File& f : newest.files) {
     if (!EndsWith(f.name, ".dat") || f.records <= 0) continue;
     std::error_code ec;

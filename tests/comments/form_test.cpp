@@ -4,10 +4,10 @@
 // checked in the file.
 #include <ostream>
 
-#include "app/open_windows.h"
 #include "comments/comments.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
+#include "kit/open_windows.h"
 #include "tests/comments/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"A", "01-01-94", "pm", "1300", "d", "x"}}, false},
         CheckCase{"13:01", {"A", "01-01-94", "pm", "1301", "d", "x"}, {"Time not legal !!!"},
                   {{"A", "01-01-94", "pm", "", "d", "x"}}, false},
+        CheckCase{"minute 0a", {"A", "01-01-94", "am", "100a", "d", "x"}, {"Time not legal !!!"},
+                  {{"A", "01-01-94", "am", "", "d", "x"}}, false},
+        CheckCase{"day 1a", {"A", "01-1a-94", "am", "1200", "d", "x"}, kDateNotLegal, {}, false},
         CheckCase{"day 00", {"A", "05-00-94", "am", "0100", "d", "x"}, {},
                   {{"A", "05-00-94", "am", "0100", "d", "x"}}, false},
         CheckCase{"month 13", {"A", "13-01-94", "am", "1200", "d", "x"}, kDateNotLegal, {}, false},

@@ -1,5 +1,6 @@
 // orvalis-data: check, rebuild and dump on real directories, the command
 // line, and the lock that keeps rebuild away from a running program.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
 #include "data/isam/status.h"
@@ -220,6 +221,105 @@ TEST_F(ToolTest, RebuildAfterAKillRestoresEveryRecordAndKeepsTheOldFiles) {
   EXPECT_EQ(Perform(c), 0);
 }
 
+// The journals of a killed run whose in-place writes never reached the
+// disk (the data files as at the run's first change, marked): everything
+// the run did is in kdb001.jnl and kdb003.jnl, an address-book entry and
+// its birthday entry after it, ten times. What rebuild replays, refuses,
+// keeps and says, for each state of the journals.
+struct JournalCase {
+  const char* name;
+  std::function<void()> spoil;
+  int status;
+  int pairs_back;                     // of the ten entries with their birthdays
+  std::vector<const char*> says;
+  const char* kept;                   // the journal of kdb001 afterwards
+};
+
+// Positions of the entries of a journal (their magic).
+std::vector<size_t> JournalEntries(const Bytes& j) {
+  std::vector<size_t> at;
+  for (size_t i = 512; i + 4 <= j.size(); ++i)
+    if (std::memcmp(&j[i], "JENT", 4) == 0) at.push_back(i);
+  return at;
+}
+
+TEST_F(ToolTest, RebuildReplaysOnlyJournalsThatBelongAndSaysWhatADamagedOneCost) {
+  const JournalCase cases[] = {
+      {"whole", [] {}, 0, 10, {"kdb001: 10 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak)"},
+       "kdb001.jnl.bak"},
+      {"another file's journal",
+       [] { WriteFile("kdb001.jnl", ReadFile("kdb003.jnl")); }, 1, 0,
+       {"kdb001.jnl does not belong to kdb001.dat: it belongs to kdb003.dat", "kept as kdb001.jnl.refused",
+        "nothing of it was written into kdb001.dat"},
+       "kdb001.jnl.refused"},
+      {"damaged in its middle",
+       [] {
+         Bytes j = ReadFile("kdb001.jnl");
+         j[JournalEntries(j).at(4) + 40] ^= 0x20;  // the fifth entry's record
+         WriteFile("kdb001.jnl", j);
+       },
+       1, 4,
+       {"kdb001: 4 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak); it is damaged at byte",
+        "the 5 whole changes after the damage were not replayed",
+        "kdb003: 4 changes replayed from kdb003.jnl (kept as kdb003.jnl.bak); 6 later changes were not",
+        "run \"orvalis-data restore . 1\" (the backup of ", "kdb001.dat 3 records",
+        "or keep what was replayed"},
+       "kdb001.jnl.bak"},
+  };
+  auto add_pair = [](const std::string& name) {
+    std::memset(&uc0[0], 0, sizeof(UC0));
+    std::strcpy(uc0[0].last, name.c_str());
+    std::strcpy(uc0[0].first, "Ann");
+    std::strcpy(uc0[0].birthdate, "mm-dd-yy");
+    ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+    std::memset(&uc1[0], 0, sizeof(UC1));
+    std::strcpy(uc1[0].date1, "01-01-92");
+    std::strcpy(uc1[0].ampm, "am");
+    std::strcpy(uc1[0].time1, "0000");
+    std::strcpy(uc1[0].mode, "Social");
+    std::strcpy(uc1[0].name, name.c_str());
+    std::strcpy(uc1[0].desc, "Birthday !!!");
+    ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  };
+  for (const JournalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCurrentDir();
+    std::system("rm -rf temp1");
+    DataStore_SetSyncing(false);
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < 3; ++i) add_pair("Before" + std::to_string(i));
+    ASSERT_EQ(CLISAM(), 0);
+    DataStore_ResetForTests();
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    const Bytes clean_address = ReadFile("kdb001.dat"), clean_schedule = ReadFile("kdb003.dat");
+    DataStore_SetSyncing(true);
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < 10; ++i) add_pair("Pair" + std::to_string(i));
+    Kill();
+    DataStore_SetSyncing(false);
+    // None of the run's in-place writes landed; its mark and identity did.
+    for (const auto& [name, clean] : {std::pair{"kdb001.dat", clean_address}, std::pair{"kdb003.dat", clean_schedule}}) {
+      Bytes now = ReadFile(name), back = clean;
+      back[56] = now[56];
+      std::copy(now.begin() + 96, now.begin() + 108, back.begin() + 96);
+      WriteFile(name, back);
+    }
+    c.spoil();
+    const Bytes journal = ReadFile("kdb001.jnl");
+    std::string out;
+    EXPECT_EQ(Rebuild(&out), c.status) << out;
+    for (const char* text : c.says) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_EQ(ReadFile(c.kept), journal) << c.kept;
+    EXPECT_FALSE(Exists("kdb001.jnl"));
+    EXPECT_EQ(Check(&out), 0) << out;
+    auto records = RecordsIn(".");
+    EXPECT_EQ(records[DB_ADDRESS].size(), 3u + static_cast<size_t>(c.pairs_back));
+    if (c.pairs_back > 0 || c.status == 0)
+      EXPECT_EQ(records[DB_SCHEDULE].size(), 3u + static_cast<size_t>(c.pairs_back))
+          << "an entry and its birthday entry come back together or not at all";
+  }
+}
+
 TEST_F(ToolTest, RebuildMakesMissingOrDamagedKeyFilesAnew) {
   MakeStore(100);
   std::remove("kdb003.idx");
@@ -359,7 +459,7 @@ TEST_F(ToolTest, RebuildAndRestoreRefuseWhileTheProgramHoldsTheLock) {
   EXPECT_NE(restore.str().find("restore: . is in use"), std::string::npos) << restore.str();
   EXPECT_EQ(ReadFile("kdb001.dat"), before);
   EXPECT_FALSE(Exists("kdb001.dat.bak"));
-  EXPECT_FALSE(Exists("kdb001.dat.before-restore"));
+  EXPECT_EQ(BACKUP_List(".").size(), 1u);  // nothing saved either
 }
 
 // The way back from a lost data file: whatever the next starts did, the
@@ -382,6 +482,9 @@ TEST_P(ToolRestore, PutsTheRecordsBack) {
   auto backed_up = RecordsIn(".");
   int generation = 1;
   if (c.full_disk_backup) {
+    // Changed since generation 1, so that this backup must copy it.
+    struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "kdb001.dat", long_ago, 0), 0);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -419,7 +522,13 @@ TEST_P(ToolRestore, PutsTheRecordsBack) {
   EXPECT_EQ(RecordsIn("."), backed_up);
   std::string check;
   EXPECT_EQ(Check(&check), 0) << check;
-  for (const char* f : c.emptied) EXPECT_TRUE(Exists(std::string(f) + ".before-restore")) << f;
+  // The files it replaced are kept: an emptied one as it was.
+  const BACKUP_Generation saved = BACKUP_List(".").back();
+  EXPECT_EQ(saved.restore_of, generation);
+  for (const char* f : c.emptied) {
+    ASSERT_NE(saved.Find(f), nullptr) << f;
+    EXPECT_EQ(saved.Find(f)->bytes, 0u) << f;
+  }
   // A start that goes on keeps the generation that held the records.
   if (st == 0) {
     for (int i = 0; i < BACKUP_KEEP + 1; ++i) ASSERT_EQ(BACKUP_Run(".", nullptr), 0);

@@ -4,6 +4,12 @@
 // window, list and form, its own item procedures and its own messages, and
 // calls these helpers with a descriptor of its flags and dialogs.
 //
+// kit/ lies below the four families and includes only data/ and toolkit/:
+// beside this header it holds the shared dialog procedures
+// (dialog_procs.h), the record helpers with the program-wide variables the
+// record windows hand to one another (record_helpers.h), and the
+// open-window flags with the three-search-windows rule (open_windows.h).
+//
 // How a family uses it:
 //
 //   1. A descriptor, once, in the family's own file:
@@ -15,7 +21,7 @@
 //            &scheform, &scheaddvisible, &dpscheadd, 2220,
 //            "Error 2220 ... Cannot find addradd.rsc file or file is corrupted",
 //            "Schedule Form Already On!!!"};
-//      The flags and handles are the program-wide ones (app/open_windows.h);
+//      The flags and handles are the program-wide ones (kit/open_windows.h);
 //      the form's "hidden" flag is the family's own (`scheaddvisible`, ...).
 //
 //   2. The menu procedure:
@@ -60,8 +66,8 @@
 //   7. Changes of several records (an entry and its birthday entry, a
 //      client and its two contact entries): a table of KitStep rows and
 //      KIT_ChangeAll(steps, n), all or nothing with one alert. Whether a
-//      birthday entry is to be added, kept or deleted: KIT_ScheduleKeyExists
-//      and KIT_BirthdayKeyNeeded (kit_change.cpp).
+//      birthday entry is to be added, kept or deleted: KIT_FindBirthdayEntry,
+//      KIT_SameBirthday and KIT_BirthdayKeyNeeded (kit_change.cpp).
 //
 // Every step here selects only windows that exist and are shown; a handle
 // whose window was destroyed through its frame is forgotten first.
@@ -70,7 +76,7 @@
 #include <cstddef>
 #include <span>
 
-#include "app/open_windows.h"
+#include "kit/open_windows.h"
 #include "toolkit/types.h"
 
 // ---- Family descriptor ----------------------------------------------------
@@ -283,15 +289,28 @@ struct KitStep {
 // status. Buffer 0 of the kinds involved is used as the record layer needs.
 bool KIT_ChangeAll(const KitStep* steps, int count);
 
-// True when the schedule has an entry with this 69-byte date1_idx key.
-// Reads nothing into the buffers and moves no current record.
-bool KIT_ScheduleKeyExists(const char* key);
 // Birthday entries are keyed by date, "am", time, "Social" and the owner's
-// name, so owners of the same name and birthday share one. True when an
-// owner other than the one being changed still needs the entry of `key`:
-// an address-book entry of that last name whose birthday key it is (except
-// the entry of name key `except_entry`, 70 bytes, or null), or a client of
-// that name one of whose contacts' keys it is (except the client named
-// `except_client`, 35 bytes, or null). A contact's key: its birthdate and
-// "0000" when legal, else "01-01-92" and "0001" or "0002".
+// name; the schedule keeps one entry for each month and day of those
+// (dana1_idx holds no year), so every owner of that name whose birthday
+// falls on that month and day shares it, whatever the year: the entry of a
+// key belongs to every record that needs the key. It is added by the first
+// owner, kept (or rewritten) while any owner needs it, and deleted with its
+// last owner.
+
+// True when the 69-byte date1_idx images `a` and `b` stand for the same
+// birthday entry: equal but for the year.
+bool KIT_SameBirthday(const char* a, const char* b);
+// Finds the stored entry that stands for the date1_idx image `key`: the
+// entry of that very key, else the done entry of the same month and day,
+// half of day, time, kind and name in another year. True with the stored
+// entry's image in `stored` (69 bytes and a NUL; null: not wanted). Reads
+// nothing into the buffers and moves no current record.
+bool KIT_FindBirthdayEntry(const char* key, char* stored);
+// True when an owner other than the one being changed still needs the
+// birthday entry of `key`: an address-book entry of that last name whose
+// birthday key is the same birthday (except the entry of name key
+// `except_entry`, 70 bytes, or null), or a client of that name one of whose
+// contacts' keys is (except the client named `except_client`, 35 bytes, or
+// null). A contact's key: its birthdate and "0000" when legal, else
+// "01-01-92" and "0001" or "0002".
 bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client);
