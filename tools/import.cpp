@@ -147,7 +147,7 @@ bool AddMissingBirthday(const char* name_key) {
   const UC0 stored = uc0[0];
   char bkey[KEYBUF_SIZE];
   REC_BirthdayKey(bkey, stored.birthdate, stored.last);
-  if (KIT_ScheduleKeyExists(bkey)) return false;
+  if (KIT_FindBirthdayEntry(bkey, nullptr)) return false;
   bool legal = REC_DateLegal(stored.birthdate);
   REC_FillBirthdayEntry(stored.last, legal ? stored.birthdate : nullptr);
   return DT_ADREC(DB_SCHEDULE) == 0;
