@@ -182,7 +182,7 @@ std::vector<std::pair<std::string, std::string>> DavServer::Members(const std::s
       "PROPFIND", collection,
       orvsync::PropfindBody({{orvsync::kDav, "getetag"}, {card ? orvsync::kCardDav : orvsync::kCalDav,
                                                           card ? "address-data" : "calendar-data"}}),
-      {{"Depth", "1"}});
+      {{"Depth", "1"}, {"Content-Type", "application/xml"}});
   std::vector<std::pair<std::string, std::string>> out;
   for (const orvsync::DavResponse& d : orvsync::ParseMultistatus(r.body).responses) {
     const orvsync::DavProp* p =
@@ -193,7 +193,7 @@ std::vector<std::pair<std::string, std::string>> DavServer::Members(const std::s
     // Not every server answers data in a PROPFIND: fetch each member.
     out.clear();
     orvsync::HttpResponse l = Send("PROPFIND", collection, orvsync::PropfindBody({{orvsync::kDav, "getetag"}}),
-                                   {{"Depth", "1"}});
+                                   {{"Depth", "1"}, {"Content-Type", "application/xml"}});
     for (const orvsync::DavResponse& d : orvsync::ParseMultistatus(l.body).responses) {
       if (d.Prop(orvsync::kDav, "getetag") == nullptr || d.href.back() == '/') continue;
       orvsync::HttpResponse g = Send("GET", orvsync::ResolveUrl(collection, d.href));
@@ -240,6 +240,48 @@ void SyncTest::AddEntry(const std::string& dir, const std::string& last, const s
     const bool legal = REC_DateLegal(birthdate.c_str());
     REC_FillBirthdayEntry(last.c_str(), legal ? birthdate.c_str() : nullptr);
     ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  });
+}
+
+void SyncTest::AddEntries(const std::string& dir, int count, const std::string& first) {
+  WithStore(dir, [&] {
+    for (int i = 1; i <= count; ++i) {
+      char last[16];
+      std::snprintf(last, sizeof last, "Name%04d", i);
+      clear_UC0();
+      REC_COPY(uc0[0].last, last);
+      REC_COPY(uc0[0].first, first.c_str());
+      REC_COPY(uc0[0].telephone, "555-0000");
+      REC_COPY(uc0[0].birthdate, NO_BIRTHDATE);
+      ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+      REC_FillBirthdayEntry(last, nullptr);
+      ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+    }
+  });
+}
+
+void SyncTest::ChangePhone(const std::string& dir, const std::string& last, const std::string& first,
+                           const std::string& phone) {
+  WithStore(dir, [&] {
+    char key[KEYBUF_SIZE];
+    REC_NameKey(key, last.c_str(), first.c_str());
+    ASSERT_EQ(DT_EQREC(DB_LAST_IDX, key), 0);
+    std::memset(uc0[0].telephone, 0, sizeof uc0[0].telephone);
+    REC_COPY(uc0[0].telephone, phone.c_str());
+    ASSERT_EQ(DT_RWREC(DB_ADDRESS), 0);
+  });
+}
+
+void SyncTest::DeleteEntry(const std::string& dir, const std::string& last, const std::string& first) {
+  WithStore(dir, [&] {
+    char key[KEYBUF_SIZE];
+    REC_NameKey(key, last.c_str(), first.c_str());
+    ASSERT_EQ(DT_EQREC(DB_LAST_IDX, key), 0);
+    char bkey[KEYBUF_SIZE];
+    REC_BirthdayKey(bkey, uc0[0].birthdate, uc0[0].last);
+    ASSERT_EQ(DT_DLREC(DB_ADDRESS), 0);
+    ASSERT_EQ(DT_EQREC(DB_DATE1_IDX, bkey), 0);
+    ASSERT_EQ(DT_DLREC(DB_SCHEDULE), 0);
   });
 }
 

@@ -68,6 +68,13 @@ class SyncTest : public ::testing::Test {
                 const std::string& phone, const std::string& birthdate = "mm-dd-yy");
   void AddScheduleEntry(const std::string& dir, const std::string& date, const std::string& time,
                         const std::string& ampm, const std::string& name, const std::string& detail);
+  // Several entries "Name0001".."NameNNNN", first name `first`, at once.
+  void AddEntries(const std::string& dir, int count, const std::string& first);
+  // The entry's telephone changed, or the entry and its birthday entry
+  // deleted, as the entry form does.
+  void ChangePhone(const std::string& dir, const std::string& last, const std::string& first,
+                   const std::string& phone);
+  void DeleteEntry(const std::string& dir, const std::string& last, const std::string& first);
   void AddComment(const std::string& dir, const std::string& name, const std::string& date,
                   const std::string& detail);
   // The records of a kind as `orvalis-data dump` shows them, header left out.

@@ -96,6 +96,7 @@ bool Discover(Http& http, const std::string& start, const std::string& user, std
   struct Found {
     std::string url, name;
     std::vector<std::string> comps;
+    bool calendar = false;
   };
   std::vector<Found> books, calendars;
   std::set<std::string> seen;
@@ -108,10 +109,11 @@ bool Discover(Http& http, const std::string& start, const std::string& user, std
       std::string url = ResolveUrl(home, r.href);
       if (!seen.insert(HrefKey(url)).second) continue;
       const DavProp* dn = r.Prop(kDav, "displayname");
-      Found f{url, dn ? Trim(dn->text) : "", {}};
+      Found f{url, dn ? Trim(dn->text) : "", {}, false};
       if (const DavProp* c = r.Prop(kCalDav, "supported-calendar-component-set")) f.comps = c->comps;
       if (r.HasChild(kDav, "resourcetype", kCardDav, "addressbook")) books.push_back(f);
-      if (r.HasChild(kDav, "resourcetype", kCalDav, "calendar")) calendars.push_back(f);
+      f.calendar = r.HasChild(kDav, "resourcetype", kCalDav, "calendar");
+      if (f.calendar) calendars.push_back(f);
     }
   }
   auto takes = [](const Found& f, const char* comp) {
@@ -122,7 +124,7 @@ bool Discover(Http& http, const std::string& start, const std::string& user, std
   };
   auto note = [](const Found& f) {
     std::string s = f.name.empty() ? "" : "  # " + f.name;
-    if (!f.comps.empty()) {
+    if (!f.comps.empty() && f.calendar) {
       s += s.empty() ? "  # " : " ";
       s += "(";
       for (size_t i = 0; i < f.comps.size(); ++i) s += (i ? " " : "") + f.comps[i];

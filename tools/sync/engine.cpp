@@ -310,9 +310,14 @@ CollectionResult Run::Go() {
       }
       continue;  // gone on both sides, or only on the server
     }
-    if (s_changed) {
+    Incoming in;
+    if (s_changed) in = ReadServer(f->second.second);
+    if (s_changed && l == 1 && in.refused.empty() && in.Hash() == r.hash && r.units.size() == 1) {
+      // The server changed only what the store does not hold: the local
+      // change goes there as if it had not.
+      r.etag = f->second.first;
+    } else if (s_changed) {
       const std::string& etag = f->second.first;
-      Incoming in = ReadServer(f->second.second);
       if (in.title.empty() || in.units.empty()) in.title = local ? local->title : "'" + r.uid + "'";
       if (!in.refused.empty()) {
         ++res_.kept_out;
@@ -378,8 +383,8 @@ CollectionResult Run::Go() {
         next.push_back(r);
         break;
       }
-      Incoming in = ReadServer(text);
-      if (!text.empty() && in.refused.empty() && in.Hash() == r.hash && attempt == 0) {
+      Incoming there = ReadServer(text);
+      if (!text.empty() && there.refused.empty() && there.Hash() == r.hash && attempt == 0) {
         r.etag = now_etag;  // only what the store does not hold changed: once more
         continue;
       }
@@ -388,10 +393,10 @@ CollectionResult Run::Go() {
         recreate = true;
         continue;
       }
-      if (l == 1) Conflict(*local, in);
-      else if (in.refused.empty() && StoreHere(in, {})) ++res_.received.added;
-      StateRecord now{r.uid, r.href, now_etag, in.Hash(), {}};
-      for (const LocalUnit& u : in.units) now.units.push_back(u.key);
+      if (l == 1) Conflict(*local, there);
+      else if (there.refused.empty() && StoreHere(there, {})) ++res_.received.added;
+      StateRecord now{r.uid, r.href, now_etag, there.Hash(), {}};
+      for (const LocalUnit& u : there.units) now.units.push_back(u.key);
       next.push_back(now);
       break;
     }
