@@ -1,7 +1,7 @@
 // The address book's menu binder and its kit descriptor.
 #include "addressbook/addressbook.h"
 
-#include "addressbook/kit.h"
+#include "kit/kit.h"
 #include "toolkit/toolkit.h"
 
 namespace {

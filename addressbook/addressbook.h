@@ -3,9 +3,9 @@
 //
 // The search window hands the action to the form through `choiceme`
 // (1 add, 2 edit, 3 delete) with the entry in uc0[0]; the list hands the
-// picked line back through `target2` and `ok` (addressbook/record_helpers.h).
+// picked line back through `target2` and `ok` (kit/record_helpers.h).
 // The open-window flags `addraddon`, `addrform`, `addrsearvisible` and the
-// handles `dpsear`, `dpadd` live with the shell (app/open_windows.h).
+// handles `dpsear`, `dpadd` live with the kit (kit/open_windows.h).
 #pragma once
 
 #include "toolkit/types.h"

@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "addressbook/addressbook.h"
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -143,13 +143,13 @@ std::string Now() {
 }
 
 // Removes the generations beyond the newest BACKUP_KEEP, except pinned ones
-// and the copies of earlier versions.
+// (which take no place among those kept) and the copies of earlier versions.
 void Prune(const fs::path& dir) {
   std::vector<BACKUP_Generation> gens = BACKUP_List(dir);
   int numbered = 0;
   for (auto it = gens.rbegin(); it != gens.rend(); ++it) {
-    if (it->number == 0) continue;
-    if (++numbered <= BACKUP_KEEP || it->pinned) continue;
+    if (it->number == 0 || it->pinned) continue;
+    if (++numbered <= BACKUP_KEEP) continue;
     std::error_code ec;
     fs::remove_all(it->path, ec);
   }
@@ -157,29 +157,27 @@ void Prune(const fs::path& dir) {
 
 }  // namespace
 
-int BACKUP_Run(const fs::path& dir, std::FILE* report) {
+BACKUP_Outcome BACKUP_Make(const fs::path& dir, const BACKUP_Request& request, std::FILE* progress) {
+  BACKUP_Outcome outcome;
+  auto failed = [&](const std::string& what, int err) {
+    outcome.number = 0;
+    outcome.what = what;
+    outcome.err = err;
+    return outcome;
+  };
   const fs::path target = dir / BACKUP_DIR;
-  if (::mkdir(target.c_str(), kDirMode) != 0 && errno != EEXIST) {
-    Report(report, BACKUP_DIR, errno);
-    return 1;
-  }
+  if (::mkdir(target.c_str(), kDirMode) != 0 && errno != EEXIST) return failed(BACKUP_DIR, errno);
   std::error_code ec;
-  if (!fs::is_directory(target, ec)) {
-    Report(report, BACKUP_DIR, ENOTDIR);
-    return 1;
-  }
+  if (!fs::is_directory(target, ec)) return failed(BACKUP_DIR, ENOTDIR);
 
   std::vector<std::string> names;
   fs::directory_iterator it(dir, ec);
-  if (ec) {
-    Report(report, dir.string(), ec.value());
-    return 1;
-  }
+  if (ec) return failed(dir.string(), ec.value());
   for (const fs::directory_entry& entry : it) {
     std::string name = entry.path().filename().string();
     std::error_code kind;
-    if (BACKUP_IsDataFile(name) && entry.is_regular_file(kind))
-      names.push_back(name);
+    bool wanted = request.journals ? BACKUP_IsGenerationFile(name) : BACKUP_IsDataFile(name);
+    if (wanted && entry.is_regular_file(kind)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
 
@@ -195,33 +193,41 @@ int BACKUP_Run(const fs::path& dir, std::FILE* report) {
     if (name.rfind("gen-", 0) == 0) number = std::max(number, std::atoi(name.c_str() + 4));
   }
   const std::string gen_name = BACKUP_GenerationName(number + 1);
+  const std::string gen_where = BACKUP_DIR + std::string("/") + gen_name;
   const fs::path part = target / (gen_name + ".part");
-  if (::mkdir(part.c_str(), kDirMode) != 0) {
-    Report(report, BACKUP_DIR + std::string("/") + gen_name, errno);
-    return 1;
-  }
+  if (::mkdir(part.c_str(), kDirMode) != 0) return failed(gen_where, errno);
   auto give_up = [&](const std::string& what, int err) {
-    Report(report, what, err);
     std::error_code rm;
     fs::remove_all(part, rm);
-    return 1;
+    return failed(what, err);
   };
   std::vector<BACKUP_File> files;
   for (const std::string& name : names) {
     BACKUP_File f;
     f.name = name;
-    int err = CopyOne(dir / name, part / name, report, &f.bytes);
+    int err = CopyOne(dir / name, part / name, progress, &f.bytes);
     if (err != 0) return give_up(name, err);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
       f.records = BACKUP_RecordCount(part / name);
     files.push_back(f);
   }
-  int err = WriteFileSynced(part / BACKUP_MANIFEST, BACKUP_Manifest(Now(), files));
+  int err = WriteFileSynced(part / BACKUP_MANIFEST, BACKUP_Manifest(Now(), files, request.restore_of));
+  // Pinned before it is listed: no start may prune it in between.
+  if (err == 0 && !request.pin.empty()) err = WriteFileSynced(part / BACKUP_PINNED, request.pin + "\n");
   if (err == 0) err = SyncPath(part);
-  if (err != 0) return give_up(BACKUP_DIR + std::string("/") + gen_name, err);
-  if (::rename(part.c_str(), (target / gen_name).c_str()) != 0)
-    return give_up(BACKUP_DIR + std::string("/") + gen_name, errno);
+  if (err != 0) return give_up(gen_where, err);
+  if (::rename(part.c_str(), (target / gen_name).c_str()) != 0) return give_up(gen_where, errno);
   SyncPath(target);  // the new generation's name survives a power cut
+  outcome.number = number + 1;
+  return outcome;
+}
+
+int BACKUP_Run(const fs::path& dir, std::FILE* report) {
+  BACKUP_Outcome made = BACKUP_Make(dir, BACKUP_Request(), report);
+  if (made.number == 0) {
+    Report(report, made.what, made.err);
+    return 1;
+  }
   Prune(dir);
   return 0;
 }

@@ -18,10 +18,28 @@
 
 #include "data/backups.h"
 
-// Makes a new generation of the data and key files of `dir`. Failures are
-// written to `report` (one line each, beginning with a line feed). Returns
-// the number of failures.
+// Makes a new generation of the data and key files of `dir` and prunes the
+// old ones. Failures are written to `report` (one line each, beginning with
+// a line feed). Returns the number of failures.
 int BACKUP_Run(const std::filesystem::path& dir, std::FILE* report);
+
+// What a generation is made for: a start's (the defaults), or a restore's
+// save of the files it is about to replace.
+struct BACKUP_Request {
+  int restore_of = 0;     // the generation the restore puts back
+  std::string pin;        // not empty: the generation is pinned, this its reason
+  bool journals = false;  // the ".jnl" files too
+};
+struct BACKUP_Outcome {
+  int number = 0;     // the generation made; 0 when none was
+  std::string what;   // what failed ("kdb003.dat", "temp1/gen-000004")
+  int err = 0;        // and its errno value; 0 on success
+};
+// Makes one generation of `dir` (temp1 is created when missing). A file
+// of many records counts up on `progress` when it is a terminal (may be
+// null). Nothing of an unfinished generation is left behind.
+BACKUP_Outcome BACKUP_Make(const std::filesystem::path& dir, const BACKUP_Request& request,
+                           std::FILE* progress);
 
 // Before the backup: the data files of `dir` that lost most of their
 // records since the newest generation. Each is said in one line on

@@ -18,6 +18,7 @@
 #endif
 #ifdef ORVALIS_HAVE_PRINT
 #include "print/print.h"
+#include "print/setup.h"
 #endif
 #ifdef ORVALIS_HAVE_HELP
 #include "help/help.h"
@@ -57,6 +58,7 @@ void MAIN_Bind() {
 #endif
 #ifdef ORVALIS_HAVE_PRINT
   PrintOneOn();
+  PrinterSetupOn();  // File > Printer Setup, and the printer choice kept here
 #endif
 #ifdef ORVALIS_HAVE_HELP
   HelpClie000();
@@ -64,6 +66,8 @@ void MAIN_Bind() {
   HelpAdd000();
   HelpSche000();
   HelpCal000();
+  HelpPrint000();
+  HelpDesk000();
   WX_SetHelpKeyProc(HELP_Key);  // F1: the document of the window in front
 #endif
 #ifdef ORVALIS_HAVE_TIMEZONE

@@ -13,7 +13,7 @@
 #ifdef ORVALIS_HAVE_ADDRESSBOOK
 #include <ctime>
 
-#include "addressbook/record_helpers.h"
+#include "kit/record_helpers.h"
 #endif
 
 namespace {

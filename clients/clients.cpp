@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "addressbook/kit.h"
-#include "app/open_windows.h"
 #include "data/records.h"
+#include "kit/kit.h"
+#include "kit/open_windows.h"
 #include "toolkit/toolkit.h"
 
 const KitFamily CLIENT_FAMILY = {

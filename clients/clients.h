@@ -9,9 +9,9 @@
 // birthday entry in the schedule file beside the client (contacts.h).
 //
 // The flags `clieaddon`, `clieform`, `cliesearvisible` and the handles
-// `dpcliesear`, `dpclieadd` live with the shell (app/open_windows.h);
+// `dpcliesear`, `dpclieadd` live with the kit (kit/open_windows.h);
 // `modeme`, `full2`, `tar1` and `bufbuf` with the record helpers
-// (addressbook/record_helpers.h).
+// (kit/record_helpers.h).
 #pragma once
 
 #include "toolkit/types.h"

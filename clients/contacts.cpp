@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "addressbook/record_helpers.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
+#include "kit/record_helpers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // belongs to a contact only when its `detail` is that contact's name.
 #pragma once
 
-#include "addressbook/kit.h"
 #include "data/records.h"
+#include "kit/kit.h"
 
 // A contact person as the client record stores it.
 struct ClieContact {

@@ -14,16 +14,16 @@
 // cannot be changed, the entries written for it are taken back.
 #include <cstring>
 
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "clients/clients.h"
 #include "clients/contacts.h"
 #include "data/changes.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 int clieaddvisible = 0;

@@ -8,11 +8,11 @@
 // to 35 characters and the first 20 characters of the description.
 #include <cstring>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "clients/clients.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 namespace {

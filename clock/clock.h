@@ -45,7 +45,7 @@ int start_of_day();
 // Today's texts, built by the reminder and moved on at midnight by the clock.
 extern char birthday1[6];  // "mm-dd"
 extern char mytime[15];    // "mm-dd-yy" + "am"/"pm" + hh (12-hour) + mm
-// Builds birthday1, mytime and globaldate (addressbook/record_helpers.h)
+// Builds birthday1, mytime and globaldate (kit/record_helpers.h)
 // from the wall clock.
 void CLOCK_Today();
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "addressbook/record_helpers.h"
 #include "clock/clock.h"
 #include "data/read_only.h"
 #include "data/records.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 char birthday1[6];

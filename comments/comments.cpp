@@ -1,7 +1,7 @@
 // The comments' menu binder and their kit descriptor.
 #include "comments/comments.h"
 
-#include "addressbook/kit.h"
+#include "kit/kit.h"
 #include "toolkit/toolkit.h"
 
 const KitFamily COMMENTS_FAMILY = {

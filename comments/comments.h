@@ -15,9 +15,9 @@
 // deleted.
 //
 // The open-window flags `commaddon`, `commform`, `commsearvisible` and the
-// handles `dpcommsear`, `dpcommadd` live with the shell (app/open_windows.h);
+// handles `dpcommsear`, `dpcommadd` live with the kit (kit/open_windows.h);
 // the shared `scanme`, `bufbuf3`, `namesearch` and `target2` with the kit
-// (addressbook/record_helpers.h).
+// (kit/record_helpers.h).
 #pragma once
 
 #include "toolkit/types.h"

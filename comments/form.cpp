@@ -10,14 +10,14 @@
 // in between (a browse step, the list) moves the file's current record.
 #include <span>
 
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "comments/comments.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 int commaddvisible = 0;

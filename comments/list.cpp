@@ -6,11 +6,11 @@
 // comment's date, am/pm, time and name (49 characters), the lines in the
 // select box's case-insensitive order. A line is picked by a double-click or
 // by OK; the picked line is handed back as a copy in `target2`.
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "comments/comments.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The comment buffer: blanking, and the list line and name key built from it.
 #include <cstring>
 
-#include "addressbook/record_helpers.h"
 #include "comments/comments.h"
 #include "data/records.h"
+#include "kit/record_helpers.h"
 
 namespace {
 void blank(char* field, std::size_t width) { std::memset(field, ' ', width - 1); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -42,11 +43,13 @@ bool ReadManifest(const fs::path& path, BACKUP_Generation* g) {
   while (std::getline(in, line)) {
     if (line.rfind("date ", 0) == 0) {
       g->date = line.substr(5);
+    } else if (line.rfind("restore-of ", 0) == 0) {
+      g->restore_of = std::atoi(line.c_str() + 11);
     } else if (line.rfind("file ", 0) == 0) {
       std::istringstream f(line.substr(5));
       BACKUP_File file;
       if (!(f >> file.name >> file.bytes >> file.records)) return false;
-      if (!BACKUP_IsDataFile(file.name) || file.name.find('/') != std::string::npos) return false;
+      if (!BACKUP_IsGenerationFile(file.name) || file.name.find('/') != std::string::npos) return false;
       g->files.push_back(file);
     }
   }
@@ -75,6 +78,16 @@ bool BACKUP_IsDataFile(const std::string& name) {
   return EndsWith(name, ".dat") || EndsWith(name, ".idx");
 }
 
+bool BACKUP_IsGenerationFile(const std::string& name) {
+  return BACKUP_IsDataFile(name) || EndsWith(name, ".jnl");
+}
+
+const BACKUP_Generation* BACKUP_NewestOfAStart(const std::vector<BACKUP_Generation>& gens) {
+  for (auto it = gens.rbegin(); it != gens.rend(); ++it)
+    if (it->restore_of == 0) return &*it;
+  return gens.empty() ? nullptr : &gens.back();
+}
+
 std::string BACKUP_GenerationName(int number) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s%06d", kPrefix, number);
@@ -90,8 +103,10 @@ int64_t BACKUP_RecordCount(const fs::path& file) {
   return h.count;
 }
 
-std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files) {
+std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files,
+                            int restore_of) {
   std::string s = "orvalis backup 1\ndate " + date + "\n";
+  if (restore_of > 0) s += "restore-of " + std::to_string(restore_of) + "\n";
   for (const BACKUP_File& f : files)
     s += "file " + f.name + " " + std::to_string(f.bytes) + " " + std::to_string(f.records) + "\n";
   return s;
@@ -140,7 +155,10 @@ std::vector<BACKUP_Loss> BACKUP_FindLosses(const fs::path& dir) {
   std::vector<BACKUP_Loss> out;
   std::vector<BACKUP_Generation> gens = BACKUP_List(dir);
   if (gens.empty()) return out;
-  const BACKUP_Generation& newest = gens.back();
+  const BACKUP_Generation* base = &gens.back();
+  for (const BACKUP_Generation& g : gens)
+    if (gens.back().restore_of > 0 && g.number == gens.back().restore_of) base = &g;
+  const BACKUP_Generation& newest = *base;
   for (const BACKUP_File& f : newest.files) {
     if (!EndsWith(f.name, ".dat") || f.records <= 0) continue;
     std::error_code ec;

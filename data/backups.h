@@ -7,14 +7,17 @@
 //
 //   orvalis backup 1
 //   date 2026-12-22 10:50:21
+//   restore-of 3                   (only in a generation saved by a restore)
 //   file kdb001.dat 12345 120      (name, bytes, active records or -1)
 //   file kdb001.idx 2048 -1
 //
 // A generation is built as gen-NNNNNN.part and renamed to its name only when
 // every file and the manifest are written and synced, so a listed
 // generation is always complete. Numbers only grow; the newest generations
-// are kept (BACKUP_KEEP) and so is every generation holding a PINNED file
-// (one the start-up check found to hold records the data files lost).
+// are kept (BACKUP_KEEP) and so is every generation holding a PINNED file:
+// one the start-up check found to hold records the data files lost, and
+// every generation a restore saved (the files it replaced, journals too,
+// before it put generation N back; its manifest says "restore-of N").
 // Copies left directly in temp1 by earlier versions are listed as
 // generation 0.
 #pragma once
@@ -41,11 +44,15 @@ struct BACKUP_Generation {
   std::filesystem::path path;
   std::vector<BACKUP_File> files;
   bool pinned = false;
+  int restore_of = 0;  // saved by the restore of that generation; 0 for a start's
   const BACKUP_File* Find(const std::string& name) const;
 };
 
 // True for the names a backup copies: ending in ".dat" or ".idx".
 bool BACKUP_IsDataFile(const std::string& name);
+// True for the names a generation may hold: those and journals (".jnl"),
+// which a restore saves with the data files they belong to.
+bool BACKUP_IsGenerationFile(const std::string& name);
 
 // The complete generations of dir/temp1, oldest first.
 std::vector<BACKUP_Generation> BACKUP_List(const std::filesystem::path& dir);
@@ -54,8 +61,13 @@ std::vector<BACKUP_Generation> BACKUP_List(const std::filesystem::path& dir);
 // file is missing or has no usable header.
 int64_t BACKUP_RecordCount(const std::filesystem::path& file);
 
-// The manifest text of a generation of `files` taken at `date`.
-std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files);
+// The manifest text of a generation of `files` taken at `date`, saved by
+// the restore of generation `restore_of` (0: made by a start).
+std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files,
+                            int restore_of = 0);
+// The newest generation a start made (the one `restore` puts back when no
+// number is given), else the newest of all; null when there is none.
+const BACKUP_Generation* BACKUP_NewestOfAStart(const std::vector<BACKUP_Generation>& gens);
 inline constexpr const char* BACKUP_MANIFEST = "MANIFEST";
 inline constexpr const char* BACKUP_PINNED = "PINNED";
 // "gen-000007" for 7.
@@ -70,8 +82,10 @@ struct BACKUP_Loss {
   int64_t then = 0;       // records in the generation
   BACKUP_Generation generation;
 };
-// Compares the data files of `dir` with the newest generation. Far fewer:
-// none left of at least one, or fewer than half of at least 20.
+// Compares the data files of `dir` with the newest generation (or, when a
+// restore saved that one, with the generation the restore put back: the
+// files are then what the user chose). Far fewer: none left of at least
+// one, or fewer than half of at least 20.
 std::vector<BACKUP_Loss> BACKUP_FindLosses(const std::filesystem::path& dir);
 
 // One line for the text screen about a loss: which file, which backup

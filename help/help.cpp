@@ -27,22 +27,26 @@ constexpr HelpDoc kClients{104, "clients.doc"};
 constexpr HelpDoc kComments{106, "comments.doc"};
 constexpr HelpDoc kSchedule{112, "schedule.doc"};
 constexpr HelpDoc kCalendar{114, "calendar.doc"};
+constexpr HelpDoc kPrinting{116, "printer.doc"};
+constexpr HelpDoc kDesk{118, "desk.doc"};
 
 bool IsHelpDialog(int number) {
-  for (const HelpDoc& d : {kAddress, kClients, kComments, kSchedule, kCalendar})
+  for (const HelpDoc& d : {kAddress, kClients, kComments, kSchedule, kCalendar, kPrinting, kDesk})
     if (d.dialog == number) return true;
   return false;
 }
 
 // The document of a window made from "DLOG" `number`: the families' search
 // windows, lists and forms by their number ranges; the reminder (3000) and
-// the time-zone lookup (5000) belong with the calendar.
+// the time-zone lookup (5000) belong with the calendar, the report dialog
+// (5200) and the printer set-up (5210) with printing.
 const HelpDoc* DocOfDialog(int number) {
   if (number >= 2100 && number < 2200) return &kAddress;
   if (number >= 2200 && number < 2300) return &kSchedule;
   if (number >= 2300 && number < 2400) return &kComments;
   if (number >= 2400 && number < 2500) return &kClients;
   if (number == 3000 || number == 5000) return &kCalendar;
+  if (number == 5200 || number == 5210) return &kPrinting;
   return nullptr;
 }
 
@@ -140,12 +144,16 @@ void HelpClie() { HELP_Show(kClients.dialog, kClients.document); }
 void HelpComm() { HELP_Show(kComments.dialog, kComments.document); }
 void HelpSche() { HELP_Show(kSchedule.dialog, kSchedule.document); }
 void HelpCal() { HELP_Show(kCalendar.dialog, kCalendar.document); }
+void HelpPrint() { HELP_Show(kPrinting.dialog, kPrinting.document); }
+void HelpDesk() { HELP_Show(kDesk.dialog, kDesk.document); }
 
 void HelpAdd000() { MENU_BindItemProc(HelpAdd, "HelpAdd000", 0); }
 void HelpClie000() { MENU_BindItemProc(HelpClie, "HelpClie000", 0); }
 void HelpComm000() { MENU_BindItemProc(HelpComm, "HelpComm000", 0); }
 void HelpSche000() { MENU_BindItemProc(HelpSche, "HelpSche000", 0); }
 void HelpCal000() { MENU_BindItemProc(HelpCal, "HelpCal000", 0); }
+void HelpPrint000() { MENU_BindItemProc(HelpPrint, "HelpPrint000", 0); }
+void HelpDesk000() { MENU_BindItemProc(HelpDesk, "HelpDesk000", 0); }
 
 void HELP_Key(WindowPtr front) {
   for (WindowPtr w = front; w != nullptr; w = WND_Next(w)) {
@@ -153,6 +161,9 @@ void HELP_Key(WindowPtr front) {
     if (IsHelpDialog(number)) return;
     const HelpDoc* doc = DocOfDialog(number);
     if (doc == nullptr && IsCalendarOrClock(w)) doc = &kCalendar;
+    // The notepad and the calculator have a document of their own: never
+    // the one of the window behind them.
+    if (doc == nullptr && (TEDIT_IsNotepad(w) || DESKTOP_IsCalculator(w))) doc = &kDesk;
     if (doc != nullptr) {
       HELP_Show(doc->dialog, doc->document);
       return;

@@ -3,9 +3,10 @@
 // its radio buttons each time it opens.
 #include <cstring>
 
-#include "addressbook/dialog_procs.h"
+#include "kit/dialog_procs.h"
 #include "print/print.h"
 #include "print/reports.h"
+#include "print/setup.h"
 #include "toolkit/toolkit.h"
 
 int reportme = 0;      // the report chosen in the dialog, 0 none
@@ -133,6 +134,7 @@ void PrintOne() {
 }
 
 void Print_Reset() {
+  PRN_ResetSetup();
   reportme = 0;
   mail1 = 0;
   std::memset(PrintStart, 0, sizeof PrintStart);

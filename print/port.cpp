@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,10 +16,18 @@
 #include <cstring>
 
 #include "print/port_internal.h"
+#include "print/setup.h"
 
 namespace {
 
 constexpr int kFailed = maskbusy | maskio;
+
+// The kernel's printer lines (LPGETSTATUS) of a failed status, in words.
+std::string PRN_DeviceProblem(const std::string& path, int lp) {
+  if (lp & LP_POUTPA) return "The printer at " + path + " is out of paper.";
+  if (!(lp & LP_PSELECD)) return "The printer at " + path + " is off line (not selected).";
+  return "The printer at " + path + " reports an error (paper jam, open cover or no toner?).";
+}
 
 // Writes all of `buf` to `fd`, waiting for a device that is slow to take
 // it, but at most `wait_ms` in all; what was written leaves `buf`.
@@ -67,14 +76,15 @@ class FilePort : public PrinterPort {
   int init() override {
     close_file();
     buf_.clear();
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    problem_.clear();
+    fd_ = PRN_OpenOwnFile(path_, &problem_);
     return fd_ < 0 ? kFailed : PRN_READY;
   }
   int status() override { return fd_ < 0 ? kFailed : PRN_READY; }
   int put(unsigned char ch) override {
     if (fd_ < 0) return kFailed;
     if (buf_.size() >= kChunk) {
-      int st = drain(fd_, buf_, 0);
+      int st = write_out();
       if (PRN_Failed(st)) return st;
     }
     buf_.push_back(static_cast<char>(ch));
@@ -82,11 +92,15 @@ class FilePort : public PrinterPort {
   }
   int end() override {
     if (fd_ < 0) return kFailed;
-    int st = drain(fd_, buf_, 0);
+    int st = write_out();
     if (PRN_Failed(st)) return st;
     int rc = ::close(fd_);
     fd_ = -1;
-    return rc == 0 ? PRN_READY : kFailed;
+    if (rc != 0) {
+      problem_ = path_ + " cannot be written: " + std::strerror(errno) + ".";
+      return kFailed;
+    }
+    return PRN_READY;  // the user's own file: nothing to announce
   }
   // What was taken has reached the "printer": it stays in the file.
   void abandon() override {
@@ -96,6 +110,13 @@ class FilePort : public PrinterPort {
 
  private:
   static constexpr size_t kChunk = 8192;
+  int write_out() {
+    errno = 0;
+    int st = drain(fd_, buf_, 0);
+    if (PRN_Failed(st))
+      problem_ = path_ + " cannot be written: " + std::strerror(errno ? errno : EIO) + ".";
+    return st;
+  }
   void close_file() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -118,6 +139,7 @@ class DevicePort : public PrinterPort {
 
   int init() override {
     close_device();
+    delivered_.clear();
     open_device();
     return status();
   }
@@ -125,12 +147,15 @@ class DevicePort : public PrinterPort {
     if (fd_ < 0 && !open_device()) return kFailed;
     if (!fresh_) {
       int lp = 0;
-      if (::ioctl(fd_, LPGETSTATUS, &lp) == 0)
+      if (::ioctl(fd_, LPGETSTATUS, &lp) == 0) {
         status_ = PRN_DeviceStatus(lp);
-      else if (errno == ENOTTY || errno == EINVAL)
+        if (PRN_Failed(status_)) problem_ = PRN_DeviceProblem(path_, lp);
+      } else if (errno == ENOTTY || errno == EINVAL) {
         status_ = PRN_READY;  // not a printer port (a pipe, a file): nothing to ask
-      else
-        status_ = kFailed;  // the printer does not answer (unplugged, off)
+      } else {
+        status_ = kFailed;
+        problem_ = "The printer at " + path_ + " does not answer (off or unplugged).";
+      }
       fresh_ = true;
     }
     return status_;
@@ -153,6 +178,7 @@ class DevicePort : public PrinterPort {
       return st;
     }
     close_device();
+    delivered_ = "Sent to " + path_;
     return PRN_READY;
   }
   void abandon() override { close_device(); }
@@ -164,6 +190,17 @@ class DevicePort : public PrinterPort {
   bool open_device() {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     fresh_ = false;
+    if (fd_ < 0) {
+      const int e = errno;
+      if (e == ENOENT)
+        problem_ = "There is no device " + path_ + ".";
+      else if (e == ENXIO || e == ENODEV)
+        problem_ = "Nothing answers at " + path_ + " (the printer is off or unplugged).";
+      else if (e == EACCES || e == EPERM)
+        problem_ = path_ + " cannot be opened: permission denied (the lp group may be needed).";
+      else
+        problem_ = path_ + " cannot be opened: " + std::strerror(e) + ".";
+    }
     return fd_ >= 0;
   }
   void close_device() {
@@ -173,7 +210,13 @@ class DevicePort : public PrinterPort {
     fresh_ = false;
   }
   int flush() {
+    errno = 0;
     int st = drain(fd_, buf_, kWaitMs);
+    if ((st & masktout) == masktout)
+      problem_ = "The printer at " + path_ + " took nothing for " + std::to_string(kWaitMs / 1000) +
+                 " seconds.";
+    else if (PRN_Failed(st))
+      problem_ = path_ + " cannot be written: " + std::strerror(errno ? errno : EIO) + ".";
     fresh_ = false;
     return st;
   }
@@ -188,6 +231,10 @@ class DevicePort : public PrinterPort {
 // No usable setting: every call is an I/O error.
 class DeadPort : public PrinterPort {
  public:
+  explicit DeadPort(const std::string& setting) {
+    problem_ = "The printer setting \"" + setting +
+               "\" is not one of cups, cups:QUEUE, device:PATH, file:PATH.";
+  }
   int init() override { return kFailed; }
   int status() override { return kFailed; }
   int put(unsigned char) override { return kFailed; }
@@ -253,11 +300,50 @@ std::unique_ptr<PrinterPort> PRN_OpenPort(const char* setting) {
   if (starts_with(setting, "cups:", &rest)) return PRN_CupsPort(rest);
   if (starts_with(setting, "device:", &rest) && *rest) return PRN_DevicePort(rest);
   if (starts_with(setting, "file:", &rest) && *rest) return PRN_FilePort(rest);
-  return std::make_unique<DeadPort>();
+  return std::make_unique<DeadPort>(setting);
 }
 
 std::unique_ptr<PrinterPort> PRN_OpenConfiguredPort() {
-  return PRN_OpenPort(std::getenv("ORVALIS_PRINTER"));
+  return PRN_OpenPort(PRN_ActiveSetting().c_str());
+}
+
+int PRN_OpenOwnFile(const std::string& path, std::string* why) {
+  // O_NOFOLLOW: never through a symbolic link; O_NONBLOCK: a FIFO under the
+  // name cannot hang the program; nothing is emptied before the checks.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                  0600);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ELOOP)
+      *why = path + " is a symbolic link: nothing is written through it.";
+    else if (e == ENXIO)
+      *why = path + " is not a regular file.";
+    else if (e == ENOENT)
+      *why = "The directory of " + path + " does not exist.";
+    else
+      *why = path + " cannot be written: " + std::strerror(e) + ".";
+    return -1;
+  }
+  struct stat st;
+  std::string refusal;
+  if (::fstat(fd, &st) != 0)
+    refusal = path + " cannot be written: " + std::strerror(errno) + ".";
+  else if (!S_ISREG(st.st_mode))
+    refusal = path + " is not a regular file.";
+  else if (st.st_uid != ::geteuid())
+    refusal = path + " belongs to another user.";
+  else if (st.st_nlink != 1)
+    refusal = path + " has other names (hard links): nothing is written to it.";
+  else if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0)
+    refusal = path + " cannot be written: " + std::strerror(errno) + ".";
+  if (!refusal.empty()) {
+    ::close(fd);
+    *why = refusal;
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 // ---- The test port ------------------------------------------------------------

@@ -11,11 +11,18 @@
 //                  the destination's state and reasons give the status
 //   device:PATH    a printer device such as /dev/usb/lp0, written directly;
 //                  status through the kernel's LPGETSTATUS; never blocks
-//   file:PATH      the bytes as they would reach the printer, into PATH
+//   file:PATH      the bytes as they would reach the printer, into PATH: a
+//                  file of the user's own, created owner-only (an existing
+//                  one is made so); a symbolic link, another user's file or
+//                  anything but a regular file is refused
 //
-// The setting comes from the environment variable ORVALIS_PRINTER; unset or
-// empty means cups. An unknown setting gives a port that always reports an
-// I/O error, so the user sees the printer prompt and can give up.
+// The CUPS back end converts the bytes (the records' ISO 8859-1) to UTF-8
+// for its text job; the file and device back ends keep them as they are.
+//
+// The setting comes from the environment variable ORVALIS_PRINTER, else
+// from the printer set-up kept in the data directory (print/setup.h); none
+// means cups. An unknown setting gives a port that always reports an I/O
+// error, so the user sees the printer prompt and can give up.
 #pragma once
 
 #include <cstddef>
@@ -54,12 +61,29 @@ class PrinterPort {
   // The user gave up: what is held is dropped (a queued job is cancelled)
   // and the port takes nothing more until init().
   virtual void abandon() = 0;
+  // Why the last failed status failed, in one line of plain words ("" when
+  // the port cannot tell).
+  virtual std::string problem() const { return problem_; }
+  // Where the last finished printing went ("Sent to office, job 12"); ""
+  // when the port has nothing to say.
+  virtual std::string delivered() const { return delivered_; }
+
+ protected:
+  std::string problem_;
+  std::string delivered_;
 };
 
 // The port named by `setting` (see above; null or "" is cups).
 std::unique_ptr<PrinterPort> PRN_OpenPort(const char* setting);
-// The port of the ORVALIS_PRINTER setting.
+// The port of the ORVALIS_PRINTER setting, else of the printer set-up.
 std::unique_ptr<PrinterPort> PRN_OpenConfiguredPort();
+
+// Opens `path` for writing as a file of the user's own: created owner-only
+// when missing, never through a symbolic link, refused when it is another
+// user's, has other names (hard links) or is not a regular file; an
+// existing one is made owner-only and emptied. The descriptor, or -1 with
+// the reason in plain words in `why`.
+int PRN_OpenOwnFile(const std::string& path, std::string* why);
 
 // Back ends, for PRN_OpenPort and the tests.
 std::unique_ptr<PrinterPort> PRN_CupsPort(const std::string& queue);  // "" default
@@ -71,6 +95,18 @@ std::unique_ptr<PrinterPort> PRN_FilePort(const std::string& path);
 // printer-state-reasons, `accepting` that of printer-is-accepting-jobs
 // (null: not given).
 int PRN_CupsStatus(const char* state, const char* reasons, const char* accepting);
+// The same state in one line of plain words, for a status that failed.
+std::string PRN_CupsProblem(const char* queue, const char* state, const char* reasons,
+                            const char* accepting);
+
+// The CUPS destinations (queues and classes) the user can print to, the
+// default one marked. Empty, with the reason in `why`, when there are none
+// or no scheduler answers.
+struct PRN_Destination {
+  std::string name;
+  bool is_default = false;
+};
+std::vector<PRN_Destination> PRN_CupsDestinations(std::string* why);
 // Maps the kernel's printer status byte (LPGETSTATUS) to status bits.
 int PRN_DeviceStatus(int lp_status);
 

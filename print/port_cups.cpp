@@ -1,5 +1,6 @@
 // The CUPS back end: one job per printing on the default destination (or a
-// named queue), sent as text/plain so that CUPS renders it for any printer.
+// named queue), sent as UTF-8 text (text/plain;charset=utf-8) so that CUPS
+// renders it for any printer; the records' ISO 8859-1 bytes are converted.
 //
 // The bytes are held until the printing ends and then sent as one document;
 // a printing the user gives up never becomes a job. The destination's
@@ -18,6 +19,32 @@ namespace {
 constexpr int kFailed = maskbusy | maskio;
 constexpr const char* kJobTitle = "Personal Orvalis report";
 constexpr const char* kDocName = "tempfile.000";
+constexpr const char* kFormat = "text/plain;charset=utf-8";
+
+// ISO 8859-1 to UTF-8: every byte is the character of that number.
+std::string latin1_to_utf8(const std::string& in) {
+  std::string out;
+  out.reserve(in.size() + in.size() / 8);
+  for (unsigned char ch : in) {
+    if (ch < 0x80) {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Whether a scheduler answers at all (a missing destination and a missing
+// scheduler look alike to cupsGetNamedDest).
+bool scheduler_answers() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              3000, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
 
 // One reason among the comma-separated printer-state-reasons, with or
 // without its -report, -warning or -error suffix.
@@ -50,6 +77,7 @@ class CupsPort : public PrinterPort {
 
   int init() override {
     buf_.clear();
+    delivered_.clear();
     open_ = true;
     fresh_ = false;
     return status();
@@ -92,12 +120,21 @@ class CupsPort : public PrinterPort {
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
     if (!dest) {
       status_ = kFailed;  // no such destination, or no scheduler to ask
+      if (!scheduler_answers())
+        problem_ = "No CUPS scheduler is running (cupsd).";
+      else if (!queue_.empty())
+        problem_ = "CUPS has no queue \"" + queue_ + "\".";
+      else
+        problem_ = "CUPS has no default destination (choose one in File > Printer Setup).";
     } else {
       name_ = dest->name;
-      status_ = PRN_CupsStatus(
-          cupsGetOption("printer-state", dest->num_options, dest->options),
-          cupsGetOption("printer-state-reasons", dest->num_options, dest->options),
-          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));
+      const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+      const char* reasons =
+          cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+      const char* accepting =
+          cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+      status_ = PRN_CupsStatus(state, reasons, accepting);
+      if (PRN_Failed(status_)) problem_ = PRN_CupsProblem(name_.c_str(), state, reasons, accepting);
       cupsFreeDests(1, dest);
     }
     fresh_ = true;
@@ -108,16 +145,24 @@ class CupsPort : public PrinterPort {
   int submit() {
     PRN_SigpipeGuard no_sigpipe;
     int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), kJobTitle, 0, nullptr);
-    if (job <= 0) return kFailed;
-    bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, CUPS_FORMAT_TEXT,
-                                1) == HTTP_STATUS_CONTINUE;
-    for (size_t at = 0; ok && at < buf_.size(); at += kChunk) {
-      size_t n = buf_.size() - at < kChunk ? buf_.size() - at : kChunk;
-      ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, buf_.data() + at, n) == HTTP_STATUS_CONTINUE;
+    if (job <= 0) {
+      problem_ = "CUPS refused the job on " + name_ + ": " + cupsLastErrorString() + ".";
+      return kFailed;
+    }
+    const std::string text = latin1_to_utf8(buf_);
+    bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, kFormat, 1) ==
+              HTTP_STATUS_CONTINUE;
+    for (size_t at = 0; ok && at < text.size(); at += kChunk) {
+      size_t n = text.size() - at < kChunk ? text.size() - at : kChunk;
+      ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data() + at, n) == HTTP_STATUS_CONTINUE;
     }
     // The document is always finished, so the connection is usable again.
     ipp_status_t done = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str());
-    if (ok && done <= IPP_STATUS_OK_EVENTS_COMPLETE) return PRN_READY;
+    if (ok && done <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+      delivered_ = "Sent to " + name_ + ", job " + std::to_string(job);
+      return PRN_READY;
+    }
+    problem_ = "CUPS did not take the job on " + name_ + ": " + cupsLastErrorString() + ".";
     cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job, 0);
     return kFailed;
   }
@@ -142,6 +187,32 @@ int PRN_CupsStatus(const char* state, const char* reasons, const char* accepting
       has_reason(reasons, "shutdown") || has_reason(reasons, "timed-out"))
     return kFailed;
   return PRN_READY;
+}
+
+std::string PRN_CupsProblem(const char* queue, const char* state, const char* reasons,
+                            const char* accepting) {
+  const std::string name = std::string("The CUPS queue ") + queue;
+  const std::string why =
+      reasons && *reasons && std::strcmp(reasons, "none") != 0 ? std::string(" (") + reasons + ")" : "";
+  if (has_reason(reasons, "media-empty") || has_reason(reasons, "media-needed"))
+    return name + " is out of paper" + why + ".";
+  if (state && std::strcmp(state, "5") == 0) return name + " is stopped" + why + ".";
+  if (accepting && std::strcmp(accepting, "false") == 0)
+    return name + " does not accept jobs" + why + ".";
+  return name + " cannot print now" + why + ".";
+}
+
+std::vector<PRN_Destination> PRN_CupsDestinations(std::string* why) {
+  PRN_SigpipeGuard no_sigpipe;
+  std::vector<PRN_Destination> out;
+  cups_dest_t* dests = nullptr;
+  int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < n; ++i)
+    if (!dests[i].instance) out.push_back({dests[i].name, dests[i].is_default != 0});
+  cupsFreeDests(n, dests);
+  if (out.empty() && why)
+    *why = scheduler_answers() ? "CUPS has no destinations." : "No CUPS scheduler is running (cupsd).";
+  return out;
 }
 
 std::unique_ptr<PrinterPort> PRN_CupsPort(const std::string& queue) {

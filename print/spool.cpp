@@ -23,12 +23,16 @@ constexpr int kCautionIcon = 2;
 
 bool bit(int st, int mask) { return (st & mask) == mask; }
 
-// Asks about a failed status; false when the user gives up.
-bool ask_retry(int st) {
-  if (bit(st, maskout) && !UT_OKBox(PRN_ERROR_TITLE, PRN_NO_PAPER, kCautionIcon)) return false;
-  if ((bit(st, maskio) || bit(st, masktout)) &&
-      !UT_OKBox(PRN_ERROR_TITLE, PRN_CHECK_PRINTER, kCautionIcon))
-    return false;
+// Asks about a failed status; false when the user gives up. The prompt
+// says what the port knows of the cause on a line of its own.
+bool ask_retry(const PrinterPort& port, int st) {
+  const std::string why = port.problem();
+  auto ask = [&](const char* text) {
+    const std::string shown = why.empty() ? std::string(text) : std::string(text) + "\n" + why;
+    return UT_OKBox(PRN_ERROR_TITLE, shown.c_str(), kCautionIcon) != 0;
+  };
+  if (bit(st, maskout) && !ask(PRN_NO_PAPER)) return false;
+  if ((bit(st, maskio) || bit(st, masktout)) && !ask(PRN_CHECK_PRINTER)) return false;
   return true;
 }
 
@@ -55,8 +59,13 @@ void send_header(PrinterPort& port) {
 void finish(PrinterPort& port) {
   for (;;) {
     int st = port.end();
-    if (!PRN_Failed(st)) return;
-    if (!ask_retry(st)) {
+    if (!PRN_Failed(st)) {
+      // Where it went (a queue and its job, a file, a device).
+      const std::string where = port.delivered();
+      if (!where.empty()) ALRT_Alert("%s", where.c_str());
+      return;
+    }
+    if (!ask_retry(port, st)) {
       give_up(port);
       return;
     }
@@ -95,7 +104,7 @@ void put_to_printer(PrinterPort& port) {
     port.status();
     int st = port.put(static_cast<unsigned char>(c));
     if (!PRN_Failed(st)) return;
-    if (!ask_retry(st)) {
+    if (!ask_retry(port, st)) {
       give_up(port);
       return;
     }

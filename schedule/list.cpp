@@ -8,10 +8,10 @@
 // `target2`, 75 characters laid out as below.
 #include <cstring>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 #include "schedule/schedule.h"
 #include "toolkit/toolkit.h"
 

@@ -1,7 +1,7 @@
 // The schedule's menu binder, its kit descriptor and its close procedure.
 #include "schedule/schedule.h"
 
-#include "addressbook/kit.h"
+#include "kit/kit.h"
 #include "toolkit/toolkit.h"
 
 const KitFamily SCHEDULE_FAMILY = {

@@ -10,9 +10,9 @@
 // `choiceme`, `modeme` or the schedule file's current record meanwhile does
 // not change what it saves. The open-window flags `scheaddon`, `scheform`,
 // `schesearvisible` and the handles `dpschesear`, `dpscheadd` live with the
-// shell (app/open_windows.h); the shared `modeme`, `scanme`, `printme`,
+// kit (kit/open_windows.h); the shared `modeme`, `scanme`, `printme`,
 // `otherme`, `dateme`, `namesearch`, `globaldate` with the kit
-// (addressbook/record_helpers.h).
+// (kit/record_helpers.h).
 #pragma once
 
 #include "toolkit/types.h"

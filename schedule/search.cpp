@@ -10,13 +10,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "schedule/schedule.h"
 #include "toolkit/toolkit.h"
 

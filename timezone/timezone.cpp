@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "addressbook/dialog_procs.h"
+#include "kit/dialog_procs.h"
 #include "toolkit/clock.h"
 #include "toolkit/toolkit.h"
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "resources/layout.h"
 #include "resources/store.h"
@@ -187,6 +188,32 @@ void Choose(int level, int index) {
   RunMenuChoice(menu, index + 1);
 }
 
+
+// The item of the bar's menus whose shown key is Alt and `ch` ("Alt-X"):
+// such a key chooses its item from anywhere.
+bool FindAltShortcut(int ch, MenuChoice* out) {
+  const std::string key = std::string("Alt-") + static_cast<char>(std::toupper(ch));
+  std::vector<int> todo;
+  std::set<int> seen;
+  for (const BarEntry& e : Bar())
+    if (e.menu) todo.push_back(e.menu);
+  while (!todo.empty()) {
+    const int n = todo.back();
+    todo.pop_back();
+    if (!seen.insert(n).second) continue;
+    const MenuInfo* m = LoadMenu(n);
+    if (!m) continue;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+      const MenuInfo::Item& it = m->items[i];
+      if (it.kind == 'M') todo.push_back(MenuNumberFrom(it.argument));
+      else if (it.shortcut == key) {
+        *out = {n, static_cast<int>(i) + 1};
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -418,6 +445,11 @@ bool MenuKey(EVNT_Record* ev) {
       return true;
     }
     if ((ev->modifiers & MOD_ALT) && std::isalpha(ch)) {
+      MenuChoice shortcut;
+      if (FindAltShortcut(ch, &shortcut)) {
+        RunMenuChoice(shortcut.menu, shortcut.item);
+        return true;
+      }
       auto bar = Bar();
       for (size_t i = 0; i < bar.size(); ++i)
         if (!bar[i].text.empty() && std::tolower(static_cast<unsigned char>(bar[i].text[0])) == std::tolower(ch)) {

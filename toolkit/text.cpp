@@ -128,6 +128,33 @@ static bool ReadOnly(const WX_Control* c) {
   return it != c->ints.end() && it->second != 0;
 }
 
+// A read-only text is read, not edited: the arrows, PgUp and PgDn scroll
+// it by a line or a page, Home and End (with or without Ctrl) go to its
+// top and its end, from the first press; the caret goes along at the top
+// line shown (at the end of the text for End), so nothing moves unseen.
+static bool ViewerKey(WX_Control* c, const std::vector<Line>& lines, int scan) {
+  const int n = static_cast<int>(lines.size());
+  const int last_top = std::max(0, n - c->h);
+  const int page = std::max(1, c->h - 1);
+  int top = c->top;
+  switch (scan) {
+    case SCAN_UP: top -= 1; break;
+    case SCAN_DOWN: top += 1; break;
+    case SCAN_PGUP: top -= page; break;
+    case SCAN_PGDN: top += page; break;
+    case SCAN_HOME: top = 0; break;
+    case SCAN_END: top = last_top; break;
+    default: return false;
+  }
+  c->top = Clamp(top, 0, last_top);
+  c->caret = c->anchor =
+      scan == SCAN_END ? static_cast<int>(c->text.size()) : lines[size_t(c->top)].start;
+  c->goal_col = -1;
+  if (c->win) SyncTextBars(c->win, c);
+  MarkDirty();
+  return true;
+}
+
 // The keys of EditKey that change the text: cut, delete, paste, Backspace,
 // Enter and Tab in a multi-line box, and every printable character.
 static bool WouldEdit(const WX_Control* c, int ch, int scan, bool shift, bool ctrl, int modifiers) {
@@ -152,6 +179,7 @@ bool EditKey(WX_Window* w, WX_Control* c, EVNT_Record* ev) {
   auto lines = WrapLines(c);
   int row = LineOf(lines, c->caret);
   int col = c->caret - lines[size_t(row)].start;
+  if (ch == 0 && !shift && ReadOnly(c) && Multiline(c) && ViewerKey(c, lines, scan)) return false;
   if (ch == 0) {
     switch (scan) {
       case SCAN_LEFT: MoveCaret(c, (a != b && !shift) ? a : c->caret - 1, shift); c->goal_col = -1; return false;

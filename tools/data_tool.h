@@ -3,8 +3,8 @@
 //   rebuild [DIR]  rebuild the key files (and the headers) of the files that
 //                  need it, keeping the old ones as .bak
 //   restore [DIR] [GENERATION]
-//                  put a start-up backup generation back, keeping the files
-//                  it replaces as NAME.before-restore
+//                  put a start-up backup generation back, first saving the
+//                  files it replaces as a pinned generation of their own
 //   backups [DIR]  list the backup generations with dates and record counts
 //   dump [DIR] [address|schedule|clients|comments]
 //                  the records as tab-separated text

@@ -17,14 +17,14 @@
 #include <map>
 #include <memory>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "clients/contacts.h"
 #include "data/db.h"
 #include "data/isam/isam.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 #include "tools/checks.h"
 #include "tools/data_tool.h"
 #include "tools/interop/import.h"

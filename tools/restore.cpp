@@ -1,12 +1,14 @@
 // `orvalis-data restore` and `orvalis-data backups`: the start-up backup's
 // generations (data/backups.h) listed, and one of them put back.
 //
-// restore takes the program's lock first, as rebuild does. Every file of
-// the generation is copied beside its place as NAME.restore and synced;
-// only when all are there does each file in place get a second name,
-// NAME.before-restore (the files it replaces are kept), and the copy is
-// renamed over it. A data file's journal goes aside the same way: it
-// belongs to the file replaced.
+// restore takes the program's lock first, as rebuild does. The files it is
+// about to replace (journals too) are first saved as a generation of their
+// own, pinned, so that nothing a restore replaces is ever lost, however
+// many restores follow. Then every file of the generation is copied beside
+// its place as NAME.restore and synced; only when all are there is each
+// renamed over its file, and the directory synced, so that a power cut
+// leaves each file either as it was or restored whole. A data file's
+// journal belongs to the file replaced: it is saved with it and goes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/backup.h"
 #include "data/backups.h"
+#include "data/isam/file_io.h"
 #include "data/isam/journal.h"
 #include "tools/checks.h"
 #include "tools/data_tool.h"
@@ -40,10 +44,12 @@ std::string Records(int64_t n) {
   return std::to_string(n) + (n == 1 ? " record" : " records");
 }
 
-// Copies `from` to the new file `to` (mode of `mode_of` when it exists,
-// else 0600) and syncs it: 0 or an errno value.
-int CopySynced(const fs::path& from, const fs::path& to, const fs::path& mode_of, Progress* progress,
+// Copies `from` to the new file `to` through the engine's file system, with
+// the mode of `mode_of` when it exists (else 0600), and syncs it: 0 or an
+// errno value.
+int CopySynced(const fs::path& from, const std::string& to, const fs::path& mode_of, Progress* progress,
                int64_t records) {
+  isam::FileSystem* files = isam::CurrentFileSystem();
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return errno;
   struct stat st;
@@ -53,16 +59,15 @@ int CopySynced(const fs::path& from, const fs::path& to, const fs::path& mode_of
   }
   mode_t mode = 0600;
   struct stat old;
-  if (::stat(mode_of.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
-  ::unlink(to.c_str());
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (out < 0) {
-    int err = errno;
+  if (::stat(mode_of.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = (old.st_mode & 07777) | 0600;
+  files->Remove(to);  // a copy left by a restore that stopped half way
+  std::unique_ptr<isam::File> out;
+  int err = files->Open(to, isam::OpenMode::kCreateNew, &out);
+  if (err != 0) {
     ::close(in);
     return err;
   }
-  ::fchmod(out, mode);  // whatever the umask
-  int err = 0;
+  if (mode != 0600) ::chmod(to.c_str(), mode);
   uint64_t done = 0;
   std::vector<char> buf(256 * 1024);
   for (;;) {
@@ -70,11 +75,7 @@ int CopySynced(const fs::path& from, const fs::path& to, const fs::path& mode_of
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
     if (n <= 0) break;
-    for (ssize_t w = 0; w < n && err == 0;) {
-      ssize_t m = ::write(out, buf.data() + w, static_cast<size_t>(n - w));
-      if (m < 0 && errno != EINTR) err = errno;
-      if (m > 0) w += m;
-    }
+    err = out->WriteAt(done, buf.data(), static_cast<size_t>(n));
     if (err != 0) break;
     done += static_cast<uint64_t>(n);
     if (records > 0 && st.st_size > 0)
@@ -83,28 +84,18 @@ int CopySynced(const fs::path& from, const fs::path& to, const fs::path& mode_of
                                             static_cast<double>(records)),
                       static_cast<uint64_t>(records));
   }
-  if (err == 0 && ::fsync(out) != 0) err = errno;
-  if (::close(out) != 0 && err == 0) err = errno;
+  // The copy's bytes are on disk before its name can replace the file.
+  if (err == 0) err = out->Sync();
+  int closed = out->Close();
+  if (err == 0) err = closed;
   ::close(in);
-  if (err != 0) ::unlink(to.c_str());
+  if (err != 0) files->Remove(to);
   return err;
 }
 
-// Gives `path` the second name `path.before-restore` (replacing an older
-// one), so that it is never missing.
-int KeepAside(const fs::path& path) {
-  fs::path aside = path.string() + ".before-restore";
-  if (::unlink(aside.c_str()) != 0 && errno != ENOENT) return errno;
-  if (::link(path.c_str(), aside.c_str()) != 0) return errno;
-  return 0;
-}
-
-void SyncDirectory(const fs::path& dir) {
-  int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d >= 0) {
-    ::fsync(d);
-    ::close(d);
-  }
+bool EndsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 }  // namespace
@@ -132,7 +123,10 @@ int Backups(const std::string& dir, std::ostream& out) {
       first = false;
     }
     if (g.number == 0) out << "  (copies of an earlier version in " << BACKUP_DIR << ")";
-    if (g.pinned) out << "  (kept: it holds records a later start lacked)";
+    if (g.restore_of > 0)
+      out << "  (kept: the files that the restore of generation " << g.restore_of << " replaced)";
+    else if (g.pinned)
+      out << "  (kept: it holds records a later start lacked)";
     out << '\n';
   }
   return 0;
@@ -142,8 +136,12 @@ int Restore(const std::string& dir, int number, std::ostream& out, bool terminal
   const std::string where = dir.empty() ? "." : dir;
   std::vector<BACKUP_Generation> gens = BACKUP_List(where);
   const BACKUP_Generation* g = nullptr;
-  for (const BACKUP_Generation& c : gens)
-    if (number < 0 ? true : c.number == number) g = &c;  // the newest, or the one asked for
+  if (number < 0) {
+    g = BACKUP_NewestOfAStart(gens);
+  } else {
+    for (const BACKUP_Generation& c : gens)
+      if (c.number == number) g = &c;
+  }
   if (g == nullptr) {
     if (gens.empty())
       out << "orvalis-data restore: no backups in " << where << "/" << BACKUP_DIR
@@ -157,48 +155,66 @@ int Restore(const std::string& dir, int number, std::ostream& out, bool terminal
   std::vector<std::unique_ptr<isam::File>> locked;
   if (!LockDirectory(pairs, "restore", &locked, out)) return 1;
 
-  Progress progress(out, terminal);
+  // What is about to be replaced is kept first, as a generation of its own.
   const fs::path base(where);
-  std::vector<std::string> names;
+  int saved = 0;
+  bool anything = false;
+  for (const BACKUP_File& f : g->files) anything = anything || fs::exists(base / f.name);
+  if (anything) {
+    BACKUP_Request save;
+    save.restore_of = g->number;
+    save.pin = "the files that the restore of generation " + std::to_string(g->number) + " replaced";
+    save.journals = true;
+    BACKUP_Outcome made = BACKUP_Make(base, save, terminal ? stdout : nullptr);
+    if (made.number == 0) {
+      out << "orvalis-data restore: saving the files it would replace failed: " << made.what << ": "
+          << Errno(made.err) << ". Nothing was changed.\n";
+      return 1;
+    }
+    saved = made.number;
+  }
+
+  Progress progress(out, terminal);
+  isam::FileSystem* files = isam::CurrentFileSystem();
+  auto path_of = [&](const std::string& name) { return where + "/" + name; };
+  std::vector<std::string> copied;
   for (const BACKUP_File& f : g->files) {
-    fs::path from = g->path / f.name, temp = base / (f.name + ".restore");
-    int err = CopySynced(from, temp, base / f.name, &progress, f.records);
+    int err = CopySynced(g->path / f.name, path_of(f.name + ".restore"), base / f.name, &progress, f.records);
     if (err != 0) {
       progress.Done();
-      for (const std::string& n : names) ::unlink((base / (n + ".restore")).c_str());
+      for (const std::string& n : copied) files->Remove(path_of(n + ".restore"));
       out << "orvalis-data restore: copying " << Where(*g) << "/" << f.name << " failed: " << Errno(err)
           << ". Nothing was changed.\n";
       return 1;
     }
-    names.push_back(f.name);
+    copied.push_back(f.name);
   }
   progress.Done();
-  SyncDirectory(base);
+  files->SyncDir(path_of("."));
   bool failed = false;
   for (const BACKUP_File& f : g->files) {
-    fs::path path = base / f.name;
-    std::error_code ec;
-    bool had = fs::exists(path, ec);
-    int err = had ? KeepAside(path) : 0;
-    if (err == 0 && ::rename((base / (f.name + ".restore")).c_str(), path.c_str()) != 0) err = errno;
+    int err = files->Rename(path_of(f.name + ".restore"), path_of(f.name));
     if (err != 0) {
       out << f.name << ": not restored: " << Errno(err) << '\n';
       failed = true;
       continue;
     }
-    if (f.name.size() > 4 && f.name.compare(f.name.size() - 4, 4, ".dat") == 0) {
-      fs::path jnl = isam::JournalPath(path.string());
-      if (fs::exists(jnl, ec)) fs::rename(jnl, jnl.string() + ".before-restore", ec);
+    // A journal beside a restored data file belongs to the file replaced
+    // (saved above), unless the generation brought its own back.
+    if (EndsWith(f.name, ".dat")) {
+      std::string jnl = isam::JournalPath(path_of(f.name));
+      if (!g->Find(fs::path(jnl).filename().string()) && files->Exists(jnl) == 0) files->Remove(jnl);
     }
     out << f.name << ": restored from " << Where(*g)
-        << (f.records >= 0 ? " (" + Records(f.records) + ")" : std::string())
-        << (had ? "; the file it replaces is kept as " + f.name + ".before-restore" : std::string())
-        << '\n';
+        << (f.records >= 0 ? " (" + Records(f.records) + ")" : std::string()) << '\n';
   }
-  SyncDirectory(base);
+  files->SyncDir(path_of("."));
   out << "orvalis-data restore: " << where << ": " << (failed ? "some files of" : "the files of")
       << " generation " << g->number << (g->date.empty() ? "" : " (" + g->date + ")") << " put back"
       << (failed ? "; see above for what was not" : "") << '\n';
+  if (saved > 0)
+    out << "The files it replaced are kept as generation " << saved << " in " << BACKUP_DIR
+        << " (orvalis-data restore " << where << " " << saved << " puts them back).\n";
   return failed ? 1 : 0;
 }
 

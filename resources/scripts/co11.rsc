@@ -15,7 +15,7 @@
 # Each dialog fits an 80 x 24 screen below the menu bar.
 
 # ---------------------------------------------------------------------------
-# 102 to 114: the help viewers (modal), one per document.
+# 102 to 118: the help viewers (modal), one per document.
 #   1 the document (read only)  2 its vertical scroll bar  3 Close
 DLOG 102 "address1help"
   1 " Address Book Help ";
@@ -59,6 +59,26 @@ DLOG 112 "schedulehelp"
 
 DLOG 114 "calendarhelp"
   1 " Calendar Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 116 "printerhelp"
+  1 " Printing Help ";
+  48 1 2 79 22;
+  14 0;
+  25 0;
+  16 1;
+  908 ""             113 0 0 77 19;       # 1  the document
+  907 ""             113 77 0 78 19;      # 2  its scroll bar
+  903 "Close"        202 1 19;            # 3
+
+DLOG 118 "deskhelp"
+  1 " Notepad and Calculator Help ";
   48 1 2 79 22;
   14 0;
   25 0;
@@ -517,3 +537,26 @@ DLOG 5200 "co"
   909 "Comments by Date"   202 32 6;          # 16
   901 "To:"                202 2 10;          # 17
   901 "Names, or dates as mm-dd-yy."  202 9 11;  # 18
+
+# ---------------------------------------------------------------------------
+# 5210: printer set-up (modal): where the reports go, kept in printer.conf.
+#   2 OK  3 Cancel  4 CUPS destination  5 File  6 Device (radio buttons)
+#   7 the CUPS destinations  9 the file or device path  10 a note;
+#   1, 8 and 11 are labels.
+DLOG 5210 "printsetup"
+  1 " Printer Setup ";
+  48 8 3 72 21;
+  14 0;
+  25 0;
+  16 1;
+  901 "Where the reports go:"   202 2 1;         # 1
+  903 "OK"                      202 2 16;        # 2
+  903 "Cancel"                  202 10 16;       # 3
+  909 "CUPS destination"        202 2 3;         # 4
+  909 "File"                    202 2 11;        # 5
+  909 "Device"                  202 12 11;       # 6
+  906 ""                        113 6 4 40 10;   # 7  the destinations
+  901 "Path:"                   202 2 13;        # 8
+  902 ""                        113 9 13 62 14;  # 9  file or device
+  901 ""                        113 2 14 62 15;  # 10 a note
+  901 "* marks the default"     202 42 4;        # 11

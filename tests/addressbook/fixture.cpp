@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "addressbook/addressbook.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "data/db.h"
 #include "data/record_layer.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "resources/store.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "addressbook/addressbook.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "tests/addressbook/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "addressbook/addressbook.h"
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "resources/store.h"
 #include "tests/addressbook/fixture.h"
 #include "toolkit/testing.h"

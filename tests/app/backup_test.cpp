@@ -177,19 +177,20 @@ TEST_F(BackupTest, Temp1ThatIsAFileIsReportedNotFatal) {
 // records and the command that puts it back, and that generation is pinned.
 struct LossCase {
   const char* name;
-  int64_t now;  // records now; -1: the file is gone
+  uint32_t then;  // records in the newest generation
+  int64_t now;    // records now; -1: the file is gone
   bool reported;
   const char* says;
 };
 class BackupLoss : public BackupTest, public testing::WithParamInterface<LossCase> {};
 
 TEST_P(BackupLoss, IsNamedWithTheBackupThatHoldsTheRecords) {
-  WriteDat("kdb001.dat", 120);
+  const LossCase& c = GetParam();
+  WriteDat("kdb001.dat", c.then);
   WriteDat("kdb003.dat", 40);
   int failures = -1;
   Run(&failures);
   Run(&failures);
-  const LossCase& c = GetParam();
   if (c.now < 0)
     fs::remove(dir_ / "kdb001.dat");
   else
@@ -208,19 +209,48 @@ TEST_P(BackupLoss, IsNamedWithTheBackupThatHoldsTheRecords) {
   }
   EXPECT_EQ(text, std::string("\nkdb001.dat ") + c.says + "; the backup of " +
                       BACKUP_List(dir_).back().date +
-                      " in temp1/gen-000002 holds 120 records: to put it back, end here and run "
+                      " in temp1/gen-000002 holds " + std::to_string(c.then) +
+                      " records: to put it back, end here and run "
                       "\"orvalis-data restore . 2\"");
   EXPECT_TRUE(fs::exists(dir_ / Gen(2) / BACKUP_PINNED));
 }
 
 const LossCase kLossCases[] = {
-    {"Deleted", -1, true, "is missing"},
-    {"Emptied", 0, true, "holds 0 records"},
-    {"FarFewer", 59, true, "holds 59 records"},
-    {"HalfIsNotFarFewer", 60, false, ""},
-    {"More", 130, false, ""},
+    {"Deleted", 120, -1, true, "is missing"},
+    {"Emptied", 120, 0, true, "holds 0 records"},
+    {"FarFewer", 120, 59, true, "holds 59 records"},
+    {"HalfIsNotFarFewer", 120, 60, false, ""},
+    {"More", 120, 130, false, ""},
+    // The smallest file judged by the half rule.
+    {"TwentyToNine", 20, 9, true, "holds 9 records"},
+    {"TwentyToTen", 20, 10, false, ""},
+    {"NineteenToNine", 19, 9, false, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Backup, BackupLoss, testing::ValuesIn(kLossCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After a restore the data files are what the user chose: they are judged
+// against the generation the restore put back, not against the files it
+// replaced (which its own generation keeps).
+TEST_F(BackupTest, AfterARestoreTheRestoredGenerationIsTheMeasure) {
+  WriteDat("kdb001.dat", 30);
+  int failures = -1;
+  Run(&failures);  // 1: 30 records
+  WriteDat("kdb001.dat", 300);
+  Run(&failures);  // 2: 300 records
+  BACKUP_Request save;
+  save.restore_of = 1;
+  save.pin = "replaced";
+  ASSERT_EQ(BACKUP_Make(dir_, save, nullptr).number, 3);
+  WriteDat("kdb001.dat", 30);  // generation 1 put back
+  EXPECT_TRUE(BACKUP_FindLosses(dir_).empty());
+  WriteDat("kdb001.dat", 0);  // and lost after all
+  std::vector<BACKUP_Loss> losses = BACKUP_FindLosses(dir_);
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_EQ(losses[0].generation.number, 1);
+  // A pinned save never counts among the generations kept.
+  for (int i = 0; i < BACKUP_KEEP + 1; ++i) Run(&failures);
+  EXPECT_EQ(Numbers(), (std::vector<int>{3, 5, 6, 7, 8, 9}));
+}
 
 }  // namespace

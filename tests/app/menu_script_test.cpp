@@ -51,6 +51,7 @@ TEST(MenuScript, MenuBarReachesEveryCommand) {
       "WordProc",    "ShowInfo",    "Calculator",  "ProgramExit", "AddressBook",
       "Scheduler",   "PrintOneOn",  "HelpClie000", "HelpComm000", "HelpAdd000",
       "HelpSche000", "HelpCal000",  "TimeZoneOn",  "Comments",    "Clients",
+      "PrinterSetup", "HelpPrint000", "HelpDesk000",
   };
   for (const char* name : all) EXPECT_EQ(commands.count(name), 1u) << name;
   EXPECT_EQ(commands.size(), std::size(all));

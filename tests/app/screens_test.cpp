@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/open_windows.h"
+#include "kit/open_windows.h"
 #include "tests/app/shell_fixture.h"
 
 namespace shell_test {

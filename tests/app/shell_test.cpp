@@ -5,9 +5,9 @@
 #include <set>
 
 #include "app/backup.h"
-#include "app/open_windows.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/open_windows.h"
 #include "resources/store.h"
 #include "tests/app/shell_fixture.h"
 
@@ -137,21 +137,30 @@ TEST_F(ShellTest, WithoutCo11RscTheMenuBarIsCo11Txt) {
   EXPECT_EQ(RSRC_Get("DLOG", 2100), nullptr);  // the dialogs of co11.rsc are absent
 }
 
+// The end box, from the menu or from anywhere with Alt-X (the key the File
+// menu shows at the item); Cancel changes nothing.
 TEST_F(ShellTest, CancelInTheEndBoxChangesNothing) {
   Start();
   Command("Calculator");
   std::vector<WindowPtr> before = Windows();
-  ASSERT_TRUE(WXT_MenuCommand("ProgramExit"));
-  WXT_Key(KEY_ESCAPE, SCAN_ESC);
-  WXT_RunUntilIdle();
-  ASSERT_FALSE(WXT_Transcript().empty());
-  const WXT_BoxRecord& box = WXT_Transcript().back();
-  EXPECT_EQ(box.kind, "okbox");
-  EXPECT_EQ(box.title, " End Session ");
-  EXPECT_EQ(box.text, "This will end your Kestrune session");
-  EXPECT_EQ(box.answer, 0);
-  EXPECT_EQ(Windows(), before);
-  EXPECT_TRUE(WX_IsRunning());
+  for (bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "Alt-X" : "File > End Session");
+    WXT_ClearTranscript();
+    if (by_key)
+      WXT_Key('x', 45, MOD_ALT);
+    else
+      ASSERT_TRUE(WXT_MenuCommand("ProgramExit"));
+    WXT_Key(KEY_ESCAPE, SCAN_ESC);
+    WXT_RunUntilIdle();
+    ASSERT_EQ(WXT_Transcript().size(), 1u);
+    const WXT_BoxRecord& box = WXT_Transcript().back();
+    EXPECT_EQ(box.kind, "okbox");
+    EXPECT_EQ(box.title, " End Session ");
+    EXPECT_EQ(box.text, "This will end your Kestrune session");
+    EXPECT_EQ(box.answer, 0);
+    EXPECT_EQ(Windows(), before);
+    EXPECT_TRUE(WX_IsRunning());
+  }
   // The data store is still open: a read finds the empty file.
   EXPECT_EQ(DT_FSREC(2), 101);
 }

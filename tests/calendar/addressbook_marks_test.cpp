@@ -4,8 +4,8 @@
 #include <string>
 
 #include "addressbook/addressbook.h"
-#include "app/open_windows.h"
 #include "calendar/calendar.h"
+#include "kit/open_windows.h"
 #include "tests/addressbook/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "clients/clients.h"
 #include "clients/contacts.h"
 #include "data/db.h"
 #include "data/record_layer.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <utility>
 
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "clients/clients.h"
 #include "clients/contacts.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
 #include "data/watch.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "tests/clients/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -3,9 +3,9 @@
 // goes back into the search window.
 #include <string>
 
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "clients/clients.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "tests/clients/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "addressbook/record_helpers.h"
 #include "clock/clock.h"
+#include "kit/record_helpers.h"
 #include "tests/calendar/fixture.h"
 
 namespace caltest {

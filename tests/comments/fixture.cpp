@@ -1,9 +1,9 @@
 #include "tests/comments/fixture.h"
 
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "comments/comments.h"
 #include "data/record_layer.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "schedule/schedule.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

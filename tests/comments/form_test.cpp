@@ -4,10 +4,10 @@
 // checked in the file.
 #include <ostream>
 
-#include "app/open_windows.h"
 #include "comments/comments.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
+#include "kit/open_windows.h"
 #include "tests/comments/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -1,9 +1,9 @@
 // The comments list: which comments it lists (name initial, then the typed
 // date, then the question), its order and its 49-character lines, picking
 // a line back into the search fields, and its failure.
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "comments/comments.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "tests/comments/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

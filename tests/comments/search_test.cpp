@@ -3,10 +3,10 @@
 // browsing in both orders through the shared `scanme`.
 #include <algorithm>
 
-#include "app/open_windows.h"
 #include "comments/comments.h"
-#include "addressbook/record_helpers.h"
 #include "data/changes.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "tests/comments/fixture.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -359,7 +359,7 @@ TEST_F(ToolTest, RebuildAndRestoreRefuseWhileTheProgramHoldsTheLock) {
   EXPECT_NE(restore.str().find("restore: . is in use"), std::string::npos) << restore.str();
   EXPECT_EQ(ReadFile("kdb001.dat"), before);
   EXPECT_FALSE(Exists("kdb001.dat.bak"));
-  EXPECT_FALSE(Exists("kdb001.dat.before-restore"));
+  EXPECT_EQ(BACKUP_List(".").size(), 1u);  // nothing saved either
 }
 
 // The way back from a lost data file: whatever the next starts did, the
@@ -419,7 +419,13 @@ TEST_P(ToolRestore, PutsTheRecordsBack) {
   EXPECT_EQ(RecordsIn("."), backed_up);
   std::string check;
   EXPECT_EQ(Check(&check), 0) << check;
-  for (const char* f : c.emptied) EXPECT_TRUE(Exists(std::string(f) + ".before-restore")) << f;
+  // The files it replaced are kept: an emptied one as it was.
+  const BACKUP_Generation saved = BACKUP_List(".").back();
+  EXPECT_EQ(saved.restore_of, generation);
+  for (const char* f : c.emptied) {
+    ASSERT_NE(saved.Find(f), nullptr) << f;
+    EXPECT_EQ(saved.Find(f)->bytes, 0u) << f;
+  }
   // A start that goes on keeps the generation that held the records.
   if (st == 0) {
     for (int i = 0; i < BACKUP_KEEP + 1; ++i) ASSERT_EQ(BACKUP_Run(".", nullptr), 0);

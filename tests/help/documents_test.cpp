@@ -1,4 +1,4 @@
-// The five help documents as shipped: each exists, is plain text and fits
+// The help documents as shipped: each exists, is plain text and fits
 // the viewer that shows it (no line wider than its text item, no more text
 // than the item holds).
 #include <fstream>
@@ -18,7 +18,8 @@ struct Doc {
   int dialog;
 };
 const Doc kDocs[] = {{"address1.doc", 102}, {"clients.doc", 104}, {"comments.doc", 106},
-                     {"schedule.doc", 112}, {"calendar.doc", 114}};
+                     {"schedule.doc", 112}, {"calendar.doc", 114}, {"printer.doc", 116},
+                     {"desk.doc", 118}};
 
 TEST(HelpDocuments, EachIsPlainTextThatFitsItsViewer) {
   WXT_Start(80, 24);

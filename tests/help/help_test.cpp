@@ -356,12 +356,70 @@ TEST_F(HelpTest, F1InFrontOfTheCalendarOrTheClockOpensTheCalendarDocument) {
   closeme();
 }
 
-TEST_F(HelpTest, F1InFrontOfAWindowOfNoFamilyDoesNothing) {
-  ASSERT_NE(TEDIT_New(), nullptr);
+// The notepad and the calculator have their own document, also when they
+// stand in front of a record window (never the one behind); a plain
+// window of no family gets nothing.
+TEST_F(HelpTest, F1InFrontOfTheNotepadOrCalculatorOpensTheirDocumentNeverTheOneBehind) {
+  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 7);
+  ASSERT_NE(DLOG_New(2300), nullptr);  // a comments window behind
+  for (WindowPtr (*open)() : {TEDIT_New, DESKTOP_Calculator}) {
+    WindowPtr w = open();
+    ASSERT_NE(w, nullptr);
+    WXT_RunUntilIdle();
+    Seen seen = Open([] { WXT_KeyNamed("F1"); });
+    EXPECT_EQ(seen.dialog, 118);
+    EXPECT_NE(seen.text.find("NOTEPAD AND CALCULATOR"), std::string::npos);
+    WND_Dispose(w);
+  }
+  ASSERT_NE(DLG_New(WA_TITLE, "Plain", WA_RECT_CELLS, 10, 10, 30, 13, 0), nullptr);
   WXT_RunUntilIdle();
   WXT_KeyNamed("F1");
   WXT_RunUntilIdle();  // a viewer would stall here: no step is queued
   EXPECT_EQ(WXT_ModalWindow(), nullptr);
+}
+
+// The viewer scrolls from the first key: PgDn shows the next page, PgUp
+// the previous one, Ctrl-End the end and Ctrl-Home the top, whatever the
+// caret did before.
+TEST_F(HelpTest, ViewerKeysScrollFromTheFirstPress) {
+  // The text rows shown (the document's 77 columns), after each key.
+  std::vector<std::vector<std::string>> shown;
+  auto take = [&](WindowPtr w) {
+    std::vector<std::string> rows;
+    const std::string text = WXT_WindowText(w);
+    for (size_t at = 0; rows.size() < 19 && at < text.size();) {
+      size_t nl = text.find('\n', at);
+      rows.push_back(text.substr(at, std::min<size_t>(77, nl - at)));
+      at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    shown.push_back(rows);
+  };
+  const std::vector<std::function<void()>> keys = {
+      [] { WXT_KeyNamed("PgDn"); },          [] { WXT_KeyNamed("PgDn"); },
+      [] { WXT_KeyNamed("PgUp"); },          [] { WXT_Key(0, SCAN_END, MOD_CTRL); },
+      [] { WXT_Key(0, SCAN_HOME, MOD_CTRL); }};
+  for (const auto& key : keys)
+    WhenModal([&, key](WindowPtr w) {
+      take(w);
+      key();
+    });
+  WhenModal([&](WindowPtr w) {
+    take(w);
+    WXT_ClickItem(w, HELP_CLOSE);
+  });
+  ASSERT_TRUE(WXT_MenuCommand("HelpAdd000"));
+  WXT_RunUntilIdle();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[1][0], shown[0][18]) << "the first PgDn shows the next page";
+  EXPECT_EQ(shown[2][0], shown[1][18]);
+  EXPECT_EQ(shown[3], shown[1]) << "PgUp goes back a page";
+  std::string last = FileText(fs::path(kDocs) / "address1.doc");
+  last.pop_back();
+  last = last.substr(last.rfind('\n') + 1);
+  // Ctrl-End: the last line in sight, the empty one after its line feed at
+  // the bottom.
+  EXPECT_EQ(shown[4][17].rfind(last, 0), 0u) << "Ctrl-End shows the end: " << shown[4][17];
+  EXPECT_EQ(shown[5], shown[0]) << "Ctrl-Home the top";
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "addressbook/record_helpers.h"
 #include "clients/contacts.h"
 #include "data/db.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/record_helpers.h"
 #include "tools/data_tool.h"
 
 namespace interop_test {

@@ -108,6 +108,23 @@ TEST(VCardImport, GathersTheContactsOfOneClient) {
   EXPECT_EQ(r.refused[1].why, "no organisation (ORG) to name the client");
 }
 
+TEST(VCardImport, ValueEndingInABackslashKeepsItAsALiteral) {
+  const char* card =
+      "BEGIN:VCARD\nVERSION:3.0\nN:Ende;Eva\\\nFN:Eva\nORG:Acme\\\n"
+      "ADR:;;1 Main St;Springfield\\\nEND:VCARD\n";
+  ParseResult a = ParseVCards(card, "address");
+  ASSERT_EQ(a.records.size(), 1u);
+  ExpectFields(a.records[0], {{"last", "Ende"}, {"first", "Eva\\"}, {"street1", "1 Main St"},
+                              {"city", "Springfield\\"}});
+  ParseResult c = ParseVCards(card, "clients");
+  ASSERT_EQ(c.records.size(), 1u);
+  ExpectFields(c.records[0], {{"client", "Acme\\"}, {"city", "Springfield\\"}});
+  // A lone backslash as the whole value.
+  ParseResult lone = ParseVCards("BEGIN:VCARD\nORG:\\\nFN:X Y\nEND:VCARD\n", "clients");
+  ASSERT_EQ(lone.records.size(), 1u);
+  ExpectFields(lone.records[0], {{"client", "\\"}});
+}
+
 TEST(CalendarImport, TakesTimesIntoTheLocalZone) {
   const char* text =
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"

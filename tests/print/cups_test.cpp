@@ -22,8 +22,10 @@
 #include <thread>
 
 #include "print/print.h"
+#include "print/setup.h"
 #include "tests/print/fixture.h"
 #include "toolkit/testing.h"
+#include "toolkit/toolkit.h"
 
 extern char** environ;
 
@@ -175,17 +177,57 @@ class CupsTest : public PrintTest {
   pid_t pid_ = 0;
 };
 
-TEST_F(CupsTest, AReportGoesToTheDefaultDestinationAsText) {
+// The records' ISO 8859-1 bytes, as UTF-8.
+std::string Utf8(const std::string& latin1) {
+  std::string out;
+  for (unsigned char ch : latin1) {
+    if (ch < 0x80) {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The job is UTF-8 text, so "Müller" prints right; the spool file keeps
+// the records' bytes. The finished print says where it went.
+TEST_F(CupsTest, AReportGoesToTheDefaultDestinationAsUtf8Text) {
   unsetenv("ORVALIS_PRINTER");
   AddFixedRecords();
+  AddAddress("M\xFCller", "J\xFCrgen", "K\xF6ln");
   reportme = REPORT_ADDRESS;
   SetRange("Jackson", "Smith");
   PrintAddr();
-  EXPECT_TRUE(Shown().empty());
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Sent to office, job ", 0), 0u) << shown[0];
   const std::string spool = Slurp(PRN_SPOOL_NAME);
+  ASSERT_NE(spool.find("M\xFCller, J\xFCrgen"), std::string::npos);
   ASSERT_NE(spool.find("Smith, Sam"), std::string::npos);
-  EXPECT_EQ(Received("office"), Header(REPORT_ADDRESS) + spool + "\f")
+  EXPECT_EQ(Received("office"), Utf8(Header(REPORT_ADDRESS) + spool + "\f"))
       << Slurp(root_ + "/log/error_log");
+}
+
+// The set-up dialog lists the scheduler's destinations, the default
+// marked; Enter on a line picks it as OK does.
+TEST_F(CupsTest, PrinterSetupListsTheDestinationsAndEnterOnALinePicksIt) {
+  unsetenv("ORVALIS_PRINTER");
+  PrinterSetupOn();
+  ASSERT_EQ(WXT_MenuCommand("PrinterSetup"), 1);
+  std::vector<std::string> rows;
+  WhenModal([&](WindowPtr d) {
+    for (int r = 1; r <= SLCT_Count(d, 7); ++r) rows.push_back(SLCT_GetRow(d, 7, r));
+    EXPECT_EQ(std::string(SLCT_GetSelected(d, 7)), "office *");
+    WXT_KeyNamed("Down");
+    WXT_KeyNamed("Enter");
+  });
+  WXT_RunUntilIdle();
+  EXPECT_EQ(rows, (std::vector<std::string>{"empty", "office *", "stopped"}));
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+  EXPECT_EQ(Slurp(PRN_SETUP_FILE), "cups:stopped\n");
+  EXPECT_EQ(PRN_ActiveSetting(), "cups:stopped");
 }
 
 TEST_F(CupsTest, AStoppedQueueAsksToCheckThePrinterAndCancelQueuesNoJob) {
@@ -194,7 +236,8 @@ TEST_F(CupsTest, AStoppedQueueAsksToCheckThePrinterAndCancelQueuesNoJob) {
   reportme = REPORT_UNFINISHED;
   WXT_AutoAnswer(WXT_ANSWER_CANCEL);
   PrintUnfinish();
-  EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CHECK_PRINTER});
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::string(PRN_CHECK_PRINTER) +
+                                              "\nThe CUPS queue stopped is stopped (paused)."});
   cups_job_t* jobs = nullptr;
   int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "stopped", 0, CUPS_WHICHJOBS_ALL);
   cupsFreeJobs(n, jobs);
@@ -209,7 +252,9 @@ TEST_F(CupsTest, AQueueOutOfPaperAsksForPaperAndOkAsksAgain) {
   WhenModal([](WindowPtr) { WXT_KeyNamed("Escape"); });  // Cancel
   WXT_AutoAnswer(WXT_ANSWER_NONE);
   PrintUnfinish();
-  EXPECT_EQ(Shown(), (std::vector<std::string>{PRN_NO_PAPER, PRN_NO_PAPER}));
+  const std::string paper =
+      std::string(PRN_NO_PAPER) + "\nThe CUPS queue empty is out of paper (media-empty-error).";
+  EXPECT_EQ(Shown(), (std::vector<std::string>{paper, paper}));
   EXPECT_NE(access((root_ + "/out/empty").c_str(), F_OK), 0);
 }
 
@@ -219,7 +264,8 @@ TEST_F(CupsTest, AQueueThatDoesNotExistAsksToCheckThePrinter) {
   reportme = REPORT_TODAY;
   WXT_AutoAnswer(WXT_ANSWER_CANCEL);
   PrintToday();
-  EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CHECK_PRINTER});
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::string(PRN_CHECK_PRINTER) +
+                                              "\nCUPS has no queue \"nosuchqueue\"."});
 }
 
 // No scheduler at all (and no setting): the printer prompt, and Cancel
@@ -233,7 +279,8 @@ TEST_F(PrintTest, WithNoCupsSchedulerPrintingAsksToCheckThePrinter) {
   reportme = REPORT_UNFINISHED;
   WXT_AutoAnswer(WXT_ANSWER_CANCEL);
   PrintUnfinish();
-  EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CHECK_PRINTER});
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::string(PRN_CHECK_PRINTER) +
+                                              "\nNo CUPS scheduler is running (cupsd)."});
   EXPECT_EQ(ddexit, 0);
 }
 

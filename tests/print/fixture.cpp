@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "addressbook/record_helpers.h"
 #include "data/db.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/record_helpers.h"
 #include "print/print.h"
 #include "resources/store.h"
 #include "toolkit/testing.h"

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "print/print.h"
@@ -78,6 +80,74 @@ TEST_F(PortTest, TheFilePortHoldsTheBytesAsTheyWouldReachThePrinter) {
   EXPECT_TRUE(PRN_Failed(nowhere->put('x')));
 }
 
+// The file back end writes only to a file of the user's own: never
+// through a symbolic link (planted in a shared directory, it would send the
+// report elsewhere), never into another user's file, a FIFO or a
+// directory, nor one with a second name; an existing file of the user's
+// own is made owner-only before the report goes in.
+TEST_F(PortTest, TheFilePortRefusesWhatIsNotAFileOfTheUsersOwn) {
+  const std::string target = dir_ + "/elsewhere";
+  std::ofstream(target) << "keep";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;
+    const char* why;  // the end of the reason
+  } cases[] = {
+      {"link", [&](const std::string& p) { ASSERT_EQ(symlink(target.c_str(), p.c_str()), 0); },
+       " is a symbolic link: nothing is written through it."},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       " is not a regular file."},
+      {"dir", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
+       " cannot be written: Is a directory."},
+      {"second-name", [&](const std::string& p) { ASSERT_EQ(link(target.c_str(), p.c_str()), 0); },
+       " has other names (hard links): nothing is written to it."},
+      {"theirs",
+       [](const std::string& p) {
+         std::ofstream(p) << "theirs";
+         if (geteuid() == 0) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       },
+       " belongs to another user."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string path = dir_ + "/" + k.name;
+    k.plant(path);
+    if (std::string(k.name) == "theirs" && geteuid() != 0) continue;  // needs root to plant
+    auto port = PRN_OpenPort(("file:" + path).c_str());
+    EXPECT_TRUE(PRN_Failed(port->init()));
+    EXPECT_TRUE(PRN_Failed(port->put('x')));
+    EXPECT_EQ(port->problem(), path + k.why);
+  }
+  EXPECT_EQ(Slurp(target), "keep");
+  EXPECT_EQ(Slurp(dir_ + "/theirs"), "theirs");
+
+  // An existing file of the user's own, readable by all: owner-only first.
+  const std::string mine = dir_ + "/mine";
+  std::ofstream(mine) << "an old report, longer than the new one";
+  ASSERT_EQ(chmod(mine.c_str(), 0644), 0);
+  auto port = PRN_OpenPort(("file:" + mine).c_str());
+  ASSERT_FALSE(PRN_Failed(port->init()));
+  struct stat st;
+  ASSERT_EQ(stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (unsigned char ch : std::string("new")) ASSERT_FALSE(PRN_Failed(port->put(ch)));
+  EXPECT_FALSE(PRN_Failed(port->end()));
+  EXPECT_EQ(Slurp(mine), "new");
+}
+
+// A printer prompt keeps its text and says what is wrong on a line of its
+// own: here a file that cannot be created.
+TEST_F(PortTest, APromptAddsWhatIsWrongOnALineOfItsOwn) {
+  const std::string path = dir_ + "/no/such/dir/out";
+  setenv("ORVALIS_PRINTER", ("file:" + path).c_str(), 1);
+  reportme = REPORT_ADDRESS;
+  ASSERT_EQ(PRN_WriteSpool("abc\n", 4), 1);
+  WXT_AutoAnswer(WXT_ANSWER_CANCEL);
+  StartPrint();
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::string(PRN_CHECK_PRINTER) +
+                                              "\nThe directory of " + path + " does not exist."});
+}
+
 TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne) {
   const std::string fifo = dir_ + "/lp0";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -85,6 +155,10 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
   // Nobody at the other end: the open fails at once instead of waiting.
   EXPECT_TRUE(PRN_Failed(port->init()));
   EXPECT_TRUE(PRN_Failed(port->put('x')));
+  EXPECT_EQ(port->problem(), "Nothing answers at " + fifo + " (the printer is off or unplugged).");
+  auto missing = PRN_OpenPort(("device:" + dir_ + "/lp9").c_str());
+  EXPECT_TRUE(PRN_Failed(missing->init()));
+  EXPECT_EQ(missing->problem(), "There is no device " + dir_ + "/lp9.");
 
   std::string got;
   std::thread reader([&] {
@@ -104,6 +178,7 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
   EXPECT_FALSE(PRN_Failed(port->end()));
   reader.join();
   EXPECT_EQ(got, bytes);
+  EXPECT_EQ(port->delivered(), "Sent to " + fifo);
 }
 
 TEST_F(PortTest, APrinterDeviceThatStopsTakingBytesTimesOutInsteadOfHanging) {
@@ -141,7 +216,9 @@ TEST_F(PortTest, AnUnknownSettingAsksToCheckThePrinterAndCancelLeavesCleanly) {
   ASSERT_EQ(PRN_WriteSpool("abc\n", 4), 1);
   WXT_AutoAnswer(WXT_ANSWER_CANCEL);
   StartPrint();
-  EXPECT_EQ(Shown(), std::vector<std::string>{PRN_CHECK_PRINTER});
+  EXPECT_EQ(Shown(), std::vector<std::string>{std::string(PRN_CHECK_PRINTER) +
+                                              "\nThe printer setting \"lpt1\" is not one of cups, "
+                                              "cups:QUEUE, device:PATH, file:PATH."});
   EXPECT_EQ(ddexit, 0);
   EXPECT_EQ(mail1, 0);
 }

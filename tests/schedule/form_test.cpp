@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "schedule/schedule.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "addressbook/record_helpers.h"
-#include "app/open_windows.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "schedule/schedule.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -2,10 +2,10 @@
 // action of Edit and Delete, hiding and closing.
 #include "tests/schedule/fixture.h"
 
-#include "app/open_windows.h"
-#include "addressbook/record_helpers.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/open_windows.h"
+#include "kit/record_helpers.h"
 #include "schedule/schedule.h"
 #include "toolkit/testing.h"
 #include "toolkit/toolkit.h"

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "addressbook/record_helpers.h"
+#include "kit/record_helpers.h"
 #include "data/db.h"
 #include "data/record_layer.h"
 #include "data/records.h"

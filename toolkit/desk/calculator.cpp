@@ -38,6 +38,7 @@ constexpr int kButtonGap = 0;
 constexpr int kFirstButtonRow = 2;
 
 WindowPtr calcDP = nullptr;  // the calculator window, none while closed
+
 DeskCalc calc;               // kept for the whole run, memory included
 
 void ShowDisplay(WindowPtr window) {
@@ -138,4 +139,8 @@ WindowPtr DESKTOP_Calculator() {
   ShowDisplay(calcDP);
   WND_Select(calcDP);
   return calcDP;
+}
+
+int DESKTOP_IsCalculator(WindowPtr window) {
+  return window && window == calcDP && WND_Exists(window) ? 1 : 0;
 }

@@ -18,7 +18,11 @@ WindowPtr TEDIT_New();
 // saved (Save, Don't Save, Cancel). Returns 1 when all are closed, 0 when the
 // user chose Cancel (the notepads from that one on stay open).
 int TEDIT_CloseAll();
+// 1 when `window` is an open notepad.
+int TEDIT_IsNotepad(WindowPtr window);
 
 // Opens the desk calculator, or brings it to the front when it is open.
 // Returns its window.
 WindowPtr DESKTOP_Calculator();
+// 1 when `window` is the open calculator.
+int DESKTOP_IsCalculator(WindowPtr window);

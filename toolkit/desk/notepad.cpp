@@ -352,6 +352,8 @@ WindowPtr TEDIT_New() {
   return dp;
 }
 
+int TEDIT_IsNotepad(WindowPtr window) { return window && NoteOf(window) && WND_Exists(window) ? 1 : 0; }
+
 int TEDIT_CloseAll() {
   // A notepad whose window is gone already (destroyed without its close
   // procedure) has nothing left to save and must not hold up the end.

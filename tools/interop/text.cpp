@@ -300,7 +300,9 @@ std::vector<std::string> SplitValue(std::string_view v, char sep) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t i = 0; i <= v.size(); ++i) {
-    if (i < v.size() && v[i] == '\\') {
+    // An escape takes the next character; a backslash that ends the value
+    // escapes nothing and stays a literal backslash.
+    if (i + 1 < v.size() && v[i] == '\\') {
       ++i;
       continue;
     }

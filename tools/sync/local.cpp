@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 #include "data/changes.h"
 #include "data/db.h"
 #include "data/read_only.h"

@@ -2,17 +2,17 @@
 // the files end as they began and one alert names the failing step.
 #include <cstring>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "data/record_layer.h"
 #include "data/records.h"
-#include "tests/addressbook/fixture.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
+#include "tests/kit/fixture.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-class KitChange : public AddressBookTest {
+class KitChange : public KitTest {
  protected:
   static UC1 Entry(const char* date, const char* mode, const char* name) {
     clear_UC1();

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
 #include "toolkit/toolkit.h"
 
 namespace {

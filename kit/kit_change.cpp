@@ -1,12 +1,12 @@
 // The kit's all-or-nothing changes and the birthday entries' sharing rule.
 #include <cstring>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
 #include "data/changes.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 
 namespace {
 

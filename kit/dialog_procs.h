@@ -1,5 +1,6 @@
 // The dialog procedures every record window installs, and the small window
-// steps the record families share.
+// steps the record families share (part of the record-window kit; the
+// report dialog and the time-zone lookup use them too).
 //
 //   MyEventAdd      window event procedure: standard dialog handling, then
 //                   the current edit field is held to its maximum length

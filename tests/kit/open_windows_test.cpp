@@ -1,5 +1,5 @@
 // The three-search-windows rule, over every combination of flags.
-#include "app/open_windows.h"
+#include "kit/open_windows.h"
 
 #include <gtest/gtest.h>
 

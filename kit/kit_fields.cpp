@@ -6,9 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
 #include "data/record_layer.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
 
 namespace {
 

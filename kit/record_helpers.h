@@ -1,6 +1,6 @@
-// Record helpers shared by every record family: the key buffers and the
-// picked list line that the record windows hand to one another, key
-// building with blank padding, the date rule of the entry forms, the
+// Record helpers of the record-window kit, shared by every record family:
+// the key buffers and the picked list line that the record windows hand to
+// one another, key building with blank padding, the date rule of the entry forms, the
 // blanking of the address-book and schedule buffers, and the birthday
 // schedule entry that stands beside each address-book entry.
 //

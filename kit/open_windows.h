@@ -1,5 +1,6 @@
 // Open-window flags of the four record families and the rule that at most
-// three of their search windows are on at once.
+// three of their search windows are on at once. Part of the record-window
+// kit: every family reads the others' flags, so none of them owns them.
 //
 // Each flag is 1 for yes, 0 for no, and 0 at start. "on" means created and
 // shown; "searvisible" means the search window exists but its Close button

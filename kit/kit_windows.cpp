@@ -2,10 +2,10 @@
 // the opened-record guard.
 #include <cstring>
 
-#include "addressbook/dialog_procs.h"
-#include "addressbook/kit.h"
 #include "data/changes.h"
 #include "data/record_layer.h"
+#include "kit/dialog_procs.h"
+#include "kit/kit.h"
 #include "toolkit/toolkit.h"
 
 namespace {

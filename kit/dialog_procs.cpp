@@ -1,5 +1,5 @@
 // The shared dialog procedures and window steps of the record windows.
-#include "addressbook/dialog_procs.h"
+#include "kit/dialog_procs.h"
 
 #include <cstring>
 

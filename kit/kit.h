@@ -4,6 +4,12 @@
 // window, list and form, its own item procedures and its own messages, and
 // calls these helpers with a descriptor of its flags and dialogs.
 //
+// kit/ lies below the four families and includes only data/ and toolkit/:
+// beside this header it holds the shared dialog procedures
+// (dialog_procs.h), the record helpers with the program-wide variables the
+// record windows hand to one another (record_helpers.h), and the
+// open-window flags with the three-search-windows rule (open_windows.h).
+//
 // How a family uses it:
 //
 //   1. A descriptor, once, in the family's own file:
@@ -15,7 +21,7 @@
 //            &scheform, &scheaddvisible, &dpscheadd, 2220,
 //            "Error 2220 ... Cannot find addradd.rsc file or file is corrupted",
 //            "Schedule Form Already On!!!"};
-//      The flags and handles are the program-wide ones (app/open_windows.h);
+//      The flags and handles are the program-wide ones (kit/open_windows.h);
 //      the form's "hidden" flag is the family's own (`scheaddvisible`, ...).
 //
 //   2. The menu procedure:
@@ -70,7 +76,7 @@
 #include <cstddef>
 #include <span>
 
-#include "app/open_windows.h"
+#include "kit/open_windows.h"
 #include "toolkit/types.h"
 
 // ---- Family descriptor ----------------------------------------------------

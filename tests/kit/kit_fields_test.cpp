@@ -5,8 +5,8 @@
 #include <ctime>
 #include <string>
 
-#include "addressbook/kit.h"
-#include "addressbook/record_helpers.h"
+#include "kit/kit.h"
+#include "kit/record_helpers.h"
 
 TEST(KitFields, APartIsTwoDigits) {
   struct { const char* part; int value; } cases[] = {

@@ -1,5 +1,6 @@
-// The open-window flags, owned here because every family reads the others'.
-#include "app/open_windows.h"
+// The open-window flags of the kit, owned here because every family reads
+// the others'.
+#include "kit/open_windows.h"
 
 #include "toolkit/alert.h"
 

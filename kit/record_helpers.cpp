@@ -1,12 +1,12 @@
 // Key building, the date rule, record blanking and the birthday entry.
-#include "addressbook/record_helpers.h"
+#include "kit/record_helpers.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "addressbook/kit.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/kit.h"
 
 char bufbuf[KEYBUF_SIZE];
 char bufbuf2[KEYBUF_SIZE];

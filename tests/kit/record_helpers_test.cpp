@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "addressbook/record_helpers.h"
 #include "data/records.h"
+#include "kit/record_helpers.h"
 
 namespace {
 std::string Pad(const std::string& text, std::size_t width) {

@@ -1,0 +1,217 @@
+// orvalis-data restore: the files a restore replaces are kept as a pinned
+// generation of their own (so restores in a row lose nothing), restore with
+// no number puts back the newest start's generation and nothing else, and a
+// power cut at any moment of a restore leaves every file whole, old or new.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/backup.h"
+#include "data/backups.h"
+#include "data/db.h"
+#include "data/isam/file_io.h"
+#include "data/isam/journal.h"
+#include "data/record_layer.h"
+#include "tests/data_faults/fault_fs.h"
+#include "tests/data_faults/store_model.h"
+#include "tools/data_tool.h"
+
+namespace faults {
+namespace {
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class RestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = EnterFreshDir("restore");
+    ASSERT_FALSE(dir_.empty());
+    DataStore_SetSyncing(false);
+  }
+  void TearDown() override {
+    isam::SetFileSystem(nullptr);
+    DataStore_ResetForTests();
+    if (chdir("/") == 0) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  // `n` more changes of the workload; closed cleanly unless `close` is false
+  // (then the files are left as a killed program leaves them).
+  void Change(int n, bool close = true) {
+    DataStore_ResetForTests();
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < n; ++i) {
+      faults::Change c = workload_.Next(model_);
+      ASSERT_EQ(Perform(c), 0) << c.Describe();
+      model_.Apply(c);
+    }
+    if (close) {
+      ASSERT_EQ(CLISAM(), 0);
+    }
+    DataStore_ResetForTests();
+  }
+  std::string Restore(int generation, int want_status = 0) {
+    std::ostringstream out;
+    EXPECT_EQ(datatool::Restore(".", generation, out), want_status) << out.str();
+    return out.str();
+  }
+  std::string Backups() {
+    std::ostringstream out;
+    EXPECT_EQ(datatool::Backups(".", out), 0);
+    return out.str();
+  }
+
+  std::string dir_;
+  Model model_;
+  Workload workload_{7};
+};
+
+// Restore 1, then restore 2: the changes made since the last start are in
+// the generation the first restore saved, and the second restore's save
+// holds what the first put back; both are listed, pinned, outlive later
+// starts, and restoring the first save brings the latest records back.
+TEST_F(RestoreTest, TwoRestoresInARowLoseNothing) {
+  Change(40);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  auto at_1 = RecordsIn(".");
+  Change(40);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 2
+  Change(40);  // since the last start: in no backup yet
+  auto latest = RecordsIn(".");
+  ASSERT_NE(latest, at_1);
+
+  std::string first = Restore(1);
+  EXPECT_NE(first.find("kept as generation 3"), std::string::npos) << first;
+  EXPECT_EQ(RecordsIn("."), at_1);
+  std::string second = Restore(2);
+  EXPECT_NE(second.find("kept as generation 4"), std::string::npos) << second;
+
+  for (int i = 0; i < BACKUP_KEEP + 1; ++i) ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+  std::vector<BACKUP_Generation> gens = BACKUP_List(".");
+  std::map<int, int> restore_of;
+  for (const BACKUP_Generation& g : gens)
+    if (g.restore_of > 0) restore_of[g.number] = g.restore_of;
+  EXPECT_EQ(restore_of, (std::map<int, int>{{3, 1}, {4, 2}}));
+  std::string list = Backups();
+  EXPECT_NE(list.find("(kept: the files that the restore of generation 1 replaced)"), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("(kept: the files that the restore of generation 2 replaced)"), std::string::npos)
+      << list;
+
+  Restore(4);
+  EXPECT_EQ(RecordsIn("."), at_1);
+  Restore(3);
+  EXPECT_EQ(RecordsIn("."), latest);
+  std::ostringstream check;
+  EXPECT_EQ(datatool::Check(".", check), 0) << check.str();
+}
+
+// A restore over files a killed program left: the journals go with the
+// files they belong to into the saved generation, none is left beside the
+// restored files, and putting the save back brings them back, so that
+// rebuild still recovers every change.
+TEST_F(RestoreTest, JournalsOfTheReplacedFilesAreSavedWithThem) {
+  DataStore_SetSyncing(true);  // the journal is kept only when syncing
+  Change(20);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  Change(30, /*close=*/false);
+  const std::string jnl = isam::JournalPath("./kdb001.dat");
+  ASSERT_TRUE(Exists(jnl));
+  Bytes journal = ReadFile(jnl);
+
+  Restore(1);
+  EXPECT_FALSE(Exists(jnl));
+  const BACKUP_Generation saved = BACKUP_List(".").back();
+  ASSERT_EQ(saved.restore_of, 1);
+  ASSERT_NE(saved.Find("kdb001.jnl"), nullptr);
+  EXPECT_EQ(ReadFile((saved.path / "kdb001.jnl").string()), journal);
+
+  Restore(saved.number);
+  EXPECT_EQ(ReadFile(jnl), journal);
+  std::ostringstream rebuild;
+  EXPECT_EQ(datatool::Rebuild(".", rebuild), 0) << rebuild.str();
+  EXPECT_EQ(RecordsIn("."), model_.Expected());
+}
+
+// Without a number: the newest generation a start made, however many
+// restores saved generations after it, and none of the files that only an
+// older generation holds.
+TEST_F(RestoreTest, WithoutANumberPutsBackTheNewestStartsGenerationAndNothingElse) {
+  Change(30);
+  std::ofstream("old.dat") << "only in generation 1";
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  ASSERT_EQ(unlink("old.dat"), 0);
+  Change(30);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 2
+  auto at_2 = RecordsIn(".");
+  Change(30);
+
+  for (int round = 0; round < 2; ++round) {  // the second after a restore saved generation 3
+    std::string out = Restore(-1);
+    EXPECT_NE(out.find("generation 2"), std::string::npos) << out;
+    EXPECT_EQ(RecordsIn("."), at_2);
+    EXPECT_FALSE(Exists("old.dat"));
+    for (const char* name : {"kdb001.dat", "kdb001.idx", "kdb003.dat", "kdb003.idx"}) {
+      EXPECT_EQ(ReadFile(name), ReadFile(std::string("temp1/gen-000002/") + name)) << name;
+      EXPECT_FALSE(Exists(std::string(name) + ".restore")) << name;
+    }
+  }
+}
+
+// Restore through the fault file system: after a power cut at any write or
+// sync of a restore, every file is its old self or the generation's copy,
+// whole; after a power cut once the restore has ended, every file is the
+// generation's copy (each was synced before its rename, and the directory
+// after).
+TEST_F(RestoreTest, PowerCutAtAnyMomentLeavesEveryFileWhole) {
+  Change(40);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  Change(40);
+  std::map<std::string, Bytes> before, restored;
+  for (const auto& [name, bytes] : ReadDir(".")) before["./" + name] = bytes;
+  const BACKUP_Generation first = BACKUP_List(".")[0];
+  for (const BACKUP_File& f : first.files) restored["./" + f.name] = ReadFile("temp1/gen-000001/" + f.name);
+  ASSERT_NE(before["./kdb001.dat"], restored["./kdb001.dat"]);
+
+  MemFs fs;
+  for (int cut = 1;; ++cut) {
+    SCOPED_TRACE("power cut at sync " + std::to_string(cut));
+    fs.Load(before);
+    FaultPlan plan;
+    plan.cut_at_sync = cut;
+    fs.Arm(plan);
+    isam::SetFileSystem(&fs);
+    std::ostringstream out;
+    datatool::Restore(".", 1, out);
+    isam::SetFileSystem(nullptr);
+    bool cut_came = fs.cut();
+    fs.CutNow();
+    std::map<std::string, Bytes> after = fs.AfterPowerCut();
+    for (const auto& [name, bytes] : restored) {
+      ASSERT_TRUE(after.count(name)) << name << " is gone\n" << out.str();
+      if (cut_came)
+        EXPECT_TRUE(after[name] == before[name] || after[name] == bytes) << name << " is torn";
+      else
+        EXPECT_EQ(after[name], bytes) << name << " is not the generation's copy\n" << out.str();
+    }
+    if (!cut_came) break;
+  }
+}
+
+}  // namespace
+}  // namespace faults
