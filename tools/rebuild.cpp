@@ -27,9 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "data/backups.h"
 #include "data/definition.h"
 #include "data/isam/isam.h"
 #include "data/isam/journal.h"
@@ -345,34 +348,138 @@ Outcome PairRebuild::Run() {
 // After a crash the changes acknowledged since the last checkpoint may be
 // torn in the data file: the journal's entries are written again, in order,
 // before anything else looks at the file. Only while the update mark is
-// set: after a clean close the journal holds nothing the file lacks. The
+// set: after a clean close the journal holds nothing the file lacks. Every
+// journal is judged first: one that belongs to another file or run is not
+// replayed (kept as NAME.jnl.refused); one damaged in its middle is
+// replayed up to the damage, and the journals of the other files of the
+// same run only up to the same change, so that a change of two files (an
+// entry and its birthday entry) comes back whole or not at all. A replayed
 // journal is kept as NAME.jnl.bak.
-int ReplayInto(const Pair& pair, isam::File* dat, std::ostream& out) {
+struct JournalJob {
+  size_t pair = 0;
+  std::string jnl;
+  isam::JournalScan scan;
+};
+
+std::string JournalOf(const Pair& pair, const std::string& dir) {
+  return (dir.empty() ? std::string() : dir + "/") + pair.base + ".jnl";
+}
+
+// The newest backup generation, for the advice after a damaged journal.
+std::string RestoreAdvice(const std::string& dir) {
+  std::string where = dir.empty() ? "." : dir;
+  std::vector<BACKUP_Generation> gens = BACKUP_List(where);
+  if (gens.empty())
+    return "There is no backup in " + where + "/" + BACKUP_DIR + ": what was replayed is all there is.";
+  const BACKUP_Generation& g = gens.back();
+  std::string held;
+  for (const BACKUP_File& f : g.files) {
+    if (f.records < 0) continue;
+    held += (held.empty() ? "" : ", ") + f.name + " " + std::to_string(f.records) +
+            (f.records == 1 ? " record" : " records");
+  }
+  return "To go back to the files as they were at the last start, run \"orvalis-data restore " + where +
+         " " + std::to_string(g.number) + "\" (the backup" + (g.date.empty() ? "" : " of " + g.date) +
+         (held.empty() ? "" : ": " + held) +
+         "); or keep what was replayed, which the files now hold.";
+}
+
+// Returns true when something could not be replayed.
+bool ReplayJournals(const std::vector<Pair>& pairs, const std::vector<std::unique_ptr<isam::File>>& locked,
+                    const std::string& dir, std::ostream& out) {
   isam::FileSystem* fs = isam::CurrentFileSystem();
-  std::string jnl = isam::JournalPath(pair.dat);
-  if (fs->Exists(jnl) != 0) return 0;
-  uint8_t raw[isam::kHeaderSize];
-  size_t got = 0;
-  if (dat->ReadAt(0, raw, sizeof raw, &got) != 0 || got < sizeof raw ||
-      isam::DecodeHeader(raw).mark == 0) {
-    fs->Remove(jnl);  // stale: the file was closed after its last change
-    return 0;
+  bool lost = false;
+  std::vector<JournalJob> jobs;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!locked[i]) continue;
+    std::string jnl = JournalOf(pairs[i], dir);
+    if (fs->Exists(jnl) != 0) continue;
+    uint8_t raw[isam::kHeaderSize];
+    size_t got = 0;
+    isam::File* dat = locked[i].get();
+    if (dat->ReadAt(0, raw, sizeof raw, &got) != 0 || got < sizeof raw) continue;
+    isam::Header h = isam::DecodeHeader(raw);
+    if (h.mark == 0) {
+      fs->Remove(jnl);  // stale: the file was closed after its last change
+      continue;
+    }
+    JournalJob job{i, jnl, {}};
+    isam::JournalOwner owner{pairs[i].base + ".dat", h.record_length, h.file_id, h.round};
+    if (int err = isam::ScanJournal(fs, jnl, owner, &job.scan); err != 0) {
+      out << pairs[i].base << ": cannot read " << Name(jnl) << ": " << Errno(err)
+          << "; the changes made since the last checkpoint may be torn\n";
+      lost = true;
+      continue;
+    }
+    if (!job.scan.foreign.empty()) {
+      std::string kept = jnl + ".refused";
+      fs->Remove(kept);
+      fs->Rename(jnl, kept);
+      if (isam::Syncing()) fs->SyncDir(jnl);
+      out << pairs[i].base << ": " << Name(jnl) << " does not belong to " << pairs[i].base << ".dat: "
+          << job.scan.foreign << ". It was not replayed and is kept as " << Name(kept)
+          << "; nothing of it was written into " << pairs[i].base
+          << ".dat (changes since its last checkpoint may be missing)\n";
+      lost = true;
+      continue;
+    }
+    jobs.push_back(job);
   }
-  int entries = 0;
-  int err = isam::ReplayJournal(fs, jnl, dat, &entries);
-  if (err == 0 && isam::Syncing()) err = dat->Sync();
-  if (err != 0) {
-    out << pair.base << ": replaying " << Name(jnl) << " failed: " << Errno(err)
-        << "; the changes made since the last checkpoint may be torn\n";
-    return 1;
+  // The first change that a damaged journal cannot give back, per run.
+  // Change numbers count every change of the run in every file, so the
+  // numbers after its last whole entry that no other journal holds are its
+  // own: the first of them is the damaged change, and nothing from it on is
+  // replayed anywhere.
+  std::map<uint64_t, std::set<uint64_t>> held;
+  for (const JournalJob& j : jobs) held[j.scan.session].insert(j.scan.changes.begin(), j.scan.changes.end());
+  std::map<uint64_t, uint64_t> cut;
+  for (const JournalJob& j : jobs) {
+    if (j.scan.after == 0) continue;
+    const std::set<uint64_t>& others = held[j.scan.session];
+    uint64_t c = j.scan.last_change + 1;
+    while (others.count(c)) ++c;
+    auto [it, fresh] = cut.emplace(j.scan.session, c);
+    if (!fresh) it->second = std::min(it->second, c);
   }
-  std::string bak = jnl + ".bak";
-  fs->Remove(bak);
-  fs->Rename(jnl, bak);
-  if (isam::Syncing()) fs->SyncDir(jnl);
-  out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes")
-      << " replayed from " << Name(jnl) << " (kept as " << Name(bak) << ")\n";
-  return 0;
+  bool damaged = false;
+  for (const JournalJob& j : jobs) {
+    const Pair& pair = pairs[j.pair];
+    auto it = cut.find(j.scan.session);
+    const uint64_t c = it == cut.end() ? 0 : it->second;
+    int entries = 0;
+    int err = isam::ReplayJournal(fs, j.jnl, locked[j.pair].get(), c, &entries);
+    if (err == 0 && isam::Syncing()) err = locked[j.pair]->Sync();
+    if (err != 0) {
+      out << pair.base << ": replaying " << Name(j.jnl) << " failed: " << Errno(err)
+          << "; the changes made since the last checkpoint may be torn\n";
+      lost = true;
+      continue;
+    }
+    std::string bak = j.jnl + ".bak";
+    fs->Remove(bak);
+    int kept = fs->Rename(j.jnl, bak);
+    if (isam::Syncing()) fs->SyncDir(j.jnl);
+    std::string keep = kept == 0 ? " (kept as " + Name(bak) + ")" : " (it could not be kept as " + Name(bak) + ": " + Errno(kept) + ")";
+    out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes") << " replayed from "
+        << Name(j.jnl) << keep;
+    if (j.scan.after > 0) {
+      out << "; it is damaged at byte " << j.scan.stop_offset << ": the " << j.scan.after
+          << (j.scan.after == 1 ? " whole change after the damage was" : " whole changes after the damage were")
+          << " not replayed";
+      damaged = true;
+    } else if (entries < j.scan.whole) {
+      int left = j.scan.whole - entries;
+      out << "; " << left << (left == 1 ? " later change was" : " later changes were")
+          << " not, to stay in step with a damaged journal (a change of two files comes back whole or not at all)";
+      damaged = true;
+    }
+    out << '\n';
+  }
+  if (damaged) {
+    out << RestoreAdvice(dir) << '\n';
+    lost = true;
+  }
+  return lost;
 }
 
 }  // namespace
@@ -439,9 +546,7 @@ int Rebuild(const std::string& dir, std::ostream& out, bool terminal) {
 
   int rebuilt = 0, sound = 0;
   bool lost = false;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (locked[i] && ReplayInto(pairs[i], locked[i].get(), out) != 0) lost = true;
-  }
+  if (ReplayJournals(pairs, locked, dir, out)) lost = true;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const Pair& pair = pairs[i];
     if (!locked[i]) {

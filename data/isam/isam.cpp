@@ -56,6 +56,8 @@ int Engine::Fail(int number, int status) {
 int Engine::Start(int node_buffers, int numbers, int node_size) {
   if (started_) return kNotStarted;
   if (numbers > 50) return kTooManyNumbers;
+  session_ = RandomId();
+  changes_ = 0;
   if (numbers >= 48) return kNumberLimit;
   if (numbers < 1 || node_size != static_cast<int>(kNodeSize)) return kBadArgument;
   node_buffers_ = node_buffers;
@@ -102,6 +104,7 @@ int Engine::Create(const FileDesc& d, int number) {
   h.growth = static_cast<uint16_t>(d.growth);
   h.mode = static_cast<uint16_t>(d.mode & ~kModeCreateClear);
   h.file_type = kTypeData;
+  h.file_id = RandomId();
   EncodeHeader(h, image.data());
   err = f->WriteAt(0, image.data(), image.size());
   if (!err) err = MaybeSync(f.get(), SyncPoint::kCreate);
@@ -373,10 +376,16 @@ int Engine::MarkData(DataFile* df) {
   if (df->marked) return kOk;
   Header h = df->hdr;
   h.mark = 0xFF;
+  // The file's identity for its journal: a file made before ids gets one
+  // now, and the run its own first round.
+  if (h.file_id == 0) h.file_id = RandomId();
+  h.round = static_cast<uint32_t>(RandomId());
   int st = WriteDataHeader(df, h);
   if (!st && MaybeSync(df->file.get(), SyncPoint::kDataMark)) st = kSyncFailed;
   if (st) return st;
   df->hdr.mark = 0xFF;
+  df->hdr.file_id = h.file_id;
+  df->hdr.round = h.round;
   df->marked = true;
   return kOk;
 }
@@ -567,7 +576,8 @@ int Engine::BeginChange(DataFile* df, int datno) {
   if (st) return Fail(datno, st);
   if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
   if (Syncing() && !df->journal.open()) {
-    st = df->journal.Begin(CurrentFileSystem(), JournalPath(df->desc.data_path));
+    JournalOwner owner{df->desc.data_path, df->hdr.record_length, df->hdr.file_id, df->hdr.round};
+    st = df->journal.Begin(CurrentFileSystem(), JournalPath(df->desc.data_path), owner, session_);
     if (st) return Fail(datno, st);
   }
   return kOk;
@@ -582,18 +592,22 @@ int Engine::Commit(DataFile* df, const std::vector<JournalRange>& ranges,
   *absent = true;
   File* f = df->file.get();
   const bool journaled = df->journal.open();
-  int st = journaled ? df->journal.Append(ranges) : kOk;
-  if (st) return st;  // nothing in place; the torn or unsynced entry does not count
+  const uint64_t change = ++changes_;
+  bool maybe_kept = false;
+  int st = journaled ? df->journal.Append(ranges, change, &maybe_kept) : kOk;
+  // Nothing in place, and the entry wiped; where even the wipe failed a
+  // replay may find it: the change may have been made (kFileFailed says so).
+  if (st) return maybe_kept ? SetAside(df, kFileFailed) : st;
   st = WriteRanges(f, ranges);
   if (!st && !journaled && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
   if (st) {
     WriteRanges(f, undo);
     bool back = RangesAre(f, undo);
-    if (back && journaled) back = df->journal.Append(undo) == kOk;
+    if (back && journaled) back = df->journal.Append(undo, change, &maybe_kept) == kOk;
     if (!journaled) MaybeSync(f, SyncPoint::kRecord);
     if (!back) {
       *absent = false;
-      return SetAside(df, st);
+      return SetAside(df, kFileFailed);
     }
     return st;
   }
@@ -603,7 +617,7 @@ int Engine::Commit(DataFile* df, const std::vector<JournalRange>& ranges,
     st = MaybeSync(f, SyncPoint::kCheckpoint) ? kSyncFailed : df->journal.Restart();
     if (st) {
       *absent = false;
-      return SetAside(df, st);
+      return SetAside(df, kFileFailed);
     }
   }
   return kOk;

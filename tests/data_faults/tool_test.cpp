@@ -220,6 +220,105 @@ TEST_F(ToolTest, RebuildAfterAKillRestoresEveryRecordAndKeepsTheOldFiles) {
   EXPECT_EQ(Perform(c), 0);
 }
 
+// The journals of a killed run whose in-place writes never reached the
+// disk (the data files as at the run's first change, marked): everything
+// the run did is in kdb001.jnl and kdb003.jnl, an address-book entry and
+// its birthday entry after it, ten times. What rebuild replays, refuses,
+// keeps and says, for each state of the journals.
+struct JournalCase {
+  const char* name;
+  std::function<void()> spoil;
+  int status;
+  int pairs_back;                     // of the ten entries with their birthdays
+  std::vector<const char*> says;
+  const char* kept;                   // the journal of kdb001 afterwards
+};
+
+// Positions of the entries of a journal (their magic).
+std::vector<size_t> JournalEntries(const Bytes& j) {
+  std::vector<size_t> at;
+  for (size_t i = 512; i + 4 <= j.size(); ++i)
+    if (std::memcmp(&j[i], "JENT", 4) == 0) at.push_back(i);
+  return at;
+}
+
+TEST_F(ToolTest, RebuildReplaysOnlyJournalsThatBelongAndSaysWhatADamagedOneCost) {
+  const JournalCase cases[] = {
+      {"whole", [] {}, 0, 10, {"kdb001: 10 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak)"},
+       "kdb001.jnl.bak"},
+      {"another file's journal",
+       [] { WriteFile("kdb001.jnl", ReadFile("kdb003.jnl")); }, 1, 0,
+       {"kdb001.jnl does not belong to kdb001.dat: it belongs to kdb003.dat", "kept as kdb001.jnl.refused",
+        "nothing of it was written into kdb001.dat"},
+       "kdb001.jnl.refused"},
+      {"damaged in its middle",
+       [] {
+         Bytes j = ReadFile("kdb001.jnl");
+         j[JournalEntries(j).at(4) + 40] ^= 0x20;  // the fifth entry's record
+         WriteFile("kdb001.jnl", j);
+       },
+       1, 4,
+       {"kdb001: 4 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak); it is damaged at byte",
+        "the 5 whole changes after the damage were not replayed",
+        "kdb003: 4 changes replayed from kdb003.jnl (kept as kdb003.jnl.bak); 6 later changes were not",
+        "run \"orvalis-data restore . 1\" (the backup of ", "kdb001.dat 3 records",
+        "or keep what was replayed"},
+       "kdb001.jnl.bak"},
+  };
+  auto add_pair = [](const std::string& name) {
+    std::memset(&uc0[0], 0, sizeof(UC0));
+    std::strcpy(uc0[0].last, name.c_str());
+    std::strcpy(uc0[0].first, "Ann");
+    std::strcpy(uc0[0].birthdate, "mm-dd-yy");
+    ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+    std::memset(&uc1[0], 0, sizeof(UC1));
+    std::strcpy(uc1[0].date1, "01-01-92");
+    std::strcpy(uc1[0].ampm, "am");
+    std::strcpy(uc1[0].time1, "0000");
+    std::strcpy(uc1[0].mode, "Social");
+    std::strcpy(uc1[0].name, name.c_str());
+    std::strcpy(uc1[0].desc, "Birthday !!!");
+    ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  };
+  for (const JournalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCurrentDir();
+    std::system("rm -rf temp1");
+    DataStore_SetSyncing(false);
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < 3; ++i) add_pair("Before" + std::to_string(i));
+    ASSERT_EQ(CLISAM(), 0);
+    DataStore_ResetForTests();
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    const Bytes clean_address = ReadFile("kdb001.dat"), clean_schedule = ReadFile("kdb003.dat");
+    DataStore_SetSyncing(true);
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < 10; ++i) add_pair("Pair" + std::to_string(i));
+    Kill();
+    DataStore_SetSyncing(false);
+    // None of the run's in-place writes landed; its mark and identity did.
+    for (const auto& [name, clean] : {std::pair{"kdb001.dat", clean_address}, std::pair{"kdb003.dat", clean_schedule}}) {
+      Bytes now = ReadFile(name), back = clean;
+      back[56] = now[56];
+      std::copy(now.begin() + 96, now.begin() + 108, back.begin() + 96);
+      WriteFile(name, back);
+    }
+    c.spoil();
+    const Bytes journal = ReadFile("kdb001.jnl");
+    std::string out;
+    EXPECT_EQ(Rebuild(&out), c.status) << out;
+    for (const char* text : c.says) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_EQ(ReadFile(c.kept), journal) << c.kept;
+    EXPECT_FALSE(Exists("kdb001.jnl"));
+    EXPECT_EQ(Check(&out), 0) << out;
+    auto records = RecordsIn(".");
+    EXPECT_EQ(records[DB_ADDRESS].size(), 3u + static_cast<size_t>(c.pairs_back));
+    if (c.pairs_back > 0 || c.status == 0)
+      EXPECT_EQ(records[DB_SCHEDULE].size(), 3u + static_cast<size_t>(c.pairs_back))
+          << "an entry and its birthday entry come back together or not at all";
+  }
+}
+
 TEST_F(ToolTest, RebuildMakesMissingOrDamagedKeyFilesAnew) {
   MakeStore(100);
   std::remove("kdb003.idx");
