@@ -115,7 +115,7 @@ Outcome AddAddress(Filler& f, const std::vector<char>& bytes, std::string* why) 
   // Its birthday entry, unless an owner of the same name and day has it.
   char bkey[KEYBUF_SIZE];
   REC_BirthdayKey(bkey, entry.birthdate, entry.last);
-  if (KIT_ScheduleKeyExists(bkey)) return Outcome::kAdded;
+  if (KIT_FindBirthdayEntry(bkey, nullptr)) return Outcome::kAdded;
   REC_FillBirthdayEntry(last.c_str(), legal ? birth.c_str() : nullptr);
   if (int st = DT_ADREC(DB_SCHEDULE); st != 0) {
     if (DT_EQREC(DB_LAST_IDX, name_key) == 0) DT_DLREC(DB_ADDRESS);  // the entry goes again
@@ -146,6 +146,10 @@ Outcome AddClient(const std::vector<char>& bytes, std::vector<std::string>* note
     entries[n - 1] = uc1[0];
     CLIE_ContactKey(keys[n - 1], n, client.c_str(), legal ? birth.c_str() : nullptr);
     KitStep step = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, keys[n - 1], &entries[n - 1]};
+    // A birthday entry of that day stored or planned already is shared.
+    if (KIT_FindBirthdayEntry(keys[n - 1], nullptr) ||
+        (planned == 1 && KIT_SameBirthday(keys[n - 1], keys[0])))
+      continue;
     if (CLIE_EntryCollides(entries[n - 1], nullptr, planned == 1 ? &steps[0] : nullptr) != 0) {
       notes->push_back("contact " + std::to_string(n) +
                        "'s birthday entry is taken in the schedule: the client is added without it");

@@ -3,12 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "bench/isam/workload.h"
 
 namespace bench {
+
+// Folds `n` bytes into a running checksum. Every byte changes the sum, and
+// the benchmark prints it, so the optimiser cannot drop a read whose bytes
+// nobody looks at (a copy into a local that is never read otherwise).
+inline uint64_t fold(uint64_t sum, const void* bytes, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  uint64_t s = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    s += w;
+  }
+  for (; i < n; ++i) s += uint64_t(p[i]) << (8 * (i % 8));
+  return (sum ^ s) * 0x100000001b3ULL + n;
+}
 
 class Peer {
  public:
@@ -18,9 +35,10 @@ class Peer {
   // Each change is committed on its own before it returns.
   virtual bool add(const Rec& rec) = 0;
   virtual bool lookup(const Key& key, Rec* out) = 0;
-  // Visits every record in key order; returns how many it saw.
+  // Visits every record in key order, folding each one's bytes (as
+  // stored) into the checksum; returns how many it saw.
   virtual uint64_t scan_all() = 0;
-  // Visits the records whose key begins with `prefix`; returns how many.
+  // The same for the records whose key begins with `prefix`.
   virtual uint64_t scan_prefix(const char prefix[kPrefixLen]) = 0;
   // Replaces the record keyed `old_key` by `rec`, whose key differs.
   virtual bool rewrite(const Key& old_key, const Rec& rec) = 0;
@@ -28,6 +46,19 @@ class Peer {
   virtual bool close() = 0;
   // Syncs made so far, where the store counts them (0 otherwise).
   virtual uint64_t syncs() const { return 0; }
+
+  // The checksum of the records the scans visited since the last call.
+  uint64_t take_checksum() {
+    uint64_t s = sum_;
+    sum_ = 0;
+    return s;
+  }
+
+ protected:
+  void observe(const void* rec, size_t n) { sum_ = fold(sum_, rec, n); }
+
+ private:
+  uint64_t sum_ = 0;
 };
 
 std::unique_ptr<Peer> make_engine_peer();

@@ -148,6 +148,21 @@ TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
             std::string::npos);
 }
 
+// Owners of one name born on the same month and day share one birthday
+// entry, whatever the year: each is added, beside the one entry.
+TEST_F(ImportTest, OwnersOfOneBirthdayShareItsEntry) {
+  Open();
+  Close();
+  std::string people = dir_ + "/people.csv";
+  WriteText(people, "first,last,birthdate,comment\nJohn,Smith,03-15-55,\nJane,Smith,03-15-60,\n");
+  other_ = dir_;
+  EXPECT_EQ(Import("csv", "address", people), 0) << out_;
+  EXPECT_NE(out_.find("2 added, 0 already there, 0 refused"), std::string::npos) << out_;
+  std::string sched = Export(dir_, {"csv", "schedule"}, "s.csv");
+  EXPECT_EQ(Social(sched).substr(Social(sched).find("\r\n") + 2),
+            "03-15-55,am,0000,Social,Smith,,1,2,03-15-55,Birthday !!!\r\n");
+}
+
 TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
   Open();
   AddFixedRecords();
