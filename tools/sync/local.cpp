@@ -266,11 +266,11 @@ bool Rules(UnitKind kind, std::string* rec, std::vector<std::string>* lost, std:
   return true;
 }
 
-// The steps that store an address-book entry in place of the one of name
-// key `old_image` (null: a new entry), with its birthday entry, as the
-// entry form does: a birthday entry is shared by the entries of one last
-// name and birthday, added when none is there and deleted only when no
-// other owner needs it.
+// The steps that store `entry` in place of `old_entry` (null: a new entry;
+// `entry` null: a deletion), with its birthday entry, as the entry form
+// does: the entry of a name and month-day is shared by its owners, added
+// by the first, moved or kept while another needs it, deleted with the
+// last. `keys` holds five key images.
 int AddressSteps(const UC0* old_entry, const UC0* entry, KitStep* steps, char (*keys)[KEYBUF_SIZE],
                  UC1* birthday) {
   int n = 0;
@@ -293,17 +293,17 @@ int AddressSteps(const UC0* old_entry, const UC0* entry, KitStep* steps, char (*
   }
   steps[n++] = {DB_ADDRESS, action, DB_LAST_IDX, action == 1 ? nullptr : old_image,
                 action == 3 ? nullptr : name_key, entry};
-  const bool old_exists = action != 1 && KIT_ScheduleKeyExists(old_birthday);
-  const bool old_needed = old_exists && KIT_BirthdayKeyNeeded(old_birthday, old_image, nullptr);
-  const bool same_key = action == 2 && std::memcmp(birthday_key, old_birthday, SCHEDULE_KEY_LEN) == 0;
-  if (action == 1 || (action == 2 && !same_key)) {
-    if (!KIT_ScheduleKeyExists(birthday_key))
-      steps[n++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, birthday};
-  } else if (action == 2 && !old_exists) {
+  char* old_key = keys[4];
+  const bool old_exists = action != 1 && KIT_FindBirthdayEntry(old_birthday, old_key);
+  const bool old_needed = old_exists && KIT_BirthdayKeyNeeded(old_key, old_image, nullptr);
+  const bool same = old_exists && action != 3 && KIT_SameBirthday(birthday_key, old_key);
+  const bool new_exists = action != 3 && (same || KIT_FindBirthdayEntry(birthday_key, nullptr));
+  if (action != 3 && !new_exists)
     steps[n++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, birthday};
-  }
-  if ((action == 3 || (action == 2 && !same_key)) && old_exists && !old_needed)
-    steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_birthday, nullptr, nullptr};
+  if (action == 2 && same && !old_needed && std::memcmp(old_key, birthday_key, SCHEDULE_KEY_LEN) != 0)
+    steps[n++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, birthday_key, birthday};
+  if (old_exists && !old_needed && (action == 3 || !same))
+    steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
   return n;
 }
 
@@ -524,7 +524,7 @@ bool LocalStore::Store(const Incoming& in, const std::vector<std::string>& old_k
   // Room for every step's key images and records, which live until the end.
   const size_t most = (olds.size() + in.units.size()) * 3 + 3;
   std::vector<KitStep> steps;
-  std::vector<std::array<char, KEYBUF_SIZE>> keys(most * 4);
+  std::vector<std::array<char, KEYBUF_SIZE>> keys(most * 5);
   std::vector<UC1> birthdays(most);
   std::vector<UC0> entries(most);
   size_t k = 0, b = 0;
@@ -535,7 +535,7 @@ bool LocalStore::Store(const Incoming& in, const std::vector<std::string>& old_k
     if (new_rec) std::memcpy(e = &entries[b * 2 + 1], new_rec->data(), sizeof(UC0));
     char(*kk)[KEYBUF_SIZE] = reinterpret_cast<char(*)[KEYBUF_SIZE]>(keys[k].data());
     int n = AddressSteps(o, e, s, kk, &birthdays[b]);
-    k += 4;
+    k += 5;
     ++b;
     steps.insert(steps.end(), s, s + n);
   };
