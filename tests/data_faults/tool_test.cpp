@@ -1,5 +1,6 @@
 // orvalis-data: check, rebuild and dump on real directories, the command
 // line, and the lock that keeps rebuild away from a running program.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
 #include "data/isam/status.h"
@@ -481,6 +482,9 @@ TEST_P(ToolRestore, PutsTheRecordsBack) {
   auto backed_up = RecordsIn(".");
   int generation = 1;
   if (c.full_disk_backup) {
+    // Changed since generation 1, so that this backup must copy it.
+    struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "kdb001.dat", long_ago, 0), 0);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
