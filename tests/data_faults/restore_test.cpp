@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
 #include "data/backups.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
@@ -171,6 +170,43 @@ TEST_F(RestoreTest, WithoutANumberPutsBackTheNewestStartsGenerationAndNothingEls
       EXPECT_FALSE(Exists(std::string(name) + ".restore")) << name;
     }
   }
+}
+
+// A generation whose copies it shares with older ones, some of them pruned
+// since: restore puts back exactly what that start found.
+TEST_F(RestoreTest, AGenerationOfSharedCopiesPutsBackExactlyItsStart) {
+  auto start = [] {
+    ::usleep(20000);  // past the file system's clock tick, so that copies may be shared
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+  };
+  Change(40);
+  start();  // 1
+  Change(40);
+  start();  // 2
+  auto at_2 = RecordsIn(".");
+  start();  // 3: nothing changed
+  struct stat two, three;
+  ASSERT_EQ(stat("temp1/gen-000002/kdb001.dat", &two), 0);
+  ASSERT_EQ(stat("temp1/gen-000003/kdb001.dat", &three), 0);
+  EXPECT_EQ(two.st_ino, three.st_ino);
+  for (int i = 0; i < BACKUP_KEEP - 1; ++i) start();  // 4 to 7; 1 and 2 go
+  ASSERT_EQ(BACKUP_List(".").front().number, 3);
+  Change(40);
+
+  std::string list = Backups();
+  EXPECT_NE(list.find("  3  "), std::string::npos) << list;
+  EXPECT_NE(list.find("All of them take "), std::string::npos) << list;
+  Restore(3);
+  EXPECT_EQ(RecordsIn("."), at_2);
+  const BACKUP_Generation three_now = BACKUP_List(".").front();
+  for (const BACKUP_File& f : three_now.files) {
+    struct stat live, copy;
+    ASSERT_EQ(stat(f.name.c_str(), &live), 0);
+    ASSERT_EQ(stat(("temp1/gen-000003/" + f.name).c_str(), &copy), 0);
+    EXPECT_NE(live.st_ino, copy.st_ino) << f.name << ": a link to a backup copy";
+  }
+  std::ostringstream check;
+  EXPECT_EQ(datatool::Check(".", check), 0) << check.str();
 }
 
 // Restore through the fault file system: after a power cut at any write or

@@ -133,10 +133,10 @@ TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
             "orvalis-data import: " + file + " (csv, address) into " + dir_ + "\n"
             "  line 2: already there (a record with the same key is stored): not added\n"
             "  line 3: refused: the first '\xC5\x81ukasz' holds a character that cannot be stored (only ISO 8859-1 letters can)\n"
-            "  line 4: comment cut to 160 characters\n"
             "  line 4: birthdate '02-30-80' is not a legal date: none stored\n"
+            "  line 4: comment cut to 160 characters\n"
             "  line 5: refused: the address book needs a last and a first name\n"
-            "2 added, 1 already there, 2 refused, 1 field cut\n");
+            "2 added, 1 already there, 2 refused, 1 field cut, 0 not kept\n");
   // Exactly those two were added, each with its birthday entry.
   std::string csv = Export(dir_, {"csv", "address"}, "a.csv");
   EXPECT_NE(csv.find("Long,Zo\xC3\xAB,,,,,,,,mm-dd-yy," + std::string(160, 'x') + "\r\n"), std::string::npos) << csv;
@@ -146,6 +146,29 @@ TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
   EXPECT_NE(sched.find("12-01-99,am,0000,Social,Brown,,1,2,12-01-99,Birthday !!!\r\n"), std::string::npos);
   EXPECT_NE(sched.find("01-01-92,am,0000,Social,Long,,1,2,01-01-92,No Birthday Info Yet ...\r\n"),
             std::string::npos);
+}
+
+// Owners of one name born on the same month and day share one birthday
+// entry, whatever the year: each is added, beside the one entry.
+TEST_F(ImportTest, OwnersOfOneBirthdayShareItsEntry) {
+  Open();
+  Close();
+  std::string people = dir_ + "/people.csv";
+  WriteText(people, "first,last,birthdate,comment\nJohn,Smith,03-15-55,\nJane,Smith,03-15-60,\n");
+  other_ = dir_;
+  EXPECT_EQ(Import("csv", "address", people), 0) << out_;
+  EXPECT_NE(out_.find("2 added, 0 already there, 0 refused"), std::string::npos) << out_;
+  // A client of that name with a contact born on that day shares it too.
+  std::string client = dir_ + "/client.csv";
+  WriteText(client, "client,person1,birthdate1\nSmith,Ann,03-15-70\n");
+  EXPECT_EQ(Import("csv", "clients", client), 0) << out_;
+  EXPECT_NE(out_.find("1 added"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("taken"), std::string::npos) << out_;
+  std::string sched = Export(dir_, {"csv", "schedule"}, "s.csv");
+  std::string social = Social(sched);
+  EXPECT_EQ(social.substr(social.find("\r\n") + 2),
+            "01-01-92,am,0002,Social,Smith,Smith,0,2,,No Birthday Info Yet\r\n"
+            "03-15-55,am,0000,Social,Smith,,1,2,03-15-55,Birthday !!!\r\n");
 }
 
 TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
@@ -161,7 +184,7 @@ TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
   EXPECT_EQ(out_, "orvalis-data import: " + file + " (vcard, address) into " + dir_ +
                       ", a dry run: nothing was changed\n"
                       "  card 2 (line 5): already there (a record with the same key is stored): not added\n"
-                      "1 would be added, 1 already there, 0 refused, 0 fields cut\n");
+                      "1 would be added, 1 already there, 0 refused, 0 fields cut, 0 not kept\n");
   EXPECT_EQ(Files(dir_), before);
   EXPECT_EQ(Import("vcard", "address", file), 0);
   EXPECT_NE(out_.find("1 added, 1 already there"), std::string::npos);
