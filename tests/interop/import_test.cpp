@@ -133,10 +133,10 @@ TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
             "orvalis-data import: " + file + " (csv, address) into " + dir_ + "\n"
             "  line 2: already there (a record with the same key is stored): not added\n"
             "  line 3: refused: the first '\xC5\x81ukasz' holds a character that cannot be stored (only ISO 8859-1 letters can)\n"
-            "  line 4: comment cut to 160 characters\n"
             "  line 4: birthdate '02-30-80' is not a legal date: none stored\n"
+            "  line 4: comment cut to 160 characters\n"
             "  line 5: refused: the address book needs a last and a first name\n"
-            "2 added, 1 already there, 2 refused, 1 field cut\n");
+            "2 added, 1 already there, 2 refused, 1 field cut, 0 not kept\n");
   // Exactly those two were added, each with its birthday entry.
   std::string csv = Export(dir_, {"csv", "address"}, "a.csv");
   EXPECT_NE(csv.find("Long,Zo\xC3\xAB,,,,,,,,mm-dd-yy," + std::string(160, 'x') + "\r\n"), std::string::npos) << csv;
@@ -176,7 +176,7 @@ TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
   EXPECT_EQ(out_, "orvalis-data import: " + file + " (vcard, address) into " + dir_ +
                       ", a dry run: nothing was changed\n"
                       "  card 2 (line 5): already there (a record with the same key is stored): not added\n"
-                      "1 would be added, 1 already there, 0 refused, 0 fields cut\n");
+                      "1 would be added, 1 already there, 0 refused, 0 fields cut, 0 not kept\n");
   EXPECT_EQ(Files(dir_), before);
   EXPECT_EQ(Import("vcard", "address", file), 0);
   EXPECT_NE(out_.find("1 added, 1 already there"), std::string::npos);
