@@ -8,8 +8,8 @@
 //
 // A save writes contact 1's entry, contact 2's entry, then the client. It
 // changes only the client the form was opened for, found again by its key,
-// and that client's own entries, found from the contact names and
-// birthdates it had when the form was filled. A client name that is taken
+// and that client's own entries, found from the birthdates it had when the
+// form was filled. A client name that is taken
 // is refused before anything is written; when the client record itself
 // cannot be changed, the entries written for it are taken back.
 #include <cstring>

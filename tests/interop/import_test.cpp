@@ -158,8 +158,16 @@ TEST_F(ImportTest, OwnersOfOneBirthdayShareItsEntry) {
   other_ = dir_;
   EXPECT_EQ(Import("csv", "address", people), 0) << out_;
   EXPECT_NE(out_.find("2 added, 0 already there, 0 refused"), std::string::npos) << out_;
+  // A client of that name with a contact born on that day shares it too.
+  std::string client = dir_ + "/client.csv";
+  WriteText(client, "client,person1,birthdate1\nSmith,Ann,03-15-70\n");
+  EXPECT_EQ(Import("csv", "clients", client), 0) << out_;
+  EXPECT_NE(out_.find("1 added"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("taken"), std::string::npos) << out_;
   std::string sched = Export(dir_, {"csv", "schedule"}, "s.csv");
-  EXPECT_EQ(Social(sched).substr(Social(sched).find("\r\n") + 2),
+  std::string social = Social(sched);
+  EXPECT_EQ(social.substr(social.find("\r\n") + 2),
+            "01-01-92,am,0002,Social,Smith,Smith,0,2,,No Birthday Info Yet\r\n"
             "03-15-55,am,0000,Social,Smith,,1,2,03-15-55,Birthday !!!\r\n");
 }
 
