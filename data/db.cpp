@@ -1,6 +1,7 @@
 // startme and closeme: the data store's open and close for the program.
 #include "data/db.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <cerrno>
 #include <unistd.h>
@@ -64,6 +65,22 @@ std::string FileOfNumber(int number) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The target of a symbolic link that leads nowhere; "" for anything else.
+std::string DanglingTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || stat(path.c_str(), &st) == 0) return "";
+  char target[4096];
+  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?");
+}
+
+// The loss line of the start-up check for data file `name`, or "".
+std::string LossLineFor(const std::string& name) {
+  for (const BACKUP_Loss& loss : BACKUP_FindLosses("."))
+    if (loss.name == name) return BACKUP_LossLine(loss) + ".";
+  return "";
+}
+
 bool PermissionDenied(const std::string& path, int mode) {
   return access(path.c_str(), mode) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
@@ -73,6 +90,7 @@ std::string OpenFailureHint(int status, int number) {
   std::string name = FileOfNumber(number);
   std::string file = name.empty() ? "A data file" : name;
   std::string base = name.empty() ? "" : name.substr(0, name.size() - 4);
+  const bool is_key = name.size() > 4 && name.compare(name.size() - 4, 4, ".idx") == 0;
   const std::string rebuild = "run \"orvalis-data rebuild\" in this directory, then start again.";
   const std::string restore =
       "put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).";
@@ -83,17 +101,25 @@ std::string OpenFailureHint(int status, int number) {
       return "The data files of this directory are in use by another Personal Orvalis: "
              "end that one first.";
     case isam::kExists:
+      for (const std::string& path : {base + ".dat", base + ".idx"})
+        if (std::string target = base.empty() ? "" : DanglingTarget(path); !target.empty())
+          return path + " is a symbolic link to " + target + ", which does not exist (a disk that is "
+                 "not mounted?): mount it or mend the link, then start again.";
       if (!base.empty() && Exists(base + ".dat") && !Exists(base + ".idx"))
         return base + ".idx, the key file of " + base + ".dat, is missing: " + rebuild;
       if (!base.empty() && !Exists(base + ".dat")) {
-        for (const BACKUP_Loss& loss : BACKUP_FindLosses("."))
-          if (loss.name == base + ".dat") return BACKUP_LossLine(loss) + ".";
+        if (std::string line = LossLineFor(base + ".dat"); !line.empty()) return line;
         return base + ".dat is missing but its key file " + base + ".idx is there: " + restore;
       }
       return file + " is in the way of a file the program must create: " + rebuild;
     case isam::kTruncated:
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".idx") == 0)
+      if (is_key)
         return file + " is damaged (shorter than its header says): " + rebuild;
+      if (struct stat st; stat(name.c_str(), &st) == 0 && st.st_size < 128) {
+        // Emptied: no record is left to rebuild from.
+        if (std::string line = LossLineFor(name); !line.empty()) return line;
+        return file + " has been emptied: " + restore;
+      }
       return file + " is shorter than its header says: run \"orvalis-data rebuild\" in this "
              "directory (it keeps every whole record), then start again.";
     case isam::kBadHeader:
@@ -103,11 +129,15 @@ std::string OpenFailureHint(int status, int number) {
       return file + " is damaged: \"orvalis-data check\" shows where; " + rebuild;
     case isam::kBadVersion:
     case isam::kHeaderMismatch:
+      // A key file is made anew from its data file, losing nothing; a data
+      // file of another kind holds none of this file's records.
+      if (is_key)
+        return file + " is damaged or belongs to another data file: " + rebuild;
       return file + " is not a data file of this program, or its header is damaged: " + restore;
     case isam::kOpenFailed:
       if (!name.empty() && PermissionDenied(name, R_OK | W_OK))
         return file + " cannot be opened: permission denied. The data files must be readable "
-               "and writable by you (ls -l shows who may).";
+               "and writable by you: run \"chmod u+rw " + name + "\" (ls -l shows who may).";
       return file + " cannot be opened (not a regular file, or a disk error): \"orvalis-data "
              "check\" says more.";
     case isam::kCannotCreate:

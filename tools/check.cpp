@@ -95,6 +95,15 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
                     Progress* progress) {
   PairCheck result;
   isam::FileSystem* fs = isam::CurrentFileSystem();
+  for (const std::string& path : {pair.dat, pair.idx}) {
+    std::string target = path.empty() ? "" : DanglingTarget(path);
+    if (target.empty()) continue;
+    Report r(lines, Name(path));
+    r.Add("is a symbolic link to " + Printable(reinterpret_cast<const uint8_t*>(target.data()), target.size()) +
+          ", which does not exist (a disk that is not mounted?): mount it or mend the link");
+    result.problems += r.count();
+  }
+  if (result.problems > 0) return result;
   bool dat_exists = fs->Exists(pair.dat) == 0;
   bool idx_exists = !pair.idx.empty() && fs->Exists(pair.idx) == 0;
   if (!dat_exists) {

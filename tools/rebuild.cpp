@@ -250,10 +250,12 @@ Outcome PairRebuild::Run() {
     }
     keys_open_ = true;
   }
-  // The new files get the modes of those they replace.
+  // The new files get the modes of those they replace, and are readable and
+  // writable by their owner at least: a file the program cannot open helps
+  // nobody.
   for (const auto& [from, to] : {std::pair{pair_.dat, dat_new}, std::pair{pair_.idx, idx_new}}) {
     struct stat st;
-    if (!from.empty() && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+    if (!from.empty() && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), (st.st_mode & 07777) | 0600);
   }
   auto abandon = [&](const std::string& why) {
     if (keys_open_) new_keys_.Close(false);
@@ -502,8 +504,8 @@ bool LockDirectory(const std::vector<Pair>& pairs, const char* command,
     if (err != 0) {
       out << "orvalis-data " << command << ": cannot open " << pairs[i].dat << ": " << Errno(err)
           << (err == EACCES || err == EPERM ? " (a permission problem: the files must be readable "
-                                              "and writable by you)"
-                                            : "")
+                                              "and writable by you: chmod u+rw " + pairs[i].dat + ")"
+                                            : std::string())
           << ". Nothing was changed.\n";
       return false;
     }
@@ -528,10 +530,18 @@ int Rebuild(const std::string& dir, std::ostream& out, bool terminal) {
             << ", not a regular file: move it away, then run rebuild again. Nothing was changed.\n";
         return 1;
       }
+      if (std::string target = DanglingTarget(*path); !target.empty()) {
+        // Its file may be on a disk that is not mounted: nothing is moved.
+        out << "orvalis-data rebuild: " << *path << " is a symbolic link to "
+            << Printable(reinterpret_cast<const uint8_t*>(target.data()), target.size())
+            << ", which does not exist (a disk that is not mounted?): mount it or mend the link, "
+               "then run rebuild again. Nothing was changed.\n";
+        return 1;
+      }
       struct stat st;
       if (::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char* real = ::realpath(path->c_str(), nullptr);
-        if (real == nullptr) continue;  // a dangling link: the file is missing
+        if (real == nullptr) continue;
         out << pair.base << ": " << Name(*path) << " is a symbolic link; the file it leads to, "
             << real << ", is the one rebuilt\n";
         *path = real;

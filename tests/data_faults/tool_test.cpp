@@ -589,6 +589,93 @@ TEST_F(ToolTest, RebuildThroughASymbolicLinkRebuildsTheFileItLeadsTo) {
   EXPECT_EQ(Check(&out), 0) << out;
 }
 
+// A data file reached through a link whose target is gone (its disk not
+// mounted) is no missing file: nothing is moved, and both commands say so.
+TEST_F(ToolTest, DanglingLinkIsNamedAndNothingIsChanged) {
+  MakeStore(10);
+  ASSERT_EQ(unlink("kdb001.dat"), 0);
+  ASSERT_EQ(symlink("/nonexistent-disk/address.dat", "kdb001.dat"), 0);
+  const Bytes idx = ReadFile("kdb001.idx");
+  std::string out;
+  EXPECT_EQ(Check(&out), 1) << out;
+  EXPECT_NE(out.find("kdb001.dat: is a symbolic link to /nonexistent-disk/address.dat, which does not exist"),
+            std::string::npos) << out;
+  EXPECT_EQ(Rebuild(&out), 1) << out;
+  EXPECT_NE(out.find("./kdb001.dat is a symbolic link to /nonexistent-disk/address.dat, which does not "
+                     "exist (a disk that is not mounted?): mount it or mend the link"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("Nothing was changed"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile("kdb001.idx"), idx);
+  EXPECT_FALSE(Exists("kdb001.idx.bak"));
+}
+
+// Unusable modes, as a user who is not root (root reads everything). The
+// child drops to the unprivileged user id and writes what it saw to a file.
+struct ModeCase {
+  const char* name;
+  const char* file;
+  mode_t mode;
+  int rebuild_status;
+  const char* rebuild_says;
+  bool starts_after;  // the program opens the files after the rebuild
+};
+
+TEST_F(ToolTest, UnusableModesAsAUserWhoIsNotRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user id";
+  const uid_t nobody = 65534;
+  const ModeCase cases[] = {
+      {"key file mode 0000", "kdb003.idx", 0000, 0, "kdb003: rebuilt", true},
+      {"key file mode 0200", "kdb001.idx", 0200, 0, "kdb001: rebuilt", true},
+      {"data file mode 0000", "kdb001.dat", 0000, 1,
+       "cannot open ./kdb001.dat: Permission denied (a permission problem: the files must be readable and "
+       "writable by you: chmod u+rw ./kdb001.dat)",
+       false},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCurrentDir();
+    model_ = Model();
+    MakeStore(20);
+    const auto records = RecordsIn(".");
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir_ + "'").c_str()), 0);
+    ASSERT_EQ(chmod(c.file, c.mode), 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+      std::ostringstream out;
+      int rb = datatool::Rebuild(".", out);
+      struct stat st;
+      int mode = stat(c.file, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+      std::ostringstream check;
+      int ck = datatool::Check(".", check);
+      int open = OpenStore();
+      DataStore_ResetForTests();
+      std::ofstream("result") << rb << ' ' << mode << ' ' << ck << ' ' << open << '\n'
+                              << out.str() << check.str();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not drop to uid 65534";
+    std::ifstream in("result");
+    int rb = -1, mode = -1, ck = -1, open = -1;
+    in >> rb >> mode >> ck >> open;
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(rb, c.rebuild_status) << text;
+    EXPECT_NE(text.find(c.rebuild_says), std::string::npos) << text;
+    if (c.starts_after) {
+      EXPECT_EQ(mode & 0600, 0600) << "the new file is readable and writable by its owner";
+      EXPECT_EQ(ck, 0) << text;
+      EXPECT_EQ(open, 0) << text;
+      EXPECT_EQ(RecordsIn("."), records);
+    } else {
+      EXPECT_EQ(mode, static_cast<int>(c.mode)) << "a file the tool cannot read is left as it is";
+      EXPECT_NE(text.find("chmod u+rw ./kdb001.dat"), std::string::npos) << "check names the fix\n" << text;
+    }
+  }
+}
+
 TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {
   ASSERT_EQ(OpenStore(), 0);
   auto add = [](const char* last, const char* first, const char* city) {
