@@ -138,8 +138,12 @@ int KindRefused(const std::string& format, const std::string& kind, std::ostream
 // The time zone of export and import (the local one unless --tz gave one)
 // and their directory; 0, or the status to end with.
 int ZoneAndDirectory(bool tz_given, std::string* tzid, const std::string& dir, std::ostream& err) {
-  if (!tz_given) *tzid = LocalZoneName();
-  else if (!tzid->empty() && !interop::ZoneKnown(*tzid))
+  if (!tz_given) {
+    *tzid = LocalZoneName();
+    if (tzid->empty())
+      err << "orvalis-data: the local time zone has no name (such as Europe/Berlin): calendar times are taken "
+             "as floating; give the zone with --tz\n";
+  } else if (!tzid->empty() && !interop::ZoneKnown(*tzid))
     return Usage(err, "unknown time zone '" + *tzid + "' (a name such as Europe/Berlin)");
   if (!IsDirectory(dir)) {
     err << "orvalis-data: " << dir << ": no such directory\n";

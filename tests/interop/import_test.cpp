@@ -171,6 +171,90 @@ TEST_F(ImportTest, OwnersOfOneBirthdayShareItsEntry) {
             "03-15-55,am,0000,Social,Smith,,1,2,03-15-55,Birthday !!!\r\n");
 }
 
+// Files shaped as peers and other programs write them: what is stored,
+// and the summary, which names each place once per line and every loss.
+TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
+  struct Case {
+    const char *name, *format, *kind, *text;
+    int status;
+    std::string summary;  // the lines after the first
+    std::vector<std::string> stored;  // rows of the kind's CSV export
+  } cases[] = {
+      {"a card with more than the store takes", "vcard", "address",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;John\nTEL;TYPE=voice:+41 44 123 45 67\nTEL;TYPE=work:2\n"
+       "EMAIL:a@x\nEMAIL:b@x\nPHOTO:xx\nEND:VCARD\n"
+       "BEGIN:VCARD\nVERSION:3.0\nN:Roe;Jane\nTEL:0041 44 123 45 67 890\nEND:VCARD\n",
+       0,
+       "  card 1 (line 1): telephone '+41 44 123 45 67' stored as +41441234567\n"
+       "  card 1 (line 1): not kept: TEL;TYPE=work, EMAIL x2, PHOTO\n"
+       "  card 2 (line 10): telephone cut to 14 characters\n"
+       "  not kept in all: TEL;TYPE=work, EMAIL x2, PHOTO\n"
+       "2 added, 0 already there, 0 refused, 1 field cut, 4 not kept\n",
+       {"Doe,John,,,,,,,+41441234567,mm-dd-yy,\r\n", "Roe,Jane,,,,,,,00414412345678,mm-dd-yy,\r\n"}},
+      {"a second card of one organisation, in ISO 8859-1", "vcard", "clients",
+       "BEGIN:VCARD\nFN:Ann One\nORG:M\xFCller AG\nTEL;TYPE=fax:1\nEND:VCARD\n"
+       "BEGIN:VCARD\nFN:Bob Two\nORG:M\xFCller AG\nTEL;TYPE=fax:2\nBDAY:--0704\nEND:VCARD\n"
+       "BEGIN:VCARD\nFN:Cy Three\nORG:M\xFCller AG\nEND:VCARD\n",
+       1,
+       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
+       "  card 2 (line 6): birthday without a year: stored with the year 00\n"
+       "  card 2 (line 6): not kept: TEL;TYPE=fax\n"
+       "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
+       "  not kept in all: TEL;TYPE=fax\n"
+       "1 added, 0 already there, 1 refused, 0 fields cut, 1 not kept\n",
+       {"M\xC3\xBCller AG,,,,,,,1,Ann One,,mm-dd-yy,Bob Two,,07-04-00,,\r\n"}},
+      {"a weekly event and an alarm", "ical", "schedule",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:g\r\nDTSTART:20270104T003000\r\n"
+       "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Gym\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\n"
+       "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       0,
+       "  entry 1 ('Gym'): weekly, expanded to 3 entries\n"
+       "  entry 1 ('Gym'): not kept: VALARM\n"
+       "  not kept in all: VALARM\n"
+       "3 added, 0 already there, 0 refused, 0 fields cut, 1 not kept\n",
+       {"01-04-27,am,1230,Appointment,Gym,,1,1,,\r\n", "01-11-27,am,1230,Appointment,Gym,,1,1,,\r\n",
+        "01-18-27,am,1230,Appointment,Gym,,1,1,,\r\n"}},
+      {"journal entries imported as schedule", "ical", "schedule",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VJOURNAL\r\nUID:j\r\nDTSTART:20270104T090000\r\n"
+       "SUMMARY:Note\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n",
+       1,
+       "  the file holds only journal entries (VJOURNAL): import it as comments\n"
+       "0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n",
+       {}},
+      {"a file with no card", "vcard", "address", "hello\n", 1,
+       "  no vCard (BEGIN:VCARD) in the file\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
+      {"a header and no row", "csv", "comments", "comname,comdate1\r\n", 1,
+       "  no row below the header\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::system(("rm -rf '" + other_ + "'/*").c_str());
+    std::string file = dir_ + "/in" + std::to_string(++n);
+    WriteText(file, c.text);
+    EXPECT_EQ(Import(c.format, c.kind, file), c.status);
+    std::string head = "orvalis-data import: " + file + " (" + c.format + ", " + c.kind + ") into " + other_ + "\n";
+    EXPECT_EQ(out_, head + c.summary);
+    std::string csv = Export(other_, {"csv", c.kind}, "stored.csv");
+    for (const std::string& row : c.stored) EXPECT_NE(csv.find(row), std::string::npos) << row << "\n" << csv;
+  }
+}
+
+// An entry and its birthday entry are added together or not at all: the
+// refused second card leaves nothing of itself.
+TEST_F(ImportTest, ARefusedRecordLeavesNothingOfItself) {
+  std::string file = dir_ + "/in.vcf";
+  WriteText(file, "BEGIN:VCARD\nN:Good;Gus\nBDAY:1970-01-02\nEND:VCARD\n"
+                  "BEGIN:VCARD\nN:Bad;Bea\nBDAY:1971-02-03\nNOTE:\xC5\x81\nEND:VCARD\n");
+  EXPECT_EQ(Import("vcard", "address", file), 1);
+  EXPECT_NE(out_.find("card 2 (line 5): refused: the comment '\xC5\x81' holds a character"), std::string::npos) << out_;
+  std::string all = Export(other_, {"csv", "address"}, "a.csv") + Export(other_, {"csv", "schedule"}, "s.csv");
+  EXPECT_NE(all.find("Good,Gus"), std::string::npos);
+  EXPECT_NE(all.find("01-02-70,am,0000,Social,Good,,1,2,01-02-70,Birthday !!!"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Bad"), std::string::npos) << all;
+  EXPECT_EQ(all.find("02-03-71"), std::string::npos) << all;
+}
+
 TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
   Open();
   AddFixedRecords();
