@@ -38,9 +38,6 @@
 namespace datatool {
 namespace {
 
-// Records between two syncs of the files an import changes.
-constexpr int kBatch = 512;
-
 struct Summary {
   int added = 0, already = 0, refused = 0, cut = 0;
   std::vector<std::string> not_kept;  // every property not kept, for the total line
@@ -488,7 +485,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         ++sum.refused;
         sum.Say(rec.where, "refused: " + why);
       }
-      if (batched && ++in_batch == kBatch) {
+      if (batched && ++in_batch >= req.batch) {
         SyncBatch(changed);
         in_batch = 0;
       }

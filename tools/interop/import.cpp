@@ -3,6 +3,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -367,7 +368,7 @@ void ClientGatherer::Add(const Card& c) {
                   {"person2", ""}, {"position2", ""}, {"birthdate2", "mm-dd-yy"}};
       for (const char* f : {"street1", "street2", "city", "state", "zip", "telephone", "fax", "home1", "personnal"})
         r.fields.emplace_back(f, "");
-      it = by_client_.emplace(org, Client{records_.size()}).first;
+      it = by_client_.emplace(org, Client{records_.size(), {}, false}).first;
       records_.push_back(std::move(r));
     }
     Client& client = it->second;
@@ -844,8 +845,10 @@ const char* FrequencyWord(icalrecurrencetype_frequency f) {
 }
 
 // Occurrences past this many are left out (and said so): a rule of every
-// second for a year would otherwise fill the disk.
+// second for a year would otherwise fill the disk. A file's expansions
+// together take at most kMaxFileOccurrences.
 constexpr int kMaxOccurrences = 10000;
+constexpr int kMaxFileOccurrences = 200000;
 
 struct Expansion {
   std::vector<icaltimetype> starts;
@@ -856,7 +859,7 @@ struct Expansion {
 // and the dates that a RECURRENCE-ID component replaces left out, RDATE
 // added; an open-ended rule stops at `horizon`.
 Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icaltimetype>& replaced,
-                 icaltimetype horizon) {
+                 icaltimetype horizon, int* budget) {
   Expansion ex;
   std::vector<icaltimetype> excepted = replaced;
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
@@ -881,7 +884,7 @@ Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icalt
     if (it == nullptr) continue;
     for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it)) {
       if ((!bounded && icaltime_compare(t, horizon) > 0) || t.year > 2099) break;
-      if (static_cast<int>(ex.starts.size()) >= kMaxOccurrences) {
+      if (static_cast<int>(ex.starts.size()) >= std::min(kMaxOccurrences, *budget)) {
         cut = true;
         break;
       }
@@ -902,17 +905,15 @@ Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icalt
     if (!dup && static_cast<int>(ex.starts.size()) < kMaxOccurrences) ex.starts.push_back(d.time);
   }
   if (ex.starts.empty() && left_out == 0 && excepted.empty()) ex.starts.push_back(dtstart);
+  *budget -= std::min(*budget, static_cast<int>(ex.starts.size()));
   ex.note = freq + ", expanded to " + std::to_string(ex.starts.size()) +
             (ex.starts.size() == 1 ? " entry" : " entries");
   if (open_ended) ex.note += " through " + Mdy(horizon.year, horizon.month, horizon.day);
   if (left_out > 0) ex.note += " (" + std::to_string(left_out) + " excepted)";
-  if (cut) ex.note += "; the occurrences after the first " + std::to_string(kMaxOccurrences) + " are left out";
+  if (cut) ex.note += "; the later occurrences are left out";
   return ex;
 }
 
-bool SameUidAndTime(const icaltimetype& a, const icaltimetype& b) {
-  return a.is_date || b.is_date ? icaltime_compare_date_only(a, b) == 0 : icaltime_compare(a, b) == 0;
-}
 
 }  // namespace
 
@@ -951,7 +952,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       const char* uid = icalcomponent_get_uid(c);
       replaced.emplace(uid != nullptr ? uid : "", icalproperty_get_recurrenceid(rid));
     }
-  int number = 0, other_kind = 0;
+  int number = 0, other_kind = 0, budget = kMaxFileOccurrences;
   for (icalcomponent* c : comps) {
     ++number;
     icalcomponent_kind k = icalcomponent_isa(c);
@@ -991,7 +992,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       const char* uid = icalcomponent_get_uid(c);
       std::vector<icaltimetype> instead;
       for (auto [b, e] = replaced.equal_range(uid != nullptr ? uid : ""); b != e; ++b) instead.push_back(b->second);
-      Expansion ex = Expand(c, first, instead, horizon);
+      Expansion ex = Expand(c, first, instead, horizon, &budget);
       starts = std::move(ex.starts);
       expansion = ex.note;
     }
