@@ -157,17 +157,24 @@ TEST_F(SyncedTest, ARecordTheStoreCannotHoldWholeIsKeptAsFarAsItCanAndNotSentBac
                                 long_street + "NOTE:likes \xF0\x9F\x8C\xB2 trees\r\n");
   std::string href = HrefWith(server_->book(), "Okafor");
   ASSERT_TRUE(server_->Put(server_->book(), href.substr(href.rfind('/') + 1), card));
+  const std::string alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Lunch\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n";
+  std::string event = Event("lunch", "Lunch", "20270212T120000", alarm);
+  std::string event_href = HrefWith(server_->calendar(), "Lunch");
+  ASSERT_TRUE(server_->Put(server_->calendar(), event_href.substr(event_href.rfind('/') + 1), event));
   ASSERT_EQ(Sync({dir_}), 0) << out_ << err_;
+  EXPECT_NE(out_.find("VALARM"), std::string::npos) << out_;
   EXPECT_NE(out_.find("from the server, address 'Okafor, Chidi': not kept: telephone cut to 14 characters"),
             std::string::npos)
       << out_;
   EXPECT_NE(out_.find("outside ISO 8859-1"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("street line 3"), std::string::npos) << out_;
   EXPECT_TRUE(Has(Dump(dir_, "address"), "+46 46 555 01"));
   const std::string before = CardWith("Okafor");
   ASSERT_EQ(Sync({dir_}), 0);
   EXPECT_EQ(orvsync::LastRequestCount(), 2) << "nothing sent back\n" << out_;
   EXPECT_EQ(CardWith("Okafor"), before);
   EXPECT_NE(before.find("Third line"), std::string::npos);
+  EXPECT_NE(HrefWith(server_->calendar(), "BEGIN:VALARM"), "") << "the alarm stays on the server";
 }
 
 TEST_F(SyncedTest, AWrongPasswordIsRefusedWithoutEchoingIt) {

@@ -440,23 +440,24 @@ std::vector<LocalUnit> LocalStore::Units(bool cards, bool schedule, bool comment
       std::memcpy(&e, r.data(), sizeof e);
       add(UnitKind::kAddress, r, interop::VCardOfEntry(e, opt));
     }
+  interop::CalendarWriter calendar(opt);
+  const std::string head = calendar.Head(), tail = calendar.Tail();
   if (schedule)
     for (const std::string& r : scan(DB_SCHEDULE, UnitKind::kSchedule).records) {
       UC1 e;
       std::memcpy(&e, r.data(), sizeof e);
       if (IsBirthdayEntry(e)) continue;
-      std::string text = interop::Calendar({e}, {}, opt);
-      if (text.find("BEGIN:VEVENT") == std::string::npos && text.find("BEGIN:VTODO") == std::string::npos)
-        continue;  // no calendar date: the export names it, the server cannot hold it
-      add(UnitKind::kSchedule, r, std::move(text));
+      std::string body = calendar.Entry(e);
+      if (body.empty()) continue;  // no calendar date: a server cannot hold it
+      add(UnitKind::kSchedule, r, head + body + tail);
     }
   if (comments)
     for (const std::string& r : scan(DB_COMMENTS, UnitKind::kComment).records) {
       UC3 c;
       std::memcpy(&c, r.data(), sizeof c);
-      std::string text = interop::Calendar({}, {c}, opt);
-      if (text.find("BEGIN:VJOURNAL") == std::string::npos) continue;
-      add(UnitKind::kComment, r, std::move(text));
+      std::string body = calendar.Entry(c);
+      if (body.empty()) continue;
+      add(UnitKind::kComment, r, head + body + tail);
     }
   return units;
 }
@@ -468,8 +469,9 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
   std::vector<std::pair<UnitKind, interop::ParseResult>> parsed;
   if (card) parsed.emplace_back(UnitKind::kAddress, interop::ParseVCards(text, "address"));
   if (!card) {
-    interop::ParseResult s = interop::ParseCalendar(text, "schedule", tzid);
-    interop::ParseResult c = interop::ParseCalendar(text, "comments", tzid);
+    const int year = Options(tzid).this_year;
+    interop::ParseResult s = interop::ParseCalendar(text, "schedule", tzid, year);
+    interop::ParseResult c = interop::ParseCalendar(text, "comments", tzid, year);
     if (schedule) parsed.emplace_back(UnitKind::kSchedule, std::move(s));
     else if (!s.records.empty()) in.lost.push_back("an event or to-do: this collection keeps comments only");
     if (comments) parsed.emplace_back(UnitKind::kComment, std::move(c));
@@ -481,6 +483,8 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
     for (const interop::ParsedRecord& p : res.records) {
       std::string rec(RecordSize(kind), '\0');
       std::vector<std::string> lost = p.notes;
+      for (const interop::Remark& r : p.remarks) lost.push_back(r.where + ": " + r.text);
+      for (const interop::NotKept& n : p.not_kept) lost.push_back(interop::NotKeptText(n.properties));
       for (const auto& [name, value] : p.fields) {
         std::string latin1;
         if (int bad = ToLatin1(value, &latin1); bad > 0)
