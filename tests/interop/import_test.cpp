@@ -197,9 +197,9 @@ TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
        "BEGIN:VCARD\nFN:Cy Three\nORG:M\xFCller AG\nEND:VCARD\n",
        1,
        "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
+       "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
        "  card 2 (line 6): birthday without a year: stored with the year 00\n"
        "  card 2 (line 6): not kept: TEL;TYPE=fax\n"
-       "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
        "  not kept in all: TEL;TYPE=fax\n"
        "1 added, 0 already there, 1 refused, 0 fields cut, 1 not kept\n",
        {"M\xC3\xBCller AG,,,,,,,1,Ann One,,mm-dd-yy,Bob Two,,07-04-00,,\r\n"}},
