@@ -102,9 +102,11 @@ void set_up_new_form(WindowPtr w) {
 // Stores the action from the filled uc0[0] and uc1[0], the entry and its
 // birthday entry together or not at all. Edit and Delete act on the entry
 // the form was opened for, found again by its name key. A birthday entry
-// belongs to every entry of the same last name and birthday key: it is
-// added only when no such entry exists yet, and deleted (when the entry
-// goes or its birthday key changes) only when no other owner needs it.
+// belongs to every owner of the same name and birthday month and day
+// (kit.h): it is added only when no owner has it yet, and deleted (when the
+// entry goes or its birthday moves) only when no other owner needs it. An
+// entry that keeps its birthday and is the entry's alone takes the entry's
+// own date again.
 void store(const UC0& entry, const UC1& birthday) {
   char name_key[KEYBUF_SIZE];
   REC_NameKey(name_key, entry.last, entry.first);
@@ -115,20 +117,17 @@ void store(const UC0& entry, const UC1& birthday) {
   int n = 0;
   const int action = opened.action;
   steps[n++] = {DB_ADDRESS, action, DB_LAST_IDX, opened.image, name_key, &entry};
-  const bool old_exists = action != 1 && KIT_ScheduleKeyExists(opened_birthday_key);
-  const bool old_needed =
-      old_exists && KIT_BirthdayKeyNeeded(opened_birthday_key, opened.image, nullptr);
-  const bool same_key =
-      action != 1 && std::memcmp(birthday_key, opened_birthday_key, SCHEDULE_KEY_LEN) == 0;
-  const KitStep add_new = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, &birthday};
-  const KitStep delete_old = {DB_SCHEDULE, 3, DB_DATE1_IDX, opened_birthday_key, nullptr, nullptr};
-  if (action == 1 || (action == 2 && !same_key)) {
-    if (!KIT_ScheduleKeyExists(birthday_key)) steps[n++] = add_new;
-  } else if (action == 2 && !old_exists) {
-    steps[n++] = add_new;  // the entry gets its birthday entry back
-  }
-  if ((action == 3 || (action == 2 && !same_key)) && old_exists && !old_needed)
-    steps[n++] = delete_old;
+  char old_key[KEYBUF_SIZE];
+  const bool old_exists = action != 1 && KIT_FindBirthdayEntry(opened_birthday_key, old_key);
+  const bool old_needed = old_exists && KIT_BirthdayKeyNeeded(old_key, opened.image, nullptr);
+  const bool same = old_exists && KIT_SameBirthday(birthday_key, old_key);
+  const bool new_exists = same || KIT_FindBirthdayEntry(birthday_key, nullptr);
+  if (action != 3 && !new_exists)
+    steps[n++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, &birthday};
+  if (action == 2 && same && !old_needed && std::memcmp(old_key, birthday_key, SCHEDULE_KEY_LEN) != 0)
+    steps[n++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, birthday_key, &birthday};
+  if (old_exists && !old_needed && (action == 3 || !same))
+    steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
   KIT_ChangeAll(steps, n);
 }
 

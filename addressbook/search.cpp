@@ -83,7 +83,9 @@ void do_edit_or_delete(WindowPtr w, int mode) {
     ALRT_Alert("Last Name Not Found");
     return;
   }
+  // Its birthday entry, which it may share with an entry born another year.
   REC_BirthdayKey(bufbuf2, uc0[0].birthdate, uc0[0].last);
+  KIT_FindBirthdayEntry(bufbuf2, bufbuf2);
   if (DT_EQREC(DB_DATE1_IDX, bufbuf2) != 0) ALRT_Alert("Schedule Not Found");
   choiceme = mode;
   AddrAdd();

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "app/shell.h"
 #include "data/db.h"
 #include "data/record_layer.h"

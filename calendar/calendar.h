@@ -32,11 +32,13 @@ struct CalendarRec {
   int thisYr = 0;          // today
   int thisMo = 0;
   int thisDa = 0;
-  // Birthdays by month and day: how many schedule entries of that "mm-dd"
-  // hold "Birthday !!!" in their description; built at the first month
-  // shown and kept up to date by the change notices.
-  bool indexed = false;
-  int birthdays[100][100] = {};
+  // Whether some schedule entry of that month and day (any year) holds
+  // "Birthday !!!": 0 not known yet, 1 none, 2 at least one. A day is looked
+  // up the first time it is shown (its entries read until the first
+  // birthday), so no month waits on a pass over the whole file; the change
+  // notices keep it: a birthday stored marks its day, a birthday changed or
+  // deleted sends its day back to be looked up again.
+  uint8_t birthday_days[13][32] = {};
   int watch = 0;  // the change-notice handle
   int32_t looked = 0;   // tick of the last look at the date (background events)
   bool have_looked = false;

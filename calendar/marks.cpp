@@ -1,6 +1,7 @@
 // The calendar's arithmetic and its marks: the month grid on the real
 // (Gregorian) calendar, the exact-date marks read from the schedule's date
-// key, and the birthday index by month and day that the change notices keep.
+// key, and which months and days hold a birthday, looked up day by day as
+// they are shown and kept by the change notices.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -33,31 +34,37 @@ bool MonthDay(const char* date, int* m, int* d) {
   return true;
 }
 
-void Count(CalendarRec* cal, const UC1& r, int delta) {
-  int m, d;
-  if (HasBirthday(r) && MonthDay(r.date1, &m, &d)) cal->birthdays[m][d] += delta;
-}
+enum : uint8_t { kDayUnknown = 0, kDayWithout = 1, kDayWith = 2 };
 
-// One walk over the schedule's date key (through its leaves, faster than
-// a pass over the data file).
-void BuildIndex(CalendarRec* cal) {
-  std::memset(cal->birthdays, 0, sizeof cal->birthdays);
+// Whether some entry of that month and day is a birthday: the day's set of
+// the date key, read until the first one.
+void LookUpDay(CalendarRec* cal, int month, int day) {
+  char key[8];
+  std::snprintf(key, sizeof key, "%02d-%02d", month, day);
   UC1 r;
   RO_Cursor c;
-  int st = RO_First(DB_DATE1_IDX, "", 0, &r, sizeof r, &c);
-  for (; st == 0; st = RO_Next(&c, &r, sizeof r)) Count(cal, r, 1);
-  // Not open yet: try again at the next month. A damaged file keeps what
-  // was counted before the damage; its other days stay unmarked.
-  if (st != DT_WRONG_KIND) cal->indexed = true;
+  int st = RO_First(DB_DATE1_IDX, key, 5, &r, sizeof r, &c);
+  for (; st == 0; st = RO_Next(&c, &r, sizeof r)) {
+    if (HasBirthday(r)) {
+      cal->birthday_days[month][day] = kDayWith;
+      return;
+    }
+  }
+  // Not open yet: looked up again next time. A damaged file keeps the day
+  // unmarked rather than reading it again at every month shown.
+  if (st != DT_WRONG_KIND) cal->birthday_days[month][day] = kDayWithout;
 }
 
 void OnChange(void* data, int file, const void* before, const void* after) {
   if (file != DB_SCHEDULE) return;
   auto* cal = static_cast<CalendarRec*>(data);
-  if (cal->indexed) {
-    if (before) Count(cal, *static_cast<const UC1*>(before), -1);
-    if (after) Count(cal, *static_cast<const UC1*>(after), 1);
-  }
+  int m, d;
+  const auto* gone = static_cast<const UC1*>(before);
+  const auto* now = static_cast<const UC1*>(after);
+  if (gone && HasBirthday(*gone) && MonthDay(gone->date1, &m, &d) && m <= 12 && d <= 31)
+    cal->birthday_days[m][d] = kDayUnknown;
+  if (now && HasBirthday(*now) && MonthDay(now->date1, &m, &d) && m <= 12 && d <= 31)
+    cal->birthday_days[m][d] = kDayWith;
   if (WND_Exists(cal->dp)) CAL_NewMonth(cal);
 }
 
@@ -80,8 +87,8 @@ int CAL_DayMarked(CalendarRec* cal, int year, int month, int day) {
   char key[16];
   std::snprintf(key, sizeof key, "%02d-%02d-%02d", month, day, ((year % 100) + 100) % 100);
   if (RO_Exists(DB_DATE1_IDX, key, 8)) return 1;
-  if (!cal->indexed) BuildIndex(cal);
-  return cal->indexed && cal->birthdays[month][day] > 0 ? 1 : 0;
+  if (cal->birthday_days[month][day] == kDayUnknown) LookUpDay(cal, month, day);
+  return cal->birthday_days[month][day] == kDayWith ? 1 : 0;
 }
 
 void CAL_CellText(CalendarRec* cal, int year, int month, int day, char* out, int size) {

@@ -12,18 +12,6 @@ namespace {
 
 const char* placeholder_time(int n) { return n == 1 ? "0001" : "0002"; }
 
-// `text` without its trailing blanks, at most `width` characters.
-std::size_t trimmed_length(const char* text, std::size_t width) {
-  std::size_t n = strnlen(text, width);
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return n;
-}
-
-bool same_text(const char* a, const char* b, std::size_t width) {
-  const std::size_t n = trimmed_length(a, width);
-  return n == trimmed_length(b, width) && std::memcmp(a, b, n) == 0;
-}
-
 }  // namespace
 
 void CLIE_FillContactEntry(int n, const char* client, const char* person, const char* birthdate) {
@@ -45,18 +33,11 @@ void CLIE_ContactKey(char* key, int n, const char* client, const char* birthdate
                   birthdate != nullptr ? "0000" : placeholder_time(n), "Social", client);
 }
 
-bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact,
-                           const char* taken, char* key) {
+bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact, char* key) {
   const bool none = std::strcmp(contact.birthdate, NO_BIRTHDATE) == 0;
   const char* date = none ? PLACEHOLDER_DATE : contact.birthdate;
-  const char* person = contact.person[0] != '\0' ? contact.person : client;
-
   REC_ScheduleKey(key, date, "am", "0000", "Social", client);
-  UC1 entry;
-  if ((taken == nullptr || std::memcmp(key, taken, CLIE_KEY_LEN) != 0) &&
-      RO_Equal(DB_DATE1_IDX, key, &entry, sizeof entry) == 0 &&
-      same_text(entry.detail, person, sizeof entry.detail))
-    return true;
+  if (!none && KIT_FindBirthdayEntry(key, key)) return true;
   REC_ScheduleKey(key, date, "am", placeholder_time(n), "Social", client);
   return RO_Exists(DB_DATE1_IDX, key, CLIE_KEY_LEN) != 0;
 }

@@ -5,8 +5,9 @@
 // client's), done. With a legal birthdate it is dated that day at "0000"
 // with "Birthday !!!"; without one it is the placeholder "01-01-92" at
 // "0001" (contact 1) or "0002" (contact 2) with "No Birthday Info Yet".
-// Two real birthdays of one client both sit at "0000", so such an entry
-// belongs to a contact only when its `detail` is that contact's name.
+// A real birthday's entry is shared, as every birthday entry is (kit.h),
+// with the other contact and the address-book entries of the client's name
+// born on the same month and day.
 #pragma once
 
 #include "data/records.h"
@@ -26,12 +27,10 @@ void CLIE_FillContactEntry(int n, const char* client, const char* person, const 
 // The date1_idx key of that entry (CLIE_KEY_LEN bytes and a NUL).
 void CLIE_ContactKey(char* key, int n, const char* client, const char* birthdate);
 
-// Finds the stored entry of contact `n` of the stored client `client`:
-// its birthday at "0000" when that entry's `detail` is the contact, else
-// its placeholder. `taken` (null: none) is the other contact's key, never
-// answered. Reads without moving anything; true with the key in `key`.
-bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact,
-                           const char* taken, char* key);
+// Finds the stored entry of contact `n` of the stored client `client`: the
+// entry of its birthday (of any year) at "0000", or its placeholder. Reads
+// without moving anything; true with the stored entry's key in `key`.
+bool CLIE_FindContactEntry(int n, const char* client, const ClieContact& contact, char* key);
 
 // The number of the schedule key (date1_idx, name1_idx, dana1_idx) under
 // which `entry` (blank-padded, as filled) would collide, once `earlier`

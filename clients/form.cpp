@@ -8,8 +8,8 @@
 //
 // A save writes contact 1's entry, contact 2's entry, then the client. It
 // changes only the client the form was opened for, found again by its key,
-// and that client's own entries, found from the contact names and
-// birthdates it had when the form was filled. A client name that is taken
+// and that client's own entries, found from the birthdates it had when the
+// form was filled. A client name that is taken
 // is refused before anything is written; when the client record itself
 // cannot be changed, the entries written for it are taken back.
 #include <cstring>
@@ -168,35 +168,54 @@ void read_contact(WindowPtr w, int n, int action, UC1* entry, char* key) {
   CLIE_ContactKey(key, n, client, legal);
 }
 
-// The step of contact `n`'s entry, when it has one. `old_key`: its stored
-// entry's key (null: none). An entry whose keys another entry holds (the
-// other contact born the same day, an address-book birthday of the same
-// name and day) is refused on its own with the schedule's duplicate alert,
-// and the client is saved without it. A stored entry that an address-book
-// entry shares is left to it.
-bool plan_contact(int action, const char* old_key, const UC1& entry, const char* new_key,
-                  const KitStep* earlier, KitStep* step) {
+// The schedule steps of one save for both contacts: `old_keys` their
+// stored entries (null: none; one entry the two share is contact 1's
+// here), `new_keys` and `entries` what they need now (Add, Edit). A
+// birthday entry belongs to every record that needs its key (kit.h): an
+// owner moving away leaves it to the others (the other contact, an
+// address-book entry of the client's name and day) and deletes it only as
+// its last owner; a contact whose day has an entry already shares it. An
+// entry whose keys a record of another kind holds is refused on its own
+// with the schedule's duplicate alert, and the client is saved without it.
+int plan_contacts(int action, const char* const old_keys[2], const UC1 entries[2],
+                  char new_keys[2][KEYBUF_SIZE], KitStep* steps) {
   char client_key_image[KEYBUF_SIZE];
   client_key(client_key_image, opened.client);
-  const bool shared =
-      old_key != nullptr && KIT_BirthdayKeyNeeded(old_key, nullptr, client_key_image);
-  if (action == 3) {
-    if (old_key == nullptr || shared) return false;
-    *step = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
-    return true;
+  int count = 0;
+  for (int c = 0; c < 2; ++c) {
+    const char* old_key = old_keys[c];
+    const bool book_needs =
+        old_key != nullptr && KIT_BirthdayKeyNeeded(old_key, nullptr, client_key_image);
+    if (action == 3) {
+      if (old_key != nullptr && !book_needs)
+        steps[count++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
+      continue;
+    }
+    const char* new_key = new_keys[c];
+    const bool same = old_key != nullptr && KIT_SameBirthday(old_key, new_key);
+    if (same && book_needs) continue;  // kept as the address book has it
+    const bool needed =
+        book_needs || (old_key != nullptr && KIT_SameBirthday(old_key, new_keys[1 - c]));
+    const bool shares = !same && ((c == 1 && KIT_SameBirthday(new_key, new_keys[0])) ||
+                                  KIT_FindBirthdayEntry(new_key, nullptr));
+    // Its own entry rewritten (moved when no one else needs it), or a new one.
+    const bool rewrite = same || (old_key != nullptr && !needed && !shares);
+    if (!shares) {
+      const KitStep* earlier = count > 0 ? &steps[count - 1] : nullptr;
+      if (const int key = CLIE_EntryCollides(entries[c], rewrite ? old_key : nullptr, earlier)) {
+        error = DT_DUPLICATE;
+        KIT_AlertChange(rewrite ? 2 : 1, DT_DUPLICATE, key);
+        continue;
+      }
+      if (rewrite)
+        steps[count++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, new_key, &entries[c]};
+      else
+        steps[count++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, new_key, &entries[c]};
+    }
+    if (old_key != nullptr && !needed && !rewrite)
+      steps[count++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
   }
-  const bool rewrite =
-      old_key != nullptr && (!shared || std::memcmp(old_key, new_key, CLIE_KEY_LEN) == 0);
-  if (const int key = CLIE_EntryCollides(entry, rewrite ? old_key : nullptr, earlier)) {
-    error = DT_DUPLICATE;
-    KIT_AlertChange(rewrite ? 2 : 1, DT_DUPLICATE, key);
-    return false;
-  }
-  if (rewrite)
-    *step = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, new_key, &entry};
-  else
-    *step = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, new_key, &entry};
-  return true;
+  return count;
 }
 
 void hide() { KIT_HideForm(CLIENT_FAMILY); }
@@ -216,13 +235,17 @@ void save(WindowPtr w) {
     return;
   }
 
-  // The stored entries, found before anything is written.
-  char old_keys[2][KEYBUF_SIZE];
-  bool found[2] = {false, false};
+  // The stored entries, found before anything is written; one entry the
+  // two contacts share is handled once.
+  char stored[2][KEYBUF_SIZE];
+  const char* old_keys[2] = {nullptr, nullptr};
   if (action != 1) {
-    found[0] = CLIE_FindContactEntry(1, opened.client, opened.contact[0], nullptr, old_keys[0]);
-    found[1] = CLIE_FindContactEntry(2, opened.client, opened.contact[1],
-                                     found[0] ? old_keys[0] : nullptr, old_keys[1]);
+    for (int c = 0; c < 2; ++c)
+      if (CLIE_FindContactEntry(c + 1, opened.client, opened.contact[c], stored[c]))
+        old_keys[c] = stored[c];
+    if (old_keys[0] != nullptr && old_keys[1] != nullptr &&
+        std::memcmp(old_keys[0], old_keys[1], CLIE_KEY_LEN) == 0)
+      old_keys[1] = nullptr;
   }
 
   // Contact 1's entry, contact 2's entry, then the client: all or nothing.
@@ -231,15 +254,9 @@ void save(WindowPtr w) {
   KIT_CopyFields(w, FIELDS, &uc2[0]);
   UC1 entries[2];
   char new_keys[2][KEYBUF_SIZE];
-  KitStep steps[3];
-  int count = 0;
-  for (int n = 1; n <= 2; ++n) {
-    read_contact(w, n, action, &entries[n - 1], new_keys[n - 1]);
-    const KitStep* earlier = count == 1 ? &steps[0] : nullptr;  // contact 1's
-    if (plan_contact(action, found[n - 1] ? old_keys[n - 1] : nullptr, entries[n - 1],
-                     new_keys[n - 1], earlier, &steps[count]))
-      ++count;
-  }
+  for (int n = 1; n <= 2; ++n) read_contact(w, n, action, &entries[n - 1], new_keys[n - 1]);
+  KitStep steps[5];
+  int count = plan_contacts(action, old_keys, entries, new_keys, steps);
   const UC2 filled = uc2[0];
   char new_client_key[KEYBUF_SIZE];
   client_key(new_client_key, client);

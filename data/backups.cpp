@@ -2,8 +2,12 @@
 #include "data/backups.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +53,11 @@ bool ReadManifest(const fs::path& path, BACKUP_Generation* g) {
       std::istringstream f(line.substr(5));
       BACKUP_File file;
       if (!(f >> file.name >> file.bytes >> file.records)) return false;
+      BACKUP_Identity& id = file.identity;
+      if (f >> id.device >> id.inode >> id.size >> id.modified_ns >> id.changed_ns >> id.head_crc)
+        id.known = true;
+      else
+        id = BACKUP_Identity();
       if (!BACKUP_IsGenerationFile(file.name) || file.name.find('/') != std::string::npos) return false;
       g->files.push_back(file);
     }
@@ -64,6 +73,10 @@ std::string FileDate(const fs::path& p) {
   std::tm tm;
   if (!localtime_r(&tt, &tm) || !std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm)) return "";
   return buf;
+}
+
+int64_t NanoTime(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -94,6 +107,64 @@ std::string BACKUP_GenerationName(int number) {
   return buf;
 }
 
+BACKUP_Identity BACKUP_Identify(int fd) {
+  BACKUP_Identity id;
+  struct ::stat st;
+  if (::fstat(fd, &st) != 0) return id;
+  uint8_t head[512];
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return id;
+  id.known = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = static_cast<uint64_t>(st.st_size);
+  id.modified_ns = NanoTime(st.st_mtim);
+  id.changed_ns = NanoTime(st.st_ctim);
+  id.head_crc = isam::Crc32(head, static_cast<size_t>(n));
+  return id;
+}
+
+BACKUP_Space BACKUP_Measure(const std::vector<BACKUP_Generation>& gens) {
+  BACKUP_Space space;
+  // Which generations hold each copy, by its inode.
+  std::map<std::pair<uint64_t, uint64_t>, std::pair<uint64_t, std::set<size_t>>> copies;
+  for (size_t i = 0; i < gens.size(); ++i) {
+    std::vector<std::string> names;
+    for (const BACKUP_File& f : gens[i].files) names.push_back(f.name);
+    if (gens[i].number > 0) names.push_back(BACKUP_MANIFEST);
+    for (const std::string& name : names) {
+      struct ::stat st;
+      if (::lstat((gens[i].path / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      auto& c = copies[{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}];
+      c.first = static_cast<uint64_t>(st.st_size);
+      c.second.insert(i);
+    }
+  }
+  space.own.assign(gens.size(), 0);
+  for (const auto& [inode, c] : copies) {
+    space.total += c.first;
+    if (c.second.size() == 1) space.own[*c.second.begin()] += c.first;
+  }
+  return space;
+}
+
+std::string BACKUP_Bytes(uint64_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char* units[] = {"kB", "MB", "GB", "TB"};
+  double v = static_cast<double>(bytes);
+  int u = -1;
+  while (v >= 999.95 && u < 3) {
+    v /= 1000;
+    ++u;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f %s", v, units[u]);
+  return buf;
+}
+
 int64_t BACKUP_RecordCount(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   uint8_t raw[isam::kHeaderSize];
@@ -107,8 +178,15 @@ std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_Fi
                             int restore_of) {
   std::string s = "orvalis backup 1\ndate " + date + "\n";
   if (restore_of > 0) s += "restore-of " + std::to_string(restore_of) + "\n";
-  for (const BACKUP_File& f : files)
-    s += "file " + f.name + " " + std::to_string(f.bytes) + " " + std::to_string(f.records) + "\n";
+  for (const BACKUP_File& f : files) {
+    s += "file " + f.name + " " + std::to_string(f.bytes) + " " + std::to_string(f.records);
+    const BACKUP_Identity& id = f.identity;
+    if (id.known)
+      for (uint64_t v : {id.device, id.inode, id.size, static_cast<uint64_t>(id.modified_ns),
+                         static_cast<uint64_t>(id.changed_ns), static_cast<uint64_t>(id.head_crc)})
+        s += " " + std::to_string(v);
+    s += "\n";
+  }
   return s;
 }
 
@@ -138,6 +216,8 @@ std::vector<BACKUP_Generation> BACKUP_List(const fs::path& dir) {
     g.number = number;
     g.path = it->path();
     if (!ReadManifest(g.path / BACKUP_MANIFEST, &g)) continue;  // never completed
+    struct ::stat made;
+    if (::stat((g.path / BACKUP_MANIFEST).c_str(), &made) == 0) g.made_ns = NanoTime(made.st_mtim);
     g.pinned = fs::exists(g.path / BACKUP_PINNED, kind);
     out.push_back(std::move(g));
   }

@@ -1,6 +1,7 @@
 // startme and closeme: the data store's open and close for the program.
 #include "data/db.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <cerrno>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/backups.h"
 
 #include "data/changes.h"
+#include "data/definition.h"
+#include "data/isam/format.h"
 #include "data/isam/isam.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -64,6 +68,53 @@ std::string FileOfNumber(int number) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The target of a symbolic link that leads nowhere; "" for anything else.
+std::string DanglingTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || stat(path.c_str(), &st) == 0) return "";
+  char target[4096];
+  ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?");
+}
+
+// A data file whose header is whole but gives another record length than
+// the schema, with no definition of this file where this file keeps one:
+// another kind of data file (a copy of another), not a damaged one.
+bool OtherKind(const std::string& name) {
+  const DT_Schema& s = DT_CurrentSchema();
+  std::string base = name.substr(0, name.size() - 4);
+  for (int i = 0; i < s.nfiles; ++i) {
+    std::string def_base = s.files[i].pfilnam;
+    if (size_t dot = def_base.find('.'); dot != std::string::npos) def_base.resize(dot);
+    if (def_base != base) continue;
+    const uint32_t reclen = static_cast<uint32_t>(s.files[i].dreclen);
+    const uint32_t area = isam::HeaderArea(reclen);
+    std::vector<uint8_t> head(area + 4096, 0);
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    size_t got = std::fread(head.data(), 1, head.size(), f);
+    std::fclose(f);
+    if (got < isam::kHeaderSize) return false;
+    isam::Header h = isam::DecodeHeader(head.data());
+    if (h.version != isam::kFormatVersion || h.file_type != isam::kTypeData || h.node_size != 0 ||
+        h.record_length == 0 || h.record_length == reclen)
+      return false;
+    uint32_t len = got >= area + 6 ? isam::Get32(&head[area + 2]) : 0;
+    std::string first, last;
+    bool ours = got >= area + 6 && head[area] == isam::kResourceMark && len >= 6 && area + len <= got &&
+                DT_ParseDefinition(std::vector<uint8_t>(head.begin() + area + 6, head.begin() + area + len), &first, &last);
+    return !ours;
+  }
+  return false;
+}
+
+// The loss line of the start-up check for data file `name`, or "".
+std::string LossLineFor(const std::string& name) {
+  for (const BACKUP_Loss& loss : BACKUP_FindLosses("."))
+    if (loss.name == name) return BACKUP_LossLine(loss) + ".";
+  return "";
+}
+
 bool PermissionDenied(const std::string& path, int mode) {
   return access(path.c_str(), mode) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
@@ -73,6 +124,7 @@ std::string OpenFailureHint(int status, int number) {
   std::string name = FileOfNumber(number);
   std::string file = name.empty() ? "A data file" : name;
   std::string base = name.empty() ? "" : name.substr(0, name.size() - 4);
+  const bool is_key = name.size() > 4 && name.compare(name.size() - 4, 4, ".idx") == 0;
   const std::string rebuild = "run \"orvalis-data rebuild\" in this directory, then start again.";
   const std::string restore =
       "put a backup back with \"orvalis-data restore\" (\"orvalis-data backups\" lists them).";
@@ -83,17 +135,25 @@ std::string OpenFailureHint(int status, int number) {
       return "The data files of this directory are in use by another Personal Orvalis: "
              "end that one first.";
     case isam::kExists:
+      for (const std::string& path : {base + ".dat", base + ".idx"})
+        if (std::string target = base.empty() ? "" : DanglingTarget(path); !target.empty())
+          return path + " is a symbolic link to " + target + ", which does not exist (a disk that is "
+                 "not mounted?): mount it or mend the link, then start again.";
       if (!base.empty() && Exists(base + ".dat") && !Exists(base + ".idx"))
         return base + ".idx, the key file of " + base + ".dat, is missing: " + rebuild;
       if (!base.empty() && !Exists(base + ".dat")) {
-        for (const BACKUP_Loss& loss : BACKUP_FindLosses("."))
-          if (loss.name == base + ".dat") return BACKUP_LossLine(loss) + ".";
+        if (std::string line = LossLineFor(base + ".dat"); !line.empty()) return line;
         return base + ".dat is missing but its key file " + base + ".idx is there: " + restore;
       }
       return file + " is in the way of a file the program must create: " + rebuild;
     case isam::kTruncated:
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".idx") == 0)
+      if (is_key)
         return file + " is damaged (shorter than its header says): " + rebuild;
+      if (struct stat st; stat(name.c_str(), &st) == 0 && st.st_size < 128) {
+        // Emptied: no record is left to rebuild from.
+        if (std::string line = LossLineFor(name); !line.empty()) return line;
+        return file + " has been emptied: " + restore;
+      }
       return file + " is shorter than its header says: run \"orvalis-data rebuild\" in this "
              "directory (it keeps every whole record), then start again.";
     case isam::kBadHeader:
@@ -103,11 +163,18 @@ std::string OpenFailureHint(int status, int number) {
       return file + " is damaged: \"orvalis-data check\" shows where; " + rebuild;
     case isam::kBadVersion:
     case isam::kHeaderMismatch:
-      return file + " is not a data file of this program, or its header is damaged: " + restore;
+      // A key file is made anew from its data file, losing nothing; a data
+      // file of another kind holds none of this file's records.
+      if (is_key)
+        return file + " is damaged or belongs to another data file: " + rebuild;
+      if (name.empty() || OtherKind(name))
+        return file + " is not a data file of this program, or its header is damaged: " + restore;
+      return file + " has a damaged header: run \"orvalis-data rebuild\" in this directory (it makes a "
+             "new header from the file's layout and keeps every whole record), then start again.";
     case isam::kOpenFailed:
       if (!name.empty() && PermissionDenied(name, R_OK | W_OK))
         return file + " cannot be opened: permission denied. The data files must be readable "
-               "and writable by you (ls -l shows who may).";
+               "and writable by you: run \"chmod u+rw " + name + "\" (ls -l shows who may).";
       return file + " cannot be opened (not a regular file, or a disk error): \"orvalis-data "
              "check\" says more.";
     case isam::kCannotCreate:

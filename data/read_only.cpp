@@ -49,7 +49,12 @@ int RO_RecordLength(int file) {
   return DT_BoundLength(file);
 }
 
-int RO_First(int key, const char* target, int len, void* rec, int size, RO_Cursor* cur) {
+namespace {
+
+// The first entry at or after `target`'s first `len` bytes; `in_set`: it
+// must also begin with them, and the cursor's walk stays in that set.
+int FirstFrom(int key, const char* target, int len, bool in_set, void* rec, int size,
+              RO_Cursor* cur) {
   int datno;
   if (int st = DataOfKey(key, &datno)) return st;
   if (rec && size < DT_BoundLength(datno)) return DT_WRONG_KIND;
@@ -63,19 +68,30 @@ int RO_First(int key, const char* target, int len, void* rec, int size, RO_Curso
   uint8_t found[sizeof(RO_Cursor::value)];
   uint32_t pos = 0;
   isam::KeyCursor at;
-  at.SetBound(search, len);
+  const int set_len = in_set ? len : 0;
+  at.SetBound(search, set_len);
   int st = e.Seek(key, isam::SeekMode::kGreaterEq, search, found, &pos, cur ? &at : nullptr);
   if (st) return Status(st);
-  if (std::memcmp(found, search, static_cast<size_t>(len)) != 0) return DT_NOT_FOUND;
+  if (std::memcmp(found, search, static_cast<size_t>(set_len)) != 0) return DT_NOT_FOUND;
   st = Fetch(datno, pos, rec);
   if (st) return st;
   if (cur) {
     cur->key = key;
-    cur->len = len;
+    cur->len = set_len;
     std::memcpy(cur->value, found, static_cast<size_t>(klen));
     cur->at = at;
   }
   return DT_OK;
+}
+
+}  // namespace
+
+int RO_First(int key, const char* target, int len, void* rec, int size, RO_Cursor* cur) {
+  return FirstFrom(key, target, len, true, rec, size, cur);
+}
+
+int RO_From(int key, const char* target, int len, void* rec, int size, RO_Cursor* cur) {
+  return FirstFrom(key, target, len, false, rec, size, cur);
 }
 
 int RO_Next(RO_Cursor* cur, void* rec, int size) {

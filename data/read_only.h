@@ -34,6 +34,10 @@ int RO_RecordLength(int file);
 // record length, else DT_WRONG_KIND and nothing read); `cur` receives the
 // position for RO_Next. `rec` may be null when only the answer matters.
 int RO_First(int key, const char* target, int len, void* rec, int size, RO_Cursor* cur);
+// The first record whose key `key` is at or after the first `len` bytes of
+// `target` (the rest of the key taken as its lowest bytes); `cur` then walks
+// on to the end of the key order (RO_Next), not only over that prefix.
+int RO_From(int key, const char* target, int len, void* rec, int size, RO_Cursor* cur);
 // The next record of the set `cur` was started on; DT_NOT_FOUND at its end.
 int RO_Next(RO_Cursor* cur, void* rec, int size);
 // 1 when some key value of `key` begins with those `len` bytes, else 0.

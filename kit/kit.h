@@ -66,8 +66,8 @@
 //   7. Changes of several records (an entry and its birthday entry, a
 //      client and its two contact entries): a table of KitStep rows and
 //      KIT_ChangeAll(steps, n), all or nothing with one alert. Whether a
-//      birthday entry is to be added, kept or deleted: KIT_ScheduleKeyExists
-//      and KIT_BirthdayKeyNeeded (kit_change.cpp).
+//      birthday entry is to be added, kept or deleted: KIT_FindBirthdayEntry,
+//      KIT_SameBirthday and KIT_BirthdayKeyNeeded (kit_change.cpp).
 //
 // Every step here selects only windows that exist and are shown; a handle
 // whose window was destroyed through its frame is forgotten first.
@@ -289,15 +289,28 @@ struct KitStep {
 // status. Buffer 0 of the kinds involved is used as the record layer needs.
 bool KIT_ChangeAll(const KitStep* steps, int count);
 
-// True when the schedule has an entry with this 69-byte date1_idx key.
-// Reads nothing into the buffers and moves no current record.
-bool KIT_ScheduleKeyExists(const char* key);
 // Birthday entries are keyed by date, "am", time, "Social" and the owner's
-// name, so owners of the same name and birthday share one. True when an
-// owner other than the one being changed still needs the entry of `key`:
-// an address-book entry of that last name whose birthday key it is (except
-// the entry of name key `except_entry`, 70 bytes, or null), or a client of
-// that name one of whose contacts' keys it is (except the client named
-// `except_client`, 35 bytes, or null). A contact's key: its birthdate and
-// "0000" when legal, else "01-01-92" and "0001" or "0002".
+// name; the schedule keeps one entry for each month and day of those
+// (dana1_idx holds no year), so every owner of that name whose birthday
+// falls on that month and day shares it, whatever the year: the entry of a
+// key belongs to every record that needs the key. It is added by the first
+// owner, kept (or rewritten) while any owner needs it, and deleted with its
+// last owner.
+
+// True when the 69-byte date1_idx images `a` and `b` stand for the same
+// birthday entry: equal but for the year.
+bool KIT_SameBirthday(const char* a, const char* b);
+// Finds the stored entry that stands for the date1_idx image `key`: the
+// entry of that very key, else the done entry of the same month and day,
+// half of day, time, kind and name in another year. True with the stored
+// entry's image in `stored` (69 bytes and a NUL; null: not wanted). Reads
+// nothing into the buffers and moves no current record.
+bool KIT_FindBirthdayEntry(const char* key, char* stored);
+// True when an owner other than the one being changed still needs the
+// birthday entry of `key`: an address-book entry of that last name whose
+// birthday key is the same birthday (except the entry of name key
+// `except_entry`, 70 bytes, or null), or a client of that name one of whose
+// contacts' keys is (except the client named `except_client`, 35 bytes, or
+// null). A contact's key: its birthdate and "0000" when legal, else
+// "01-01-92" and "0001" or "0002".
 bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client);

@@ -90,8 +90,26 @@ bool KIT_ChangeAll(const KitStep* steps, int count) {
   return true;
 }
 
-bool KIT_ScheduleKeyExists(const char* key) {
-  return RO_Exists(DB_DATE1_IDX, key, DB_DATE1_IDX_LEN) == 1;
+bool KIT_SameBirthday(const char* a, const char* b) {
+  return std::memcmp(a, b, 6) == 0 &&
+         std::memcmp(a + 8, b + 8, SCHEDULE_KEY_LEN - 8) == 0;  // mm-dd-, then past the year
+}
+
+bool KIT_FindBirthdayEntry(const char* key, char* stored) {
+  if (RO_Exists(DB_DATE1_IDX, key, DB_DATE1_IDX_LEN) == 1) {
+    if (stored != nullptr && stored != key) std::memcpy(stored, key, SCHEDULE_KEY_LEN + 1);
+    return true;
+  }
+  // dana1_idx: done 1, month-day 5, then am, time, kind and name as in date1_idx.
+  char image[KEYBUF_SIZE];
+  image[0] = '2';
+  std::memcpy(image + 1, key, 5);
+  std::memcpy(image + 6, key + 8, SCHEDULE_KEY_LEN - 8);
+  UC1 found;
+  if (RO_Equal(DB_DANA1_IDX, image, &found, sizeof found) != 0) return false;
+  if (stored != nullptr)
+    REC_ScheduleKey(stored, found.date1, found.ampm, found.time1, found.mode, found.name);
+  return true;
 }
 
 bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client) {
@@ -106,7 +124,7 @@ bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char
     REC_NameKey(other, entry.last, entry.first);
     if (except_entry != nullptr && std::memcmp(other, except_entry, NAME_KEY_LEN) == 0) continue;
     REC_BirthdayKey(other, entry.birthdate, entry.last);
-    if (std::memcmp(other, key, SCHEDULE_KEY_LEN) == 0) return true;
+    if (KIT_SameBirthday(other, key)) return true;
   }
 
   // The client of that name and its two contacts.
@@ -120,7 +138,7 @@ bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char
       schedule_key(other, birthdates[c], "0000", client.client);
     else
       schedule_key(other, PLACEHOLDER_DATE, placeholder_times[c], client.client);
-    if (std::memcmp(other, key, SCHEDULE_KEY_LEN) == 0) return true;
+    if (KIT_SameBirthday(other, key)) return true;
   }
   return false;
 }

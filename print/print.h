@@ -72,6 +72,12 @@ const char* PRN_Title(int report);
 // symbolic link or anything but a regular file of its own. 1 when all of
 // `size` bytes were written and the file closed cleanly.
 int PRN_WriteSpool(const char* data, long size);
+// The same in pieces, for a report written as its records are read: the
+// file created (or emptied) as above, its descriptor or -1 when refused;
+// each write 1 when all of `size` bytes went out; the close 1 when clean.
+int PRN_SpoolOpen();
+int PRN_SpoolWrite(int fd, const char* data, long size);
+int PRN_SpoolClose(int fd);
 
 // Back to the state at start (tests).
 void Print_Reset();

@@ -1,6 +1,7 @@
-// The report writers: each reads its records in key order, keeps those in
-// the range typed in the dialog, lays them out as text and prints that
-// through the spool file.
+// The report writers: each reads its records in key order, from the start
+// of the range typed in the dialog to its end, and lays them out as text
+// into the spool file as they are read (a piece at a time, so the memory a
+// report takes does not grow with the data), then prints that file.
 //
 // Name ranges run from the first entry at or after the start text up to
 // and including the end text (blank-padded comparison in key byte order,
@@ -10,217 +11,374 @@
 // order within a day.
 #include "print/reports.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "kit/record_helpers.h"
 #include "print/print.h"
 #include "toolkit/clock.h"
 #include "toolkit/toolkit.h"
 
 namespace {
 
-void add(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void add(std::string* out, const char* format, ...) {
+// Where a report's text goes: into a string, or into the spool file piece
+// by piece as the records are read, so that a report of any size holds one
+// piece and one record at a time. The spool file is made at the first
+// piece: a report with no entries leaves it alone.
+class ReportText {
+ public:
+  explicit ReportText(std::string* whole) : whole_(whole) {}
+  ReportText() = default;  // into the spool file
+  ReportText(const ReportText&) = delete;
+  ReportText& operator=(const ReportText&) = delete;
+  ~ReportText() {
+    if (fd_ >= 0) PRN_SpoolClose(fd_);
+  }
+
+  void add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  ReportText& operator+=(std::string_view text) {
+    any_ = any_ || !text.empty();
+    if (whole_) {
+      whole_->append(text);
+      return *this;
+    }
+    piece_.append(text);
+    if (piece_.size() >= kPiece) flush();
+    return *this;
+  }
+  bool empty() const { return !any_; }
+  // The spool file: the last piece written and the file closed; false when
+  // any of it could not be written.
+  bool finish() {
+    if (whole_) return true;
+    flush();
+    if (fd_ >= 0 && PRN_SpoolClose(fd_) != 1) failed_ = true;
+    fd_ = -1;
+    return !failed_;
+  }
+  // The spool file emptied: half a report is never left to print.
+  void discard() {
+    piece_.clear();
+    if (fd_ < 0) return;
+    if (::ftruncate(fd_, 0) != 0) failed_ = true;
+    PRN_SpoolClose(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+
+  void flush() {
+    if (piece_.empty() || failed_) return;
+    if (fd_ < 0) fd_ = PRN_SpoolOpen();
+    if (fd_ < 0 || PRN_SpoolWrite(fd_, piece_.data(), static_cast<long>(piece_.size())) != 1)
+      failed_ = true;
+    piece_.clear();
+  }
+
+  std::string* whole_ = nullptr;
+  std::string piece_;
+  int fd_ = -1;
+  bool any_ = false;
+  bool failed_ = false;
+};
+
+void ReportText::add(const char* format, ...) {
   char buf[1024];
   va_list ap;
   va_start(ap, format);
   int n = std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
-  if (n > 0) out->append(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
-}
-
-// Every record of `key` whose key begins with the first `len` bytes of
-// `prefix`, in key order.
-template <class Rec>
-int read_set(int key, const char* prefix, int len, std::vector<Rec>* out) {
-  Rec r;
-  RO_Cursor cur;
-  int st = RO_First(key, prefix, len, &r, sizeof r, &cur);
-  while (st == DT_OK) {
-    out->push_back(r);
-    st = RO_Next(&cur, &r, sizeof r);
-  }
-  return st == DT_NOT_FOUND ? DT_OK : st;
+  if (n > 0) *this += std::string_view(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
 // The first `width` characters of a field or range text, blank-padded.
-std::string padded(const char* text, size_t width) {
-  std::string s(text, strnlen(text, width));
-  s.resize(width, ' ');
-  return s;
+template <size_t N>
+void pad(const char* text, char (&out)[N]) {
+  size_t len = strnlen(text, N);
+  std::memcpy(out, text, len);
+  std::memset(out + len, ' ', N - len);
 }
 
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-template <class Rec, size_t N>
-void keep_name_range(std::vector<Rec>* recs, char (Rec::*field)[N], const ReportRange& range) {
-  const std::string from = padded(range.start, N), to = padded(range.end, N);
-  std::erase_if(*recs, [&](const Rec& r) {
-    std::string f = padded(r.*field, N);
-    return f < from || to < f;
-  });
+int end_of_walk(int st) { return st == DT_NOT_FOUND ? DT_OK : st; }
+
+// Every record of `key` whose key begins with the first `len` bytes of
+// `prefix`, in key order, handed to `lay`.
+template <class Rec, class Lay>
+int walk_set(int key, const char* prefix, int len, Lay& lay) {
+  Rec r;
+  RO_Cursor cur;
+  int st = RO_First(key, prefix, len, &r, sizeof r, &cur);
+  for (; st == DT_OK; st = RO_Next(&cur, &r, sizeof r)) lay(r);
+  return end_of_walk(st);
 }
 
-template <class Rec, size_t N>
-void keep_date_range(std::vector<Rec>* recs, char (Rec::*field)[N], int from, int to) {
-  std::erase_if(*recs, [&](const Rec& r) {
-    int d = PRN_DateValue(r.*field);
-    return d < 0 || d < from || to < d;
-  });
-  std::stable_sort(recs->begin(), recs->end(), [&](const Rec& a, const Rec& b) {
-    return PRN_DateValue(a.*field) < PRN_DateValue(b.*field);
-  });
-}
-
-// ---- Layouts ------------------------------------------------------------------
-
-void lay_address(const std::vector<UC0>& recs, bool labels, std::string* out) {
-  bool first = true;
-  for (const UC0& r : recs) {
-    if (labels) {
-      add(out, "%s, %s\n%s  %s\n%s, %s %s\n%s\n", r.last, r.first, r.street1, r.street2, r.city,
-          r.state, r.zip, r.country);
-      *out += "\n\n";
-      continue;
-    }
-    if (!first) *out += "\n";
-    first = false;
-    add(out, "%s, %s\n%s  %s\n%s, %s %s\n%s\nPhone %s - Birthdate %s\n", r.last, r.first, r.street1,
-        r.street2, r.city, r.state, r.zip, r.country, r.telephone, r.birthdate);
-    add(out, "Comments: %s", r.comment);
-    *out += "\n";
+// The records whose `field` (the first segment of `key`, blank-padded in
+// it) lies between the range's ends: from the first at or after the start
+// up to the last at or before the end, in key order.
+template <class Rec, size_t N, class Lay>
+int walk_name_range(int key, char (Rec::*field)[N], const ReportRange& range, Lay& lay) {
+  char from[N], to[N], f[N];
+  pad(range.start, from);
+  pad(range.end, to);
+  if (std::memcmp(to, from, N) < 0) return DT_OK;
+  Rec r;
+  RO_Cursor cur;
+  int st = RO_From(key, from, static_cast<int>(N - 1), &r, sizeof r, &cur);
+  for (; st == DT_OK; st = RO_Next(&cur, &r, sizeof r)) {
+    pad(r.*field, f);
+    if (std::memcmp(to, f, N) < 0) return DT_OK;
+    if (std::memcmp(f, from, N) >= 0) lay(r);
   }
+  return end_of_walk(st);
 }
+
+// The records whose `field` (the date that begins `key`, "mm-dd-yy" or
+// "mm/dd/yy") is a legal date from `from` to `to` (yyyymmdd), in date
+// order and in key order within a day: the day's set of the key, day by
+// day, each of its two spellings in key order. Day 00 of a month passes the
+// date rule and comes before the 1st.
+template <class Rec, size_t N, class Lay>
+int walk_date_range(int key, char (Rec::*field)[N], int from, int to, Lay& lay) {
+  constexpr int kFirstYear = 1969, kLastYear = 2068;  // what two digits can name
+  if (to < 0 || to < from) return DT_OK;
+  // The months that have a date spelled with '/' at all.
+  bool slashed[13] = {};
+  for (int month = 1; month <= 12; ++month) {
+    char probe[4];
+    std::snprintf(probe, sizeof probe, "%02d/", month);
+    slashed[month] = RO_Exists(key, probe, 3) == 1;
+  }
+  auto keep = [&](const Rec& r) {
+    if (PRN_DateValue(r.*field) >= 0) lay(r);
+  };
+  for (int year = std::max(from / 10000, kFirstYear); year <= std::min(to / 10000, kLastYear);
+       ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 0; day <= 31; ++day) {
+        const int value = year * 10000 + month * 100 + day;
+        if (value < from) continue;
+        if (value > to) return DT_OK;
+        for (char sep : {'-', '/'}) {
+          if (sep == '/' && !slashed[month]) continue;
+          char date[16];
+          std::snprintf(date, sizeof date, "%02d%c%02d%c%02d", month, sep, day, sep, year % 100);
+          if (PRN_DateValue(date) != value) continue;
+          if (int st = walk_set<Rec>(key, date, 8, keep)) return st;
+        }
+      }
+    }
+  }
+  return DT_OK;
+}
+
+// ---- Layouts: one record at a time, with what the line above needs -----------
+
+struct AddressLayout {
+  ReportText& out;
+  bool labels;
+  bool first = true;
+  void operator()(const UC0& r) {
+    if (labels) {
+      out.add("%s, %s\n%s  %s\n%s, %s %s\n%s\n", r.last, r.first, r.street1, r.street2, r.city,
+              r.state, r.zip, r.country);
+      out += "\n\n";
+      return;
+    }
+    if (!first) out += "\n";
+    first = false;
+    out.add("%s, %s\n%s  %s\n%s, %s %s\n%s\nPhone %s - Birthdate %s\n", r.last, r.first,
+            r.street1, r.street2, r.city, r.state, r.zip, r.country, r.telephone, r.birthdate);
+    out.add("Comments: %s", r.comment);
+    out += "\n";
+  }
+};
+
+// The record laid out last, for the grouping of the next line.
+template <class Rec>
+struct Previous {
+  Rec rec;
+  bool have = false;
+  const Rec* get() const { return have ? &rec : nullptr; }
+  void set(const Rec& r) {
+    rec = r;
+    have = true;
+  }
+};
 
 // Grouped by name: the name once per group, then one line per entry with
 // the date left blank under the same date.
-void lay_by_name(std::string* out, const char* name, const char* date, const char* prev_name,
+void lay_by_name(ReportText& out, const char* name, const char* date, const char* prev_name,
                  const char* prev_date) {
   if (!prev_name || !same(name, prev_name)) {
-    *out += "\n-----\n";
-    add(out, "Name : %s\n%c%s ", name, 9, date);
+    out += "\n-----\n";
+    out.add("Name : %s\n%c%s ", name, 9, date);
   } else {
-    add(out, "\n%c", 9);
+    out.add("\n%c", 9);
     if (same(date, prev_date))
-      add(out, "%c ", 9);
+      out.add("%c ", 9);
     else
-      add(out, "%s ", date);
+      out.add("%s ", date);
   }
 }
 
 // Grouped by date: the date once per group; am/pm and time left blank
 // where they equal the line above.
-void lay_by_date(std::string* out, const char* date, const char* ampm, const char* time,
+void lay_by_date(ReportText& out, const char* date, const char* ampm, const char* time,
                  const char* prev_date, const char* prev_ampm, const char* prev_time) {
   if (!prev_date || !same(date, prev_date)) {
-    *out += "\n-----\n";
-    add(out, "%s %s %s ", date, ampm, time);
+    out += "\n-----\n";
+    out.add("%s %s %s ", date, ampm, time);
   } else {
-    *out += "\n         ";
+    out += "\n         ";
     if (same(ampm, prev_ampm)) {
-      *out += "   ";
+      out += "   ";
       if (same(time, prev_time))
-        *out += "     ";
+        out += "     ";
       else
-        add(out, "%s ", time);
+        out.add("%s ", time);
     } else {
-      add(out, "%s %s ", ampm, time);
+      out.add("%s %s ", ampm, time);
     }
   }
 }
 
-void lay_schedule_by_name(const std::vector<UC1>& recs, std::string* out) {
-  const UC1* prev = nullptr;
-  for (const UC1& r : recs) {
-    lay_by_name(out, r.name, r.date1, prev ? prev->name : nullptr, prev ? prev->date1 : nullptr);
-    add(out, " %s %s %s", r.time1, r.ampm, r.mode);
+struct ScheduleByNameLayout {
+  ReportText& out;
+  Previous<UC1> prev;
+  void operator()(const UC1& r) {
+    const UC1* p = prev.get();
+    lay_by_name(out, r.name, r.date1, p ? p->name : nullptr, p ? p->date1 : nullptr);
+    out.add(" %s %s %s", r.time1, r.ampm, r.mode);
     if (same(r.done, "2"))
-      *out += "DONE ";
+      out += "DONE ";
     else if (same(r.done, "1"))
-      *out += "NOT DONE ";
-    add(out, " %s", r.desc);
-    prev = &r;
+      out += "NOT DONE ";
+    out.add(" %s", r.desc);
+    prev.set(r);
   }
-}
+};
 
-void lay_schedule_by_date(const std::vector<UC1>& recs, int report, std::string* out) {
-  const UC1* prev = nullptr;
-  for (const UC1& r : recs) {
-    lay_by_date(out, r.date1, r.ampm, r.time1, prev ? prev->date1 : nullptr,
-                prev ? prev->ampm : nullptr, prev ? prev->time1 : nullptr);
-    add(out, "%s\n                 %s ", r.name, r.mode);
-    *out += report != REPORT_UNFINISHED && same(r.done, "2") ? "DONE " : "NOT DONE ";
-    add(out, "%s", r.desc);
-    prev = &r;
+struct ScheduleByDateLayout {
+  ReportText& out;
+  int report;
+  Previous<UC1> prev;
+  void operator()(const UC1& r) {
+    const UC1* p = prev.get();
+    lay_by_date(out, r.date1, r.ampm, r.time1, p ? p->date1 : nullptr, p ? p->ampm : nullptr,
+                p ? p->time1 : nullptr);
+    out.add("%s\n                 %s ", r.name, r.mode);
+    out += report != REPORT_UNFINISHED && same(r.done, "2") ? "DONE " : "NOT DONE ";
+    out.add("%s", r.desc);
+    prev.set(r);
   }
-}
+};
 
-void lay_clients(const std::vector<UC2>& recs, std::string* out) {
+struct ClientLayout {
+  ReportText& out;
   bool first = true;
-  for (const UC2& r : recs) {
-    if (!first) *out += "\n";
+  void operator()(const UC2& r) {
+    if (!first) out += "\n";
     first = false;
-    add(out, "%s\n%s  %s\n%s, %s %s\nPhone %s - Fax %s\n", r.client, r.street1, r.street2, r.city,
-        r.state, r.zip, r.telephone, r.fax);
-    add(out, "Contact: %s, %s - Birthdate %s - Home %s\n", r.person1, r.position1, r.birthdate1,
-        r.home1);
-    add(out, "Contact: %s, %s - Birthdate %s\n", r.person2, r.position2, r.birthdate2);
-    add(out, "Description: %s", r.personnal);
-    *out += "\n";
+    out.add("%s\n%s  %s\n%s, %s %s\nPhone %s - Fax %s\n", r.client, r.street1, r.street2, r.city,
+            r.state, r.zip, r.telephone, r.fax);
+    out.add("Contact: %s, %s - Birthdate %s - Home %s\n", r.person1, r.position1, r.birthdate1,
+            r.home1);
+    out.add("Contact: %s, %s - Birthdate %s\n", r.person2, r.position2, r.birthdate2);
+    out.add("Description: %s", r.personnal);
+    out += "\n";
   }
+};
+
+void lay_comment_detail(ReportText& out, const UC3& r) {
+  if (*r.comdetail) out.add("\n                 %s", r.comdetail);
 }
 
-void lay_comment_detail(const UC3& r, std::string* out) {
-  if (*r.comdetail) add(out, "\n                 %s", r.comdetail);
-}
+struct CommentsByNameLayout {
+  ReportText& out;
+  Previous<UC3> prev;
+  void operator()(const UC3& r) {
+    const UC3* p = prev.get();
+    lay_by_name(out, r.comname, r.comdate1, p ? p->comname : nullptr, p ? p->comdate1 : nullptr);
+    out.add(" %s %s %s", r.comtime1, r.comampm, r.commode);
+    out.add(" %s", r.comdesc);
+    lay_comment_detail(out, r);
+    prev.set(r);
+  }
+};
 
-void lay_comments_by_name(const std::vector<UC3>& recs, std::string* out) {
-  const UC3* prev = nullptr;
-  for (const UC3& r : recs) {
-    lay_by_name(out, r.comname, r.comdate1, prev ? prev->comname : nullptr,
-                prev ? prev->comdate1 : nullptr);
-    add(out, " %s %s %s", r.comtime1, r.comampm, r.commode);
-    add(out, " %s", r.comdesc);
-    lay_comment_detail(r, out);
-    prev = &r;
+struct CommentsByDateLayout {
+  ReportText& out;
+  Previous<UC3> prev;
+  void operator()(const UC3& r) {
+    const UC3* p = prev.get();
+    lay_by_date(out, r.comdate1, r.comampm, r.comtime1, p ? p->comdate1 : nullptr,
+                p ? p->comampm : nullptr, p ? p->comtime1 : nullptr);
+    out.add("%s\n                 %s ", r.comname, r.commode);
+    out.add("%s", r.comdesc);
+    lay_comment_detail(out, r);
+    prev.set(r);
   }
-}
+};
 
-void lay_comments_by_date(const std::vector<UC3>& recs, std::string* out) {
-  const UC3* prev = nullptr;
-  for (const UC3& r : recs) {
-    lay_by_date(out, r.comdate1, r.comampm, r.comtime1, prev ? prev->comdate1 : nullptr,
-                prev ? prev->comampm : nullptr, prev ? prev->comtime1 : nullptr);
-    add(out, "%s\n                 %s ", r.comname, r.commode);
-    add(out, "%s", r.comdesc);
-    lay_comment_detail(r, out);
-    prev = &r;
+// The text of `report` into `out`, as its records are read.
+int write_report(int report, const ReportRange& range, bool labels, const char* today,
+                 ReportText& out) {
+  switch (report) {
+    case REPORT_ADDRESS: {
+      AddressLayout lay{out, labels};
+      return walk_name_range(DB_LAST_IDX, &UC0::last, range, lay);
+    }
+    case REPORT_SCHE_NAME: {
+      ScheduleByNameLayout lay{out, {}};
+      return walk_name_range(DB_NAME1_IDX, &UC1::name, range, lay);
+    }
+    case REPORT_SCHE_DATE: {
+      ScheduleByDateLayout lay{out, report, {}};
+      return walk_date_range(DB_DATE1_IDX, &UC1::date1, PRN_DateValue(range.start),
+                             PRN_DateValue(range.end), lay);
+    }
+    case REPORT_UNFINISHED: {
+      ScheduleByDateLayout lay{out, report, {}};
+      return walk_set<UC1>(DB_DANA1_IDX, "1", 1, lay);
+    }
+    case REPORT_TODAY: {
+      // The whole date: the same month and day of another year is not today.
+      if (strnlen(today, 9) != 8) return DT_OK;
+      ScheduleByDateLayout lay{out, report, {}};
+      return walk_set<UC1>(DB_DATE1_IDX, today, 8, lay);
+    }
+    case REPORT_CLIE_NAME: {
+      ClientLayout lay{out};
+      return walk_name_range(DB_CLIENT_IDX, &UC2::client, range, lay);
+    }
+    case REPORT_CLIE_DESC: {
+      ClientLayout lay{out};
+      return walk_name_range(DB_CLIDES_IDX, &UC2::personnal, range, lay);
+    }
+    case REPORT_COMM_NAME: {
+      CommentsByNameLayout lay{out, {}};
+      return walk_name_range(DB_COMNAME_IDX, &UC3::comname, range, lay);
+    }
+    case REPORT_COMM_DATE: {
+      CommentsByDateLayout lay{out, {}};
+      return walk_date_range(DB_COMDATE_IDX, &UC3::comdate1, PRN_DateValue(range.start),
+                             PRN_DateValue(range.end), lay);
+    }
+    default:
+      return DT_OK;
   }
-}
-
-// The writer's common end: no entries, a spool file that could not be
-// written, or print it.
-void print_text(int st, const std::string& text) {
-  if (st != DT_OK) {
-    ALRT_Alert(PRN_READ_ERROR, st);
-    return;
-  }
-  if (text.empty()) {
-    ALRT_Alert("%s", PRN_NO_DATA);
-    return;
-  }
-  if (!PRN_WriteSpool(text.data(), static_cast<long>(text.size()))) {
-    ALRT_Alert("%s", PRN_CANT_WRITE);
-    return;
-  }
-  StartPrint();
 }
 
 ReportRange typed_range() {
@@ -230,12 +388,22 @@ ReportRange typed_range() {
   return r;
 }
 
+// A writer: the report into the spool file, then no entries, a read or
+// write that failed, or print it.
 void run_typed(int report) {
-  std::string text;
   char today[9];
   PRN_Today(today);
-  int st = PRN_BuildReport(report, typed_range(), mail1 == REPORT_LABELS, today, &text);
-  print_text(st, text);
+  int outcome = PRN_SPOOL_EMPTY;
+  int st = PRN_SpoolReport(report, typed_range(), mail1 == REPORT_LABELS, today, &outcome);
+  if (st != DT_OK) {
+    ALRT_Alert(PRN_READ_ERROR, st);
+  } else if (outcome == PRN_SPOOL_EMPTY) {
+    ALRT_Alert("%s", PRN_NO_DATA);
+  } else if (outcome == PRN_SPOOL_UNWRITTEN) {
+    ALRT_Alert("%s", PRN_CANT_WRITE);
+  } else {
+    StartPrint();
+  }
 }
 
 }  // namespace
@@ -259,6 +427,11 @@ int PRN_DateValue(const char* text) {
 }
 
 void PRN_Today(char out[9]) {
+  if (strnlen(globaldate, sizeof globaldate) == 8) {
+    std::memcpy(out, globaldate, 8);
+    out[8] = '\0';
+    return;
+  }
   WX_DateTime now = WX_Now();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02u-%02u-%02u", unsigned(now.month) % 100,
@@ -269,73 +442,23 @@ void PRN_Today(char out[9]) {
 int PRN_BuildReport(int report, const ReportRange& range, bool labels, const char* today,
                     std::string* out) {
   out->clear();
-  int st = DT_OK;
-  switch (report) {
-    case REPORT_ADDRESS: {
-      std::vector<UC0> recs;
-      st = read_set(DB_LAST_IDX, "", 0, &recs);
-      keep_name_range(&recs, &UC0::last, range);
-      lay_address(recs, labels, out);
-      break;
-    }
-    case REPORT_SCHE_NAME: {
-      std::vector<UC1> recs;
-      st = read_set(DB_NAME1_IDX, "", 0, &recs);
-      keep_name_range(&recs, &UC1::name, range);
-      lay_schedule_by_name(recs, out);
-      break;
-    }
-    case REPORT_SCHE_DATE: {
-      std::vector<UC1> recs;
-      st = read_set(DB_DATE1_IDX, "", 0, &recs);
-      keep_date_range(&recs, &UC1::date1, PRN_DateValue(range.start), PRN_DateValue(range.end));
-      lay_schedule_by_date(recs, report, out);
-      break;
-    }
-    case REPORT_UNFINISHED: {
-      std::vector<UC1> recs;
-      st = read_set(DB_DANA1_IDX, "1", 1, &recs);
-      lay_schedule_by_date(recs, report, out);
-      break;
-    }
-    case REPORT_TODAY: {
-      std::vector<UC1> recs;
-      st = read_set(DB_DATE1_IDX, today, 8, &recs);
-      lay_schedule_by_date(recs, report, out);
-      break;
-    }
-    case REPORT_CLIE_NAME:
-    case REPORT_CLIE_DESC: {
-      std::vector<UC2> recs;
-      if (report == REPORT_CLIE_NAME) {
-        st = read_set(DB_CLIENT_IDX, "", 0, &recs);
-        keep_name_range(&recs, &UC2::client, range);
-      } else {
-        st = read_set(DB_CLIDES_IDX, "", 0, &recs);
-        keep_name_range(&recs, &UC2::personnal, range);
-      }
-      lay_clients(recs, out);
-      break;
-    }
-    case REPORT_COMM_NAME: {
-      std::vector<UC3> recs;
-      st = read_set(DB_COMNAME_IDX, "", 0, &recs);
-      keep_name_range(&recs, &UC3::comname, range);
-      lay_comments_by_name(recs, out);
-      break;
-    }
-    case REPORT_COMM_DATE: {
-      std::vector<UC3> recs;
-      st = read_set(DB_COMDATE_IDX, "", 0, &recs);
-      keep_date_range(&recs, &UC3::comdate1, PRN_DateValue(range.start), PRN_DateValue(range.end));
-      lay_comments_by_date(recs, out);
-      break;
-    }
-    default:
-      break;
-  }
+  ReportText text(out);
+  int st = write_report(report, range, labels, today, text);
   if (st != DT_OK) out->clear();
   return st;
+}
+
+int PRN_SpoolReport(int report, const ReportRange& range, bool labels, const char* today,
+                    int* outcome) {
+  ReportText text;
+  int st = write_report(report, range, labels, today, text);
+  if (st != DT_OK || text.empty()) {
+    text.discard();
+    *outcome = PRN_SPOOL_EMPTY;
+    return st;
+  }
+  *outcome = text.finish() ? PRN_SPOOL_WRITTEN : PRN_SPOOL_UNWRITTEN;
+  return DT_OK;
 }
 
 bool PRN_NeedsRange(int report) {

@@ -156,25 +156,39 @@ void StartPrintOn(PrinterPort& port) {
   ddexit = 0;
 }
 
-int PRN_WriteSpool(const char* data, long size) {
+int PRN_SpoolOpen() {
   // O_NOFOLLOW: never through a symbolic link; O_NONBLOCK: a FIFO planted
   // under the name cannot hang the program; no O_TRUNC before the checks,
   // so nothing else is ever emptied.
   int fd = ::open(PRN_SPOOL_NAME,
                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
             st.st_uid == ::geteuid() && ::fchmod(fd, 0600) == 0 && ::ftruncate(fd, 0) == 0;
-  for (long done = 0; ok && done < size;) {
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int PRN_SpoolWrite(int fd, const char* data, long size) {
+  for (long done = 0; done < size;) {
     ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return 0;
     done += n;
   }
-  if (::close(fd) != 0) ok = false;
-  return ok ? 1 : 0;
+  return 1;
+}
+
+int PRN_SpoolClose(int fd) { return ::close(fd) == 0 ? 1 : 0; }
+
+int PRN_WriteSpool(const char* data, long size) {
+  int fd = PRN_SpoolOpen();
+  if (fd < 0) return 0;
+  const bool wrote = PRN_SpoolWrite(fd, data, size) == 1;
+  const bool closed = PRN_SpoolClose(fd) == 1;
+  return wrote && closed ? 1 : 0;
 }

@@ -58,8 +58,9 @@ void TimeZone() {
     DLG_SetIItem(dp, item, IA_SINGLE_LINE, 1);
     DLG_SetIItem(dp, item, IA_FOLLOW_CARET_H, 1);
     FLD_Limit(dp, item, TZ_NAME_MAX);
-    SetText(dp, item, TZ_START);
   }
+  SetText(dp, TZ_HOME, TZ_StartHome());
+  SetText(dp, TZ_TARGET, TZ_START);
   EventProc event_proc = MyEventAdd;
   FilterProc filter = TimeZoneFilter;
   WND_Set(dp, WA_EVENT_PROC, 4, &event_proc);

@@ -3,14 +3,17 @@
 // the menu command "TimeZoneOn". It stores nothing.
 //
 // Promises:
-//   - The answer is the real time there: home's and target's offsets from
-//     UTC are taken from the system's zone database (tzdata, read from
-//     /usr/share/zoneinfo) at this instant, so summer time, the states that
-//     keep standard time all year and the half-hour zone of Newfoundland are
-//     right. The computer's clock is taken to show home's time; the time
-//     there is that clock plus target's offset minus home's.
-//   - Where the database lacks a zone, the whole-hour table `usa` is used
-//     for both places.
+//   - The answer is the real time there: the current instant plus target's
+//     offset from UTC at that instant, from the system's zone database
+//     (tzdata, read from /usr/share/zoneinfo), so summer time, the states
+//     that keep standard time all year and the half-hour zone of
+//     Newfoundland are right, whatever zone the machine itself is set to.
+//   - Where the database lacks target's zone, the whole-hour table `usa`
+//     counts from home's time: the instant plus home's offset when the
+//     database has home's zone, else the computer's clock, taken to show
+//     home's time.
+//   - The home state starts as the state of the machine's own zone (TZ, or
+//     /etc/localtime) where the table has one, else as "New York".
 //   - Names match without regard to case or surrounding blanks; both fields
 //     are read each time the time is computed; every activation of a list
 //     row takes that row into the target field.
@@ -19,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One state or province: its name and the whole hours by which its local
 // time is behind the Eastern zone (0 Eastern, 1 Central, 2 Mountain,
@@ -59,11 +63,23 @@ struct TZ_Clock {
 // Where a row's offset comes from: TZ_DatabaseOffset, or a stand-in that
 // tests give.
 using TZ_OffsetLookup = bool (*)(int row, int64_t when, int* seconds);
-// The time at `target` at the instant `when`, the local clock (the system's
-// TZ) showing `home`'s time: that clock plus target's offset minus home's,
-// both at `when`; the difference of their `zone` hours when `lookup` lacks
-// either. Rows of `usa`.
+// The time at `target` at the instant `when`: `when` plus target's offset.
+// When `lookup` lacks target's zone, home's time plus the difference of
+// their `zone` hours; home's time is `when` plus home's offset, or, when
+// `lookup` lacks that too, the local clock (the system's TZ). Rows of `usa`.
 TZ_Clock TZ_TimeThere(int home, int target, int64_t when, TZ_OffsetLookup lookup = TZ_DatabaseOffset);
+
+// The machine's zone name: TZ when set (without a leading ':' and with a
+// path cut after "zoneinfo/"), else the zone `localtime` (normally
+// /etc/localtime) links to, else the name in /etc/timezone; "" when none.
+std::string TZ_MachineZone(const char* localtime = "/etc/localtime");
+// The row whose zone is `zone` (the same zone under another name counts):
+// of the rows sharing one zone, the state of the city the zone is named
+// after (New York, California, Illinois, Colorado, Ontario); -1 when none.
+int TZ_RowOfZone(const std::string& zone);
+// The home state a new lookup starts with: the state of the machine's zone,
+// else TZ_START.
+const char* TZ_StartHome();
 
 // Texts of the dialog.
 inline constexpr const char* TZ_UNKNOWN = "State does not exist in array!";

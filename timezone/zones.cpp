@@ -7,6 +7,9 @@
 // explicitly instead of changing the process's TZ.
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <date/tz.h>
@@ -89,20 +92,95 @@ bool TZ_DatabaseOffset(int row, int64_t when, int* seconds) {
 
 TZ_Clock TZ_TimeThere(int home, int target, int64_t when, TZ_OffsetLookup lookup) {
   TZ_Clock out;
-  WX_DateTime local;
-  WX_LocalTime(when, &local);
-  int home_offset = 0, target_offset = 0;
-  int shift;
-  if (lookup(home, when, &home_offset) && lookup(target, when, &target_offset)) {
-    shift = target_offset - home_offset;
+  int target_offset = 0, home_offset = 0;
+  int64_t seconds;  // since a midnight, there
+  if (lookup(target, when, &target_offset)) {
+    seconds = when + target_offset;  // the epoch began at a UTC midnight
     out.from_database = true;
   } else {
-    shift = (usa[home].zone - usa[target].zone) * 3600;
+    const int table = (usa[home].zone - usa[target].zone) * 3600;
+    if (lookup(home, when, &home_offset)) {
+      seconds = when + home_offset + table;
+    } else {
+      WX_DateTime local;
+      WX_LocalTime(when, &local);
+      seconds = local.hour * 3600 + local.minute * 60 + local.second + table;
+    }
   }
-  int there = ((local.hour * 3600 + local.minute * 60 + local.second + shift) % kDay + kDay) % kDay;
+  const int there = static_cast<int>((seconds % kDay + kDay) % kDay);
   int hour = there / 3600;
   out.hour = hour % 12 == 0 ? 12 : hour % 12;
   out.minute = there / 60 % 60;
   out.second = there % 60;
   return out;
+}
+
+namespace {
+
+// A zone name from TZ or a link: no leading ':', nothing up to "zoneinfo/".
+std::string ZoneName(std::string text) {
+  if (!text.empty() && text[0] == ':') text.erase(0, 1);
+  const std::string marker = "zoneinfo/";
+  if (size_t at = text.rfind(marker); at != std::string::npos) text.erase(0, at + marker.size());
+  return text;
+}
+
+// The name of the zone file that `zone` names in the database's directory,
+// its links followed ("US/Pacific" is "America/Los_Angeles"); "" when there
+// is none.
+std::string CanonicalZone(const std::string& zone) {
+  if (zone.empty() || zone.find("..") != std::string::npos) return "";
+  std::error_code error;
+  std::filesystem::path file =
+      std::filesystem::canonical(std::filesystem::path("/usr/share/zoneinfo") / zone, error);
+  if (error || !std::filesystem::is_regular_file(file, error)) return "";
+  return ZoneName(file.string());
+}
+
+}  // namespace
+
+std::string TZ_MachineZone(const char* localtime) {
+  if (const char* tz = std::getenv("TZ"); tz != nullptr && tz[0] != '\0') return ZoneName(tz);
+  std::error_code error;
+  if (localtime != nullptr) {
+    std::filesystem::path link = std::filesystem::read_symlink(localtime, error);
+    if (!error) return ZoneName(link.string());
+  }
+  std::ifstream file("/etc/timezone");
+  std::string line;
+  if (std::getline(file, line)) {
+    size_t end = line.find_last_not_of(" \t\r");
+    return end == std::string::npos ? "" : line.substr(0, end + 1);
+  }
+  return "";
+}
+
+int TZ_RowOfZone(const std::string& zone) {
+  if (zone.empty()) return -1;
+  // Of the rows that share a zone, the state of the city it is named after.
+  static const struct {
+    const char* zone;
+    const char* state;
+  } kNamedAfter[] = {{"America/New_York", "New York"},
+                     {"America/Los_Angeles", "California"},
+                     {"America/Chicago", "Illinois"},
+                     {"America/Denver", "Colorado"},
+                     {"America/Toronto", "Ontario"}};
+  std::string name = zone;
+  bool known = false;
+  for (const char* row_zone : usa_tzname) known = known || name == row_zone;
+  if (!known) {
+    name = CanonicalZone(zone);
+    if (name.empty()) return -1;
+  }
+  for (const auto& n : kNamedAfter)
+    if (name == n.zone) return TZ_Find(n.state);
+  for (int row = 0; row < TZ_STATES; ++row)
+    if (name == usa_tzname[row] || (!known && name == CanonicalZone(usa_tzname[row]))) return row;
+  return -1;
+}
+
+const char* TZ_StartHome() {
+  const int row = TZ_RowOfZone(TZ_MachineZone());
+  return row >= 0 ? usa[row].state : TZ_START;
 }

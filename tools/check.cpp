@@ -95,6 +95,15 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
                     Progress* progress) {
   PairCheck result;
   isam::FileSystem* fs = isam::CurrentFileSystem();
+  for (const std::string& path : {pair.dat, pair.idx}) {
+    std::string target = path.empty() ? "" : DanglingTarget(path);
+    if (target.empty()) continue;
+    Report r(lines, Name(path));
+    r.Add("is a symbolic link to " + Printable(reinterpret_cast<const uint8_t*>(target.data()), target.size()) +
+          ", which does not exist (a disk that is not mounted?): mount it or mend the link");
+    result.problems += r.count();
+  }
+  if (result.problems > 0) return result;
   bool dat_exists = fs->Exists(pair.dat) == 0;
   bool idx_exists = !pair.idx.empty() && fs->Exists(pair.idx) == 0;
   if (!dat_exists) {
@@ -165,14 +174,32 @@ PairCheck CheckPair(const Pair& pair, std::vector<std::string>* lines, bool lock
   }
 
   // Changes since the last checkpoint are in the journal; rebuild replays
-  // them (the update mark is what makes the start refuse).
+  // them (the update mark is what makes the start refuse) if it belongs to
+  // the data file and is whole.
   if (result.data_mark && !result.in_use) {
-    int entries = 0;
     std::string jnl = isam::JournalPath(pair.dat);
-    if (fs->Exists(jnl) == 0 && isam::ReplayJournal(fs, jnl, nullptr, &entries) == 0 && entries > 0)
+    std::unique_ptr<isam::File> file;
+    uint8_t raw[isam::kHeaderSize];
+    size_t got = 0;
+    isam::JournalScan scan;
+    if (fs->Exists(jnl) == 0 && fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file) == 0 &&
+        file->ReadAt(0, raw, sizeof raw, &got) == 0 && got == sizeof raw) {
+      isam::Header h = isam::DecodeHeader(raw);
+      isam::JournalOwner owner{pair.base + ".dat", h.record_length, h.file_id, h.round};
+      if (isam::ScanJournal(fs, jnl, owner, &scan) != 0) scan = isam::JournalScan();
+    }
+    if (!scan.foreign.empty()) {
+      dat_report.Add(Name(jnl) + " does not belong to this file: " + scan.foreign +
+                     " (rebuild sets it aside and does not replay it)");
+    } else if (scan.after > 0) {
+      dat_report.Add(Name(jnl) + Fmt(" is damaged at byte %llu: %d whole ",
+                                     static_cast<unsigned long long>(scan.stop_offset), scan.after) +
+                     (scan.after == 1 ? "change" : "changes") + " after it cannot be replayed");
+    } else if (scan.whole > 0) {
       result.notes.push_back(Name(jnl) + Fmt(": %d %s since the last checkpoint, replayed by "
-                                             "orvalis-data rebuild", entries,
-                                             entries == 1 ? "change" : "changes"));
+                                             "orvalis-data rebuild", scan.whole,
+                                             scan.whole == 1 ? "change" : "changes"));
+    }
   }
 
   // The stored definition must name the schema's first and last fields.

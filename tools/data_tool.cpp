@@ -42,7 +42,9 @@ const char* HelpText() {
          "                   before it takes its place. Refuses to run while the\n"
          "                   program is using the directory.\n"
          "  backups [DIR]    List the backup generations that every start makes in\n"
-         "                   temp1, with their dates and record counts.\n"
+         "                   temp1, with their dates, record counts and own sizes (a\n"
+         "                   file unchanged between starts is one shared copy), and\n"
+         "                   the space all of them take.\n"
          "  dump [DIR] [address|schedule|clients|comments]\n"
          "                   The records as tab-separated text: a line of field names,\n"
          "                   then one record per line in key order (all four when no\n"
@@ -65,12 +67,23 @@ const char* HelpText() {
          "                   the windows add them: the same keys, birthday entries and\n"
          "                   date and field rules. A record whose key is stored is left\n"
          "                   alone; one that breaks a rule or holds a character outside\n"
-         "                   ISO 8859-1 is refused. Then a summary: added, already\n"
-         "                   there, refused (with the line or card and why), fields cut\n"
-         "                   to their width. --dry-run reports the same and changes\n"
+         "                   ISO 8859-1 is refused. Recurrences are expanded. Then a\n"
+         "                   summary: added, already there, refused (with the line or\n"
+         "                   card and why), fields cut to their width, and every\n"
+         "                   property not kept. --dry-run reports the same and changes\n"
          "                   nothing. Calendar times are taken into ZONE (the local\n"
          "                   zone by default). Refuses to run while the program is\n"
          "                   using the directory.\n"
+         "  sync [DIR] [--dry-run]\n"
+         "                   Sync both ways with the CardDAV address book and CalDAV\n"
+         "                   calendar named in DIR/sync.conf (owner-only: url, user,\n"
+         "                   password_file or password_command, addressbook, calendar,\n"
+         "                   journal). Conflicts keep the server's version; the local\n"
+         "                   one goes to DIR/sync-conflicts/. --dry-run changes nothing.\n"
+         "                   Refuses to run while the program is using the directory.\n"
+         "  sync [DIR] --discover URL [--user NAME] [--password-file FILE |\n"
+         "                   --password-command CMD]\n"
+         "                   Print the sync.conf lines of the user's collections.\n"
          "  --help           This text.\n"
          "\n"
          "Exit status: 0 all well, 1 problems found or the command failed, 2 usage error.\n";
@@ -126,8 +139,12 @@ int KindRefused(const std::string& format, const std::string& kind, std::ostream
 // The time zone of export and import (the local one unless --tz gave one)
 // and their directory; 0, or the status to end with.
 int ZoneAndDirectory(bool tz_given, std::string* tzid, const std::string& dir, std::ostream& err) {
-  if (!tz_given) *tzid = LocalZoneName();
-  else if (!tzid->empty() && !interop::ZoneKnown(*tzid))
+  if (!tz_given) {
+    *tzid = LocalZoneName();
+    if (tzid->empty())
+      err << "orvalis-data: the local time zone has no name (such as Europe/Berlin): calendar times are taken "
+             "as floating; give the zone with --tz\n";
+  } else if (!tzid->empty() && !interop::ZoneKnown(*tzid))
     return Usage(err, "unknown time zone '" + *tzid + "' (a name such as Europe/Berlin)");
   if (!IsDirectory(dir)) {
     err << "orvalis-data: " << dir << ": no such directory\n";

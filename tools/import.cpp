@@ -5,14 +5,17 @@
 // dry run works on copies of the files in a temporary directory, under the
 // lock of the real ones, so it reports exactly what an import would do and
 // changes nothing.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "clients/contacts.h"
 #include "data/db.h"
 #include "data/isam/isam.h"
+#include "data/isam/journal.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -34,13 +38,25 @@
 namespace datatool {
 namespace {
 
-constexpr size_t kMaxFile = 64u << 20;
-
 struct Summary {
   int added = 0, already = 0, refused = 0, cut = 0;
+  std::vector<std::string> not_kept;  // every property not kept, for the total line
   std::vector<std::string> lines;
-  void Say(const std::string& where, const std::string& what) { lines.push_back("  " + where + ": " + what); }
+  // Every line is UTF-8 whatever the input held.
+  void Say(const std::string& where, const std::string& what) {
+    lines.push_back(interop::AsUtf8("  " + where + ": " + what));
+  }
 };
+
+bool TelephoneField(const std::string& name) { return name == "telephone" || name == "fax" || name == "home1"; }
+
+// A telephone number without its blanks, dots, dashes and brackets.
+std::string CompactNumber(const std::string& v) {
+  std::string out;
+  for (char c : v)
+    if (c != ' ' && c != '.' && c != '-' && c != '(' && c != ')' && c != '[' && c != ']') out += c;
+  return out;
+}
 
 // A record of one kind as field name -> ISO 8859-1 text, and the bytes of
 // the record (blank-padded, each field NUL-ended) built from it.
@@ -55,7 +71,8 @@ class Filler {
     for (const auto& [name, utf8] : rec.fields) {
       std::string latin1;
       if (!interop::Utf8ToLatin1(utf8, &latin1)) {
-        *why = "the " + name + " '" + utf8 + "' holds a character that cannot be stored (only ISO 8859-1 letters can)";
+        *why = "the " + name + " '" + interop::AsUtf8(utf8) +
+               "' holds a character that cannot be stored (only ISO 8859-1 letters can)";
         return false;
       }
       // Line feeds are kept (CRLF becomes LF); other control bytes become blanks.
@@ -68,8 +85,10 @@ class Filler {
   }
   std::string& operator[](const std::string& name) { return values_[name]; }
 
-  // The record bytes; every value longer than its field is cut and named.
-  std::vector<char> Build(std::vector<std::string>* cut) const {
+  // The record bytes; every value longer than its field is cut and named
+  // in `cut`. A telephone number too long for its field loses its blanks,
+  // dots, dashes and brackets first (said in `notes`).
+  std::vector<char> Build(std::vector<std::string>* cut, std::vector<std::string>* notes) const {
     std::vector<char> rec(static_cast<size_t>(pair_.reclen), ' ');
     size_t at = 0;
     for (const DT_FieldDef* f : pair_.fields) {
@@ -77,6 +96,13 @@ class Filler {
       auto it = values_.find(f->fsymb);
       if (it != values_.end()) {
         std::string v = it->second;
+        if (v.size() > width - 1 && TelephoneField(f->fsymb)) {
+          std::string compact = CompactNumber(v);
+          if (compact.size() <= width - 1)
+            notes->push_back(std::string(f->fsymb) + " '" + interop::Latin1ToUtf8(v) + "' stored as " +
+                             interop::Latin1ToUtf8(compact));
+          v = compact;
+        }
         if (v.size() > width - 1) {
           v.resize(width - 1);
           cut->push_back(std::string(f->fsymb) + " cut to " + std::to_string(width - 1) + " characters");
@@ -94,17 +120,46 @@ class Filler {
   std::map<std::string, std::string> values_;
 };
 
+// Makes the changes so far durable: each changed data file's journal,
+// whose entries were written without a sync of their own since the last
+// batch, synced once.
+void SyncBatch(const std::vector<const Pair*>& changed) {
+  for (const Pair* p : changed) {
+    std::string jnl = isam::JournalPath(p->dat);
+    int fd = ::open(jnl.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::close(fd);
+  }
+}
+
 std::string Status(int st) { return "the store answered status " + std::to_string(st); }
 
 // The outcome of one record: added, already there, or refused with a reason.
 enum class Outcome { kAdded, kAlready, kRefused };
 
-Outcome AddAddress(Filler& f, const std::vector<char>& bytes, std::string* why) {
+// The birthday entry of the stored entry with `name_key`, added when it is
+// missing (an import that was killed between the two adds); true when so.
+bool AddMissingBirthday(const char* name_key) {
+  if (DT_EQREC(DB_LAST_IDX, name_key) != 0) return false;
+  const UC0 stored = uc0[0];
+  char bkey[KEYBUF_SIZE];
+  REC_BirthdayKey(bkey, stored.birthdate, stored.last);
+  if (KIT_FindBirthdayEntry(bkey, nullptr)) return false;
+  bool legal = REC_DateLegal(stored.birthdate);
+  REC_FillBirthdayEntry(stored.last, legal ? stored.birthdate : nullptr);
+  return DT_ADREC(DB_SCHEDULE) == 0;
+}
+
+Outcome AddAddress(Filler& f, const std::vector<char>& bytes, std::vector<std::string>* notes, std::string* why) {
   UC0& e = uc0[0];
   std::memcpy(&e, bytes.data(), sizeof e);
   char name_key[KEYBUF_SIZE];
   REC_NameKey(name_key, e.last, e.first);
-  if (RO_Exists(DB_LAST_IDX, name_key, NAME_KEY_LEN) == 1) return Outcome::kAlready;
+  if (RO_Exists(DB_LAST_IDX, name_key, NAME_KEY_LEN) == 1) {
+    if (AddMissingBirthday(name_key)) notes->push_back("its birthday entry was missing: added");
+    return Outcome::kAlready;
+  }
   std::string last = interop::FieldText(e.last, sizeof e.last), birth = f["birthdate"];
   bool legal = REC_DateLegal(birth.c_str());
   const UC0 entry = e;
@@ -115,7 +170,7 @@ Outcome AddAddress(Filler& f, const std::vector<char>& bytes, std::string* why) 
   // Its birthday entry, unless an owner of the same name and day has it.
   char bkey[KEYBUF_SIZE];
   REC_BirthdayKey(bkey, entry.birthdate, entry.last);
-  if (KIT_ScheduleKeyExists(bkey)) return Outcome::kAdded;
+  if (KIT_FindBirthdayEntry(bkey, nullptr)) return Outcome::kAdded;
   REC_FillBirthdayEntry(last.c_str(), legal ? birth.c_str() : nullptr);
   if (int st = DT_ADREC(DB_SCHEDULE); st != 0) {
     if (DT_EQREC(DB_LAST_IDX, name_key) == 0) DT_DLREC(DB_ADDRESS);  // the entry goes again
@@ -146,6 +201,10 @@ Outcome AddClient(const std::vector<char>& bytes, std::vector<std::string>* note
     entries[n - 1] = uc1[0];
     CLIE_ContactKey(keys[n - 1], n, client.c_str(), legal ? birth.c_str() : nullptr);
     KitStep step = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, keys[n - 1], &entries[n - 1]};
+    // A birthday entry of that day stored or planned already is shared.
+    if (KIT_FindBirthdayEntry(keys[n - 1], nullptr) ||
+        (planned == 1 && KIT_SameBirthday(keys[n - 1], keys[0])))
+      continue;
     if (CLIE_EntryCollides(entries[n - 1], nullptr, planned == 1 ? &steps[0] : nullptr) != 0) {
       notes->push_back("contact " + std::to_string(n) +
                        "'s birthday entry is taken in the schedule: the client is added without it");
@@ -305,28 +364,31 @@ class Cwd {
 }  // namespace
 
 int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, std::ostream& err) {
-  // The file, whole.
+  // A vCard file is read one card at a time, during the import; the other
+  // formats whole, first.
   std::ifstream in(req.file, std::ios::binary);
   if (!in) {
     err << "orvalis-data: " << req.file << ": " << std::strerror(errno) << '\n';
     return 1;
   }
+  const bool streamed = req.format == "vcard";
   std::string text;
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  if (text.size() > kMaxFile) {
-    err << "orvalis-data: " << req.file << ": larger than 64 MiB; nothing imported\n";
-    return 1;
-  }
+  if (!streamed) text.assign(std::istreambuf_iterator<char>(in), {});
   std::vector<Pair> pairs = SchemaPairs(dir);
   const Pair* pair = nullptr;
   for (const Pair& p : pairs)
     if (p.family == req.kind) pair = &p;
   std::vector<std::string> names;
   for (const DT_FieldDef* f : pair->fields) names.push_back(f->fsymb);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
 
-  interop::ParseResult parsed = req.format == "vcard" ? interop::ParseVCards(text, req.kind)
-                                : req.format == "ical" ? interop::ParseCalendar(text, req.kind, req.tzid)
-                                                       : interop::ParseCsv(text, names);
+  interop::ParseResult parsed;
+  if (req.format == "ical") parsed = interop::ParseCalendar(text, req.kind, req.tzid, local.tm_year + 1900);
+  else if (req.format == "csv") parsed = interop::ParseCsv(text, names);
+  std::string().swap(text);
+  int seen = 0;  // records and refusals of the file
 
   // The lock, and for a dry run the copies.
   std::vector<std::unique_ptr<isam::File>> locked;
@@ -371,18 +433,28 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
       }
       return 1;
     }
+    // The files a record of this kind changes: its own and the schedule's
+    // (birthday and contact entries).
+    std::vector<const Pair*> changed{pair};
+    for (const Pair& p : pairs)
+      if (p.family == "schedule" && pair->family != "schedule" && pair->family != "comments") changed.push_back(&p);
+    // Batches: the journal entries of a batch are written without a sync
+    // each (a killed import keeps every record whole; a run again finds them
+    // "already there"), then synced once.
+    const bool batched = was_syncing && !req.dry_run;
+    int in_batch = 0;
+    if (batched) isam::DebugSkipSync(isam::SyncPoint::kRecord);
     Filler f(*pair);
-    for (const interop::ParsedRecord& rec : parsed.records) {
+    auto take = [&](const interop::ParsedRecord& rec) {
+      ++seen;
       std::string why;
       std::vector<std::string> notes = rec.notes;
+      std::vector<std::string> cut;
       Outcome o = Outcome::kRefused;
       if (f.Take(rec, &why) && Rules(req.kind, f, &notes, &why)) {
-        std::vector<std::string> cut;
-        std::vector<char> bytes = f.Build(&cut);
-        for (const std::string& c : cut) sum.Say(rec.where, c);
-        sum.cut += static_cast<int>(cut.size());
+        std::vector<char> bytes = f.Build(&cut, &notes);
         if (req.kind == "address") {
-          o = AddAddress(f, bytes, &why);
+          o = AddAddress(f, bytes, &notes, &why);
         } else if (req.kind == "clients") {
           o = AddClient(bytes, &notes, &why);
         } else {
@@ -394,8 +466,17 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
           if (o == Outcome::kRefused) why = Status(st);
         }
       }
+      for (const interop::Remark& r : rec.remarks) sum.Say(r.where, r.text);
       for (const std::string& n : notes) sum.Say(rec.where, n);
-      if (o == Outcome::kAdded) ++sum.added;
+      if (o == Outcome::kAdded) {
+        ++sum.added;
+        for (const std::string& c : cut) sum.Say(rec.where, c);
+        sum.cut += static_cast<int>(cut.size());
+        for (const interop::NotKept& k : rec.not_kept) {
+          sum.Say(k.where, "not kept: " + interop::NotKeptText(k.properties));
+          sum.not_kept.insert(sum.not_kept.end(), k.properties.begin(), k.properties.end());
+        }
+      }
       if (o == Outcome::kAlready) {
         ++sum.already;
         sum.Say(rec.where, "already there (a record with the same key is stored): not added");
@@ -404,6 +485,31 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         ++sum.refused;
         sum.Say(rec.where, "refused: " + why);
       }
+      if (batched && ++in_batch >= req.batch) {
+        SyncBatch(changed);
+        in_batch = 0;
+      }
+    };
+    if (streamed) {
+      struct Sink : interop::RecordSink {
+        std::function<void(const interop::ParsedRecord&)> take;
+        std::function<void(const interop::Refusal&)> refuse;
+        void Record(interop::ParsedRecord& r) override { take(r); }
+        void Refused(const interop::Refusal& r) override { refuse(r); }
+      } sink;
+      sink.take = take;
+      sink.refuse = [&](const interop::Refusal& r) {
+        ++seen;
+        ++sum.refused;
+        sum.Say(r.where, "refused: " + r.why);
+      };
+      parsed.notes = interop::StreamVCards(in, req.kind, sink);
+    } else {
+      for (const interop::ParsedRecord& rec : parsed.records) take(rec);
+    }
+    if (batched) {
+      SyncBatch(changed);
+      isam::DebugSkipSync(isam::SyncPoint::kNone);
     }
     if (int cl = CLISAM(); cl != 0) {
       err << "orvalis-data import: closing the data files failed (status " << cl << ")\n";
@@ -416,16 +522,21 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
     DataStore_SetSyncing(was_syncing);
   }
   for (const interop::Refusal& r : parsed.refused) {
+    ++seen;
     ++sum.refused;
     sum.Say(r.where, "refused: " + r.why);
   }
-  out << "orvalis-data import: " << req.file << " (" << req.format << ", " << req.kind << ") into " << dir
+  out << interop::AsUtf8("orvalis-data import: " + req.file + " (" + req.format + ", " + req.kind + ") into " + dir)
       << (req.dry_run ? ", a dry run: nothing was changed" : "") << '\n';
-  for (const std::string& n : parsed.notes) out << "  " << n << '\n';
+  for (const std::string& n : parsed.notes) out << "  " << interop::AsUtf8(n) << '\n';
   for (const std::string& l : sum.lines) out << l << '\n';
+  if (!sum.not_kept.empty()) out << "  not kept in all: " << interop::NotKeptText(sum.not_kept) << '\n';
   out << sum.added << (req.dry_run ? " would be added, " : " added, ") << sum.already << " already there, "
-      << sum.refused << " refused, " << sum.cut << (sum.cut == 1 ? " field cut\n" : " fields cut\n");
+      << sum.refused << " refused, " << sum.cut << (sum.cut == 1 ? " field cut, " : " fields cut, ")
+      << sum.not_kept.size() << " not kept\n";
   if (sum.refused > 0) status = 1;
+  // A file with no record at all in it is no import.
+  if (seen == 0) status = 1;
   return status;
 }
 

@@ -50,6 +50,10 @@ int ReadRecords(const Pair& pair, std::vector<std::vector<uint8_t>>* records,
 // otherwise what it is ("a FIFO", "a directory", ...), for a message.
 std::string NotRegular(const std::string& path);
 
+// The target of `path` when it is a symbolic link that leads nowhere (its
+// file gone, or on a disk that is not mounted); "" otherwise.
+std::string DanglingTarget(const std::string& path);
+
 // Text of a key value for messages: printable bytes as they are, trailing
 // blanks cut, others as \xNN.
 std::string Printable(const uint8_t* bytes, size_t n);

@@ -27,9 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "data/backups.h"
 #include "data/definition.h"
 #include "data/isam/isam.h"
 #include "data/isam/journal.h"
@@ -63,6 +66,112 @@ int KeepBackup(const std::string& path) {
   if (::unlink(bak.c_str()) != 0 && errno != ENOENT) return errno;
   if (::link(path.c_str(), bak.c_str()) != 0) return errno;
   return 0;
+}
+
+// The data file as rebuild reads it when its header (or the stored
+// definition right after the header area) is damaged: those bytes come from
+// the schema, every other byte from the file. The program knows each file's
+// layout, so the records behind a damaged header are not lost.
+class SchemaHeaderView : public isam::File {
+ public:
+  SchemaHeaderView(isam::File* file, std::vector<uint8_t> prefix) : file_(file), prefix_(std::move(prefix)) {}
+  int ReadAt(uint64_t off, void* buf, size_t n, size_t* got) override {
+    int err = file_->ReadAt(off, buf, n, got);
+    if (err) return err;
+    uint64_t size = 0;
+    if (Size(&size) == 0 && *got < n && off + *got < size) *got = static_cast<size_t>(std::min<uint64_t>(n, size - off));
+    for (size_t i = 0; off + i < prefix_.size() && i < *got; ++i) static_cast<uint8_t*>(buf)[i] = prefix_[off + i];
+    return 0;
+  }
+  int WriteAt(uint64_t, const void*, size_t) override { return EROFS; }
+  int Sync() override { return 0; }
+  int Size(uint64_t* size) override {
+    int err = file_->Size(size);
+    if (!err) *size = std::max<uint64_t>(*size, prefix_.size());
+    return err;
+  }
+  int Truncate(uint64_t) override { return EROFS; }
+  int Lock() override { return 0; }
+  int Close() override { return 0; }
+
+ private:
+  isam::File* file_;
+  std::vector<uint8_t> prefix_;
+};
+
+// What rebuild reads in place of a damaged header and stored definition:
+// the bytes of both as the schema gives them (empty when both are sound).
+// `*other_kind` is set for a sound header of another record length with no
+// definition of this file where this file keeps one: another kind of data
+// file, whose records this layout would only spoil.
+std::vector<uint8_t> SchemaPrefix(isam::File* dat, const Pair& pair, std::ostream& out, bool* other_kind) {
+  *other_kind = false;
+  const uint32_t reclen = static_cast<uint32_t>(pair.reclen);
+  const uint32_t area = isam::HeaderArea(reclen);
+  uint64_t size = 0;
+  if (dat->Size(&size) != 0) return {};
+  std::vector<uint8_t> head(area + 4096, 0);  // the header area and the stored definition
+  size_t got = 0;
+  if (dat->ReadAt(0, head.data(), head.size(), &got) != 0) return {};
+  const isam::Header h = isam::DecodeHeader(head.data());
+  const bool header_ok = size >= isam::kHeaderSize && h.version == isam::kFormatVersion &&
+                         h.file_type == isam::kTypeData && h.node_size == 0 && h.record_length == reclen;
+  std::vector<uint8_t> block;
+  bool def_ok = true;
+  if ((pair.def->dfilmod & DT_MODE_NO_DEFINITION) == 0) {
+    std::vector<uint8_t> data = DT_BuildDefinition(*pair.def, pair.reclen);
+    block.assign(isam::kResourceHeader, isam::kResourceMark);
+    isam::Put32(block.data() + 2, static_cast<uint32_t>(isam::kResourceHeader + data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    std::string first, last;
+    uint32_t len = got >= area + isam::kResourceHeader ? isam::Get32(&head[area + 2]) : 0;
+    def_ok = got >= area + isam::kResourceHeader && head[area] == isam::kResourceMark &&
+             head[area + 1] == isam::kResourceMark && len >= isam::kResourceHeader && area + len <= got &&
+             DT_ParseDefinition(std::vector<uint8_t>(head.begin() + area + isam::kResourceHeader, head.begin() + area + len),
+                                &first, &last);
+  }
+  if (header_ok && def_ok) return {};
+  if (!header_ok && !def_ok && h.version == isam::kFormatVersion && h.file_type == isam::kTypeData &&
+      h.node_size == 0 && h.record_length != 0) {
+    *other_kind = true;
+    return {};
+  }
+  std::vector<uint8_t> prefix(head.begin(), head.begin() + std::min<size_t>(got, area + (def_ok ? 0 : block.size())));
+  prefix.resize(area + (def_ok ? 0 : block.size()), 0);
+  if (!def_ok) std::copy(block.begin(), block.end(), prefix.begin() + area);
+  if (!header_ok) {
+    // The records end where the file's 0xFF fill begins, on the grid.
+    uint64_t first_record = area + (block.empty() ? 0 : block.size());
+    uint64_t used = size;
+    std::vector<uint8_t> tail;
+    while (used > first_record) {
+      uint64_t from = used > 65536 + first_record ? used - 65536 : first_record;
+      tail.resize(static_cast<size_t>(used - from));
+      if (dat->ReadAt(from, tail.data(), tail.size(), &got) != 0 || got < tail.size()) break;
+      size_t i = tail.size();
+      while (i > 0 && tail[i - 1] == isam::kDeletedMark) --i;
+      used = from + i;
+      if (i > 0) break;
+    }
+    uint64_t records = used > first_record ? (used - first_record + reclen - 1) / reclen : 0;
+    isam::Header n;
+    n.version = isam::kFormatVersion;
+    n.file_type = isam::kTypeData;
+    n.record_length = static_cast<uint16_t>(reclen);
+    n.growth = static_cast<uint16_t>(pair.def->dxtdsiz);
+    n.mode = static_cast<uint16_t>(pair.def->dfilmod & ~isam::kModeCreateClear);
+    n.logical_end = static_cast<uint32_t>(std::min<uint64_t>(first_record + records * reclen, std::max<uint64_t>(size, prefix.size())) - 1);
+    n.physical_end = static_cast<uint32_t>(std::max<uint64_t>(size, prefix.size()) - 1);
+    n.file_id = isam::RandomId();
+    isam::EncodeHeader(n, prefix.data());
+    std::fill(prefix.begin() + isam::kHeaderSize, prefix.begin() + area, 0);
+    out << pair.base << ": the header of " << Name(pair.dat)
+        << " is damaged: a new one is made from the file's layout, and every whole record after it is kept\n";
+  }
+  if (!def_ok)
+    out << pair.base << ": the file definition stored in " << Name(pair.dat)
+        << " is damaged: it is written anew from the file's layout\n";
+  return prefix;
 }
 
 struct Outcome {
@@ -226,7 +335,19 @@ int PairRebuild::Finish(const WalkResult& walk) {
 }
 
 Outcome PairRebuild::Run() {
-  WalkResult probe;
+  bool other_kind = false;
+  std::vector<uint8_t> prefix = SchemaPrefix(dat_, pair_, out_, &other_kind);
+  if (other_kind) {
+    Fail(Name(pair_.dat) + " holds records of another length than " + std::to_string(pair_.reclen) +
+         " bytes: it is another kind of data file, not made over; put a backup back with \"orvalis-data "
+         "restore\" (\"orvalis-data backups\" lists them)");
+    return outcome_;
+  }
+  std::unique_ptr<SchemaHeaderView> view;
+  if (!prefix.empty()) {
+    view = std::make_unique<SchemaHeaderView>(dat_, std::move(prefix));
+    dat_ = view.get();
+  }
   std::string dat_new = pair_.dat + ".new", idx_new = pair_.idx + ".new";
   // A leftover of an interrupted rebuild is never a file the program uses.
   fs_->Remove(dat_new);
@@ -247,10 +368,12 @@ Outcome PairRebuild::Run() {
     }
     keys_open_ = true;
   }
-  // The new files get the modes of those they replace.
+  // The new files get the modes of those they replace, and are readable and
+  // writable by their owner at least: a file the program cannot open helps
+  // nobody.
   for (const auto& [from, to] : {std::pair{pair_.dat, dat_new}, std::pair{pair_.idx, idx_new}}) {
     struct stat st;
-    if (!from.empty() && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+    if (!from.empty() && ::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), (st.st_mode & 07777) | 0600);
   }
   auto abandon = [&](const std::string& why) {
     if (keys_open_) new_keys_.Close(false);
@@ -345,34 +468,138 @@ Outcome PairRebuild::Run() {
 // After a crash the changes acknowledged since the last checkpoint may be
 // torn in the data file: the journal's entries are written again, in order,
 // before anything else looks at the file. Only while the update mark is
-// set: after a clean close the journal holds nothing the file lacks. The
+// set: after a clean close the journal holds nothing the file lacks. Every
+// journal is judged first: one that belongs to another file or run is not
+// replayed (kept as NAME.jnl.refused); one damaged in its middle is
+// replayed up to the damage, and the journals of the other files of the
+// same run only up to the same change, so that a change of two files (an
+// entry and its birthday entry) comes back whole or not at all. A replayed
 // journal is kept as NAME.jnl.bak.
-int ReplayInto(const Pair& pair, isam::File* dat, std::ostream& out) {
+struct JournalJob {
+  size_t pair = 0;
+  std::string jnl;
+  isam::JournalScan scan;
+};
+
+std::string JournalOf(const Pair& pair, const std::string& dir) {
+  return (dir.empty() ? std::string() : dir + "/") + pair.base + ".jnl";
+}
+
+// The newest backup generation, for the advice after a damaged journal.
+std::string RestoreAdvice(const std::string& dir) {
+  std::string where = dir.empty() ? "." : dir;
+  std::vector<BACKUP_Generation> gens = BACKUP_List(where);
+  if (gens.empty())
+    return "There is no backup in " + where + "/" + BACKUP_DIR + ": what was replayed is all there is.";
+  const BACKUP_Generation& g = gens.back();
+  std::string held;
+  for (const BACKUP_File& f : g.files) {
+    if (f.records < 0) continue;
+    held += (held.empty() ? "" : ", ") + f.name + " " + std::to_string(f.records) +
+            (f.records == 1 ? " record" : " records");
+  }
+  return "To go back to the files as they were at the last start, run \"orvalis-data restore " + where +
+         " " + std::to_string(g.number) + "\" (the backup" + (g.date.empty() ? "" : " of " + g.date) +
+         (held.empty() ? "" : ": " + held) +
+         "); or keep what was replayed, which the files now hold.";
+}
+
+// Returns true when something could not be replayed.
+bool ReplayJournals(const std::vector<Pair>& pairs, const std::vector<std::unique_ptr<isam::File>>& locked,
+                    const std::string& dir, std::ostream& out) {
   isam::FileSystem* fs = isam::CurrentFileSystem();
-  std::string jnl = isam::JournalPath(pair.dat);
-  if (fs->Exists(jnl) != 0) return 0;
-  uint8_t raw[isam::kHeaderSize];
-  size_t got = 0;
-  if (dat->ReadAt(0, raw, sizeof raw, &got) != 0 || got < sizeof raw ||
-      isam::DecodeHeader(raw).mark == 0) {
-    fs->Remove(jnl);  // stale: the file was closed after its last change
-    return 0;
+  bool lost = false;
+  std::vector<JournalJob> jobs;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!locked[i]) continue;
+    std::string jnl = JournalOf(pairs[i], dir);
+    if (fs->Exists(jnl) != 0) continue;
+    uint8_t raw[isam::kHeaderSize];
+    size_t got = 0;
+    isam::File* dat = locked[i].get();
+    if (dat->ReadAt(0, raw, sizeof raw, &got) != 0 || got < sizeof raw) continue;
+    isam::Header h = isam::DecodeHeader(raw);
+    if (h.mark == 0) {
+      fs->Remove(jnl);  // stale: the file was closed after its last change
+      continue;
+    }
+    JournalJob job{i, jnl, {}};
+    isam::JournalOwner owner{pairs[i].base + ".dat", h.record_length, h.file_id, h.round};
+    if (int err = isam::ScanJournal(fs, jnl, owner, &job.scan); err != 0) {
+      out << pairs[i].base << ": cannot read " << Name(jnl) << ": " << Errno(err)
+          << "; the changes made since the last checkpoint may be torn\n";
+      lost = true;
+      continue;
+    }
+    if (!job.scan.foreign.empty()) {
+      std::string kept = jnl + ".refused";
+      fs->Remove(kept);
+      fs->Rename(jnl, kept);
+      if (isam::Syncing()) fs->SyncDir(jnl);
+      out << pairs[i].base << ": " << Name(jnl) << " does not belong to " << pairs[i].base << ".dat: "
+          << job.scan.foreign << ". It was not replayed and is kept as " << Name(kept)
+          << "; nothing of it was written into " << pairs[i].base
+          << ".dat (changes since its last checkpoint may be missing)\n";
+      lost = true;
+      continue;
+    }
+    jobs.push_back(job);
   }
-  int entries = 0;
-  int err = isam::ReplayJournal(fs, jnl, dat, &entries);
-  if (err == 0 && isam::Syncing()) err = dat->Sync();
-  if (err != 0) {
-    out << pair.base << ": replaying " << Name(jnl) << " failed: " << Errno(err)
-        << "; the changes made since the last checkpoint may be torn\n";
-    return 1;
+  // The first change that a damaged journal cannot give back, per run.
+  // Change numbers count every change of the run in every file, so the
+  // numbers after its last whole entry that no other journal holds are its
+  // own: the first of them is the damaged change, and nothing from it on is
+  // replayed anywhere.
+  std::map<uint64_t, std::set<uint64_t>> held;
+  for (const JournalJob& j : jobs) held[j.scan.session].insert(j.scan.changes.begin(), j.scan.changes.end());
+  std::map<uint64_t, uint64_t> cut;
+  for (const JournalJob& j : jobs) {
+    if (j.scan.after == 0) continue;
+    const std::set<uint64_t>& others = held[j.scan.session];
+    uint64_t c = j.scan.last_change + 1;
+    while (others.count(c)) ++c;
+    auto [it, fresh] = cut.emplace(j.scan.session, c);
+    if (!fresh) it->second = std::min(it->second, c);
   }
-  std::string bak = jnl + ".bak";
-  fs->Remove(bak);
-  fs->Rename(jnl, bak);
-  if (isam::Syncing()) fs->SyncDir(jnl);
-  out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes")
-      << " replayed from " << Name(jnl) << " (kept as " << Name(bak) << ")\n";
-  return 0;
+  bool damaged = false;
+  for (const JournalJob& j : jobs) {
+    const Pair& pair = pairs[j.pair];
+    auto it = cut.find(j.scan.session);
+    const uint64_t c = it == cut.end() ? 0 : it->second;
+    int entries = 0;
+    int err = isam::ReplayJournal(fs, j.jnl, locked[j.pair].get(), c, &entries);
+    if (err == 0 && isam::Syncing()) err = locked[j.pair]->Sync();
+    if (err != 0) {
+      out << pair.base << ": replaying " << Name(j.jnl) << " failed: " << Errno(err)
+          << "; the changes made since the last checkpoint may be torn\n";
+      lost = true;
+      continue;
+    }
+    std::string bak = j.jnl + ".bak";
+    fs->Remove(bak);
+    int kept = fs->Rename(j.jnl, bak);
+    if (isam::Syncing()) fs->SyncDir(j.jnl);
+    std::string keep = kept == 0 ? " (kept as " + Name(bak) + ")" : " (it could not be kept as " + Name(bak) + ": " + Errno(kept) + ")";
+    out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes") << " replayed from "
+        << Name(j.jnl) << keep;
+    if (j.scan.after > 0) {
+      out << "; it is damaged at byte " << j.scan.stop_offset << ": the " << j.scan.after
+          << (j.scan.after == 1 ? " whole change after the damage was" : " whole changes after the damage were")
+          << " not replayed";
+      damaged = true;
+    } else if (entries < j.scan.whole) {
+      int left = j.scan.whole - entries;
+      out << "; " << left << (left == 1 ? " later change was" : " later changes were")
+          << " not, to stay in step with a damaged journal (a change of two files comes back whole or not at all)";
+      damaged = true;
+    }
+    out << '\n';
+  }
+  if (damaged) {
+    out << RestoreAdvice(dir) << '\n';
+    lost = true;
+  }
+  return lost;
 }
 
 }  // namespace
@@ -395,8 +622,8 @@ bool LockDirectory(const std::vector<Pair>& pairs, const char* command,
     if (err != 0) {
       out << "orvalis-data " << command << ": cannot open " << pairs[i].dat << ": " << Errno(err)
           << (err == EACCES || err == EPERM ? " (a permission problem: the files must be readable "
-                                              "and writable by you)"
-                                            : "")
+                                              "and writable by you: chmod u+rw " + pairs[i].dat + ")"
+                                            : std::string())
           << ". Nothing was changed.\n";
       return false;
     }
@@ -421,10 +648,18 @@ int Rebuild(const std::string& dir, std::ostream& out, bool terminal) {
             << ", not a regular file: move it away, then run rebuild again. Nothing was changed.\n";
         return 1;
       }
+      if (std::string target = DanglingTarget(*path); !target.empty()) {
+        // Its file may be on a disk that is not mounted: nothing is moved.
+        out << "orvalis-data rebuild: " << *path << " is a symbolic link to "
+            << Printable(reinterpret_cast<const uint8_t*>(target.data()), target.size())
+            << ", which does not exist (a disk that is not mounted?): mount it or mend the link, "
+               "then run rebuild again. Nothing was changed.\n";
+        return 1;
+      }
       struct stat st;
       if (::lstat(path->c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char* real = ::realpath(path->c_str(), nullptr);
-        if (real == nullptr) continue;  // a dangling link: the file is missing
+        if (real == nullptr) continue;
         out << pair.base << ": " << Name(*path) << " is a symbolic link; the file it leads to, "
             << real << ", is the one rebuilt\n";
         *path = real;
@@ -439,9 +674,7 @@ int Rebuild(const std::string& dir, std::ostream& out, bool terminal) {
 
   int rebuilt = 0, sound = 0;
   bool lost = false;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (locked[i] && ReplayInto(pairs[i], locked[i].get(), out) != 0) lost = true;
-  }
+  if (ReplayJournals(pairs, locked, dir, out)) lost = true;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const Pair& pair = pairs[i];
     if (!locked[i]) {

@@ -19,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/backup.h"
 #include "data/backups.h"
 #include "data/isam/file_io.h"
 #include "data/isam/journal.h"
@@ -112,8 +111,11 @@ int Backups(const std::string& dir, std::ostream& out) {
     if (!p.family.empty()) family[p.base + ".dat"] = p.family;
   out << "Backups in " << root << ", oldest first; put one back with: orvalis-data restore "
       << (dir.empty() ? "." : dir) << " GENERATION\n";
-  for (const BACKUP_Generation& g : gens) {
-    out << "  " << g.number << "  " << (g.date.empty() ? "(date unknown)" : g.date) << "  ";
+  BACKUP_Space space = BACKUP_Measure(gens);
+  for (size_t i = 0; i < gens.size(); ++i) {
+    const BACKUP_Generation& g = gens[i];
+    out << "  " << g.number << "  " << (g.date.empty() ? "(date unknown)" : g.date) << "  own "
+        << BACKUP_Bytes(space.own[i]) << "  ";
     bool first = true;
     for (const BACKUP_File& f : g.files) {
       auto it = family.find(f.name);
@@ -129,6 +131,9 @@ int Backups(const std::string& dir, std::ostream& out) {
       out << "  (kept: it holds records a later start lacked)";
     out << '\n';
   }
+  out << "All of them take " << BACKUP_Bytes(space.total)
+      << " (a file unchanged between starts is stored once; \"own\" is what removing that "
+         "generation alone would free)\n";
   return 0;
 }
 

@@ -90,6 +90,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
     w.key(idx, false, &key);
     if (!peer.lookup(key, &got) || std::memcmp(got.bytes, key.bytes, 35) != 0)
       return fail(r, "lookup (b)", idx);
+    r->checksum[1] = fold(r->checksum[1], got.bytes, kRecLen);
   }
   r->seconds[1] = since(t);
   r->syncs[1] = peer.syncs() - s0;
@@ -98,8 +99,10 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
 
   t = Clock::now();
   s0 = peer.syncs();
+  peer.take_checksum();
   uint64_t seen = peer.scan_all();
   r->seconds[2] = since(t);
+  r->checksum[2] = peer.take_checksum();
   r->syncs[2] = peer.syncs() - s0;
   r->ops[2] = seen;
   note_anon(r);
@@ -115,6 +118,7 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
     members += peer.scan_prefix(prefix);
   }
   r->seconds[3] = since(t);
+  r->checksum[3] = peer.take_checksum();
   r->syncs[3] = peer.syncs() - s0;
   r->ops[3] = scans;
   note_anon(r);
@@ -312,6 +316,21 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
       std::printf("\n");
     }
   }
+  // Every byte each store read, folded: one sum a step for all of them.
+  std::printf("isam-vs-sqlite %s checksums:", variant);
+  bool agree = true;
+  for (int s : {1, 2, 3}) {
+    std::printf(" %s engine %016llx sqlite %016llx", bench::kStepName[s],
+                (unsigned long long)engine.checksum[s], (unsigned long long)sqlite.checksum[s]);
+    agree = agree && engine.checksum[s] == sqlite.checksum[s];
+    for (const Result* other : {&lmdb, &core}) {
+      if (!other->ok) continue;
+      std::printf(" %s %016llx", other == &lmdb ? "lmdb" : "core",
+                  (unsigned long long)other->checksum[s]);
+      agree = agree && other->checksum[s] == sqlite.checksum[s];
+    }
+  }
+  std::printf(" (%s)\n", agree ? "all agree" : "DIFFER");
   std::printf("isam-vs-sqlite %s files: engine %llu bytes sqlite %llu bytes\n", variant,
               (unsigned long long)engine.file_bytes, (unsigned long long)sqlite.file_bytes);
   std::printf("isam-vs-sqlite %s peak-rss: engine %ld kB sqlite %ld kB\n", variant,

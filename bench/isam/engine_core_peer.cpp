@@ -113,6 +113,7 @@ class EngineCorePeer : public Peer {
       const uint8_t* view = nullptr;
       if (engine_.ReadView(datno_, pos, &view) != 0) break;
       std::memcpy(rec.bytes, view, kRecLen);
+      observe(rec.bytes, kRecLen);
       ++seen;
       std::memcpy(at, found, kKeyLen);
     }

@@ -1,5 +1,8 @@
 // The keyed-file engine on the workload, through the record layer's own
 // operations on the address book (file 1, key 2), as the windows use them.
+// A read fills buffer 0 (unpadded, what the windows show) and buffer 1 (the
+// record as stored); the checksum folds buffer 1, the bytes every other
+// peer hands back.
 #include <unistd.h>
 
 #include <cstring>
@@ -51,14 +54,20 @@ class EnginePeer : public Peer {
 
   uint64_t scan_all() override {
     uint64_t seen = 0;
-    for (int rc = DT_FSREC(DB_LAST_IDX); rc == 0; rc = DT_NXREC(DB_LAST_IDX)) ++seen;
+    for (int rc = DT_FSREC(DB_LAST_IDX); rc == 0; rc = DT_NXREC(DB_LAST_IDX)) {
+      observe(&uc0[1], kRecLen);
+      ++seen;
+    }
     return seen;
   }
 
   uint64_t scan_prefix(const char prefix[kPrefixLen]) override {
     uint64_t seen = 0;
-    for (int rc = DT_FSSET(DB_LAST_IDX, prefix, kPrefixLen); rc == 0; rc = DT_NXSET(DB_LAST_IDX))
+    for (int rc = DT_FSSET(DB_LAST_IDX, prefix, kPrefixLen); rc == 0;
+         rc = DT_NXSET(DB_LAST_IDX)) {
+      observe(&uc0[1], kRecLen);
       ++seen;
+    }
     return seen;
   }
 

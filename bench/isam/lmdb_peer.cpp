@@ -107,6 +107,7 @@ class LmdbPeer : public Peer {
           break;
         if (v.mv_size == kRecLen) {
           std::memcpy(rec.bytes, v.mv_data, kRecLen);
+          observe(rec.bytes, kRecLen);
           ++seen;
         }
         rc = mdb_cursor_get(cur, &k, &v, MDB_NEXT);

@@ -3,12 +3,44 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "bench/isam/workload.h"
 
 namespace bench {
+
+// Folds `n` bytes into a running checksum. Every byte changes the sum, and
+// the benchmark prints it, so the optimiser cannot drop a read whose bytes
+// nobody looks at (a copy into a local that is never read otherwise).
+inline uint64_t fold(uint64_t sum, const void* bytes, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  uint64_t a = 0, b = 0, c = 0, d = 0;
+  size_t i = 0;
+  auto word = [p](size_t at) {
+    uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  for (; i + 32 <= n; i += 32) {
+    a += word(i);
+    b += word(i + 8);
+    c += word(i + 16);
+    d += word(i + 24);
+  }
+  for (; i + 8 <= n; i += 8) a += word(i);
+  if (i < n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, n - i);
+    b += w;
+  }
+  // Each lane turned its own way before they are joined, so that a byte
+  // changes the sum wherever it lies.
+  auto rot = [](uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
+  uint64_t s = a ^ rot(b, 17) ^ rot(c, 31) ^ rot(d, 47);
+  return (sum ^ s) * 0x100000001b3ULL + n;
+}
 
 class Peer {
  public:
@@ -18,9 +50,10 @@ class Peer {
   // Each change is committed on its own before it returns.
   virtual bool add(const Rec& rec) = 0;
   virtual bool lookup(const Key& key, Rec* out) = 0;
-  // Visits every record in key order; returns how many it saw.
+  // Visits every record in key order, folding each one's bytes (as
+  // stored) into the checksum; returns how many it saw.
   virtual uint64_t scan_all() = 0;
-  // Visits the records whose key begins with `prefix`; returns how many.
+  // The same for the records whose key begins with `prefix`.
   virtual uint64_t scan_prefix(const char prefix[kPrefixLen]) = 0;
   // Replaces the record keyed `old_key` by `rec`, whose key differs.
   virtual bool rewrite(const Key& old_key, const Rec& rec) = 0;
@@ -28,6 +61,19 @@ class Peer {
   virtual bool close() = 0;
   // Syncs made so far, where the store counts them (0 otherwise).
   virtual uint64_t syncs() const { return 0; }
+
+  // The checksum of the records the scans visited since the last call.
+  uint64_t take_checksum() {
+    uint64_t s = sum_;
+    sum_ = 0;
+    return s;
+  }
+
+ protected:
+  void observe(const void* rec, size_t n) { sum_ = fold(sum_, rec, n); }
+
+ private:
+  uint64_t sum_ = 0;
 };
 
 std::unique_ptr<Peer> make_engine_peer();

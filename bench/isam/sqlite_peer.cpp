@@ -116,11 +116,14 @@ class SqlitePeer : public Peer {
     return ok;
   }
 
-  static uint64_t visit(sqlite3_stmt* stmt) {
+  uint64_t visit(sqlite3_stmt* stmt) {
     uint64_t seen = 0;
     Rec rec;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      if (copy_rec(stmt, &rec)) ++seen;
+      if (copy_rec(stmt, &rec)) {
+        observe(rec.bytes, kRecLen);
+        ++seen;
+      }
     }
     sqlite3_reset(stmt);
     return seen;

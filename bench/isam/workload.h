@@ -65,6 +65,9 @@ struct Result {
   double seconds[kSteps] = {};
   uint64_t ops[kSteps] = {};
   uint64_t syncs[kSteps] = {};  // syncs the store made in each step (0: not counted)
+  // Of the bytes each read step handed back (b, c, d; 0 for the others):
+  // the same in every peer, as they read the same records.
+  uint64_t checksum[kSteps] = {};
   uint64_t file_bytes = 0;
   long peak_rss_kb = 0;  // filled by the parent from wait4
   // The most anonymous memory (heap, RssAnon) seen at the end of any step,

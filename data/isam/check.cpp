@@ -2,6 +2,7 @@
 #include "data/isam/check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_set>
 
@@ -9,6 +10,13 @@
 
 namespace isam {
 namespace {
+
+// What an open that failed means, with the fix where there is one.
+std::string CannotOpen(const std::string& path, int err) {
+  if (err == EACCES || err == EPERM)
+    return "cannot be opened: permission denied (chmod u+rw " + path + ")";
+  return std::string("cannot be opened: ") + std::strerror(err);
+}
 
 class Checker {
  public:
@@ -37,8 +45,8 @@ class Checker {
   // ---- Data file ----
   void CheckData() {
     const std::string& path = target_.data_path;
-    if (fs_->Open(path, OpenMode::kReadOnly, &data_)) {
-      Add(path, 0, "cannot be opened");
+    if (int err = fs_->Open(path, OpenMode::kReadOnly, &data_)) {
+      Add(path, 0, CannotOpen(path, err));
       return;
     }
     uint64_t size = 0;
@@ -142,8 +150,8 @@ class Checker {
   void CheckKeys() {
     const std::string& path = target_.key_path;
     std::unique_ptr<File> f;
-    if (fs_->Open(path, OpenMode::kReadOnly, &f)) {
-      Add(path, 0, "cannot be opened");
+    if (int err = fs_->Open(path, OpenMode::kReadOnly, &f)) {
+      Add(path, 0, CannotOpen(path, err));
       return;
     }
     uint64_t size = 0;

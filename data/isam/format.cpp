@@ -25,6 +25,10 @@ Header DecodeHeader(const uint8_t* b) {
   h.key_number = Get16(b + 70);
   h.root = Get32(b + 72);
   h.height = Get16(b + 76);
+  if (h.file_type == kTypeData) {
+    h.file_id = Get32(b + 96) | static_cast<uint64_t>(Get32(b + 100)) << 32;
+    h.round = Get32(b + 104);
+  }
   return h;
 }
 
@@ -48,6 +52,10 @@ void EncodeHeader(Header& h, uint8_t* out) {
     Put16(b + 70, h.key_number);
     Put32(b + 72, h.root);
     Put16(b + 76, h.height);
+  } else if (h.file_type == kTypeData) {
+    Put32(b + 96, static_cast<uint32_t>(h.file_id));
+    Put32(b + 100, static_cast<uint32_t>(h.file_id >> 32));
+    Put32(b + 104, h.round);
   }
   std::memcpy(out, b, kHeaderSize);
 }

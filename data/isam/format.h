@@ -22,6 +22,11 @@
 //     56    1   update mark: 0xFF from the first change after an open until a
 //               clean close, 0 otherwise
 //     64    2   file type: 0, fixed-length records
+//     96    8   file id: a random number written when the file is created (or,
+//               for a file made before ids, at its first change); names the
+//               file in its journal
+//    104    4   journal round: the round of the redo journal (journal.h) that
+//               the last change written here belongs to
 //
 // The header area is the smallest multiple of the record length holding 128
 // bytes; bytes 128 and up of it are zero. After it come blocks, each starting
@@ -146,6 +151,9 @@ struct Header {
   uint16_t mode = 0;
   uint8_t mark = 0;
   uint16_t file_type = 0;
+  // data files only
+  uint64_t file_id = 0;
+  uint32_t round = 0;
   // key files only
   uint16_t key_length = 0;
   uint16_t further_keys = 0;

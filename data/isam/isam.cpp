@@ -56,6 +56,8 @@ int Engine::Fail(int number, int status) {
 int Engine::Start(int node_buffers, int numbers, int node_size) {
   if (started_) return kNotStarted;
   if (numbers > 50) return kTooManyNumbers;
+  session_ = RandomId();
+  changes_ = 0;
   if (numbers >= 48) return kNumberLimit;
   if (numbers < 1 || node_size != static_cast<int>(kNodeSize)) return kBadArgument;
   node_buffers_ = node_buffers;
@@ -102,6 +104,7 @@ int Engine::Create(const FileDesc& d, int number) {
   h.growth = static_cast<uint16_t>(d.growth);
   h.mode = static_cast<uint16_t>(d.mode & ~kModeCreateClear);
   h.file_type = kTypeData;
+  h.file_id = RandomId();
   EncodeHeader(h, image.data());
   err = f->WriteAt(0, image.data(), image.size());
   if (!err) err = MaybeSync(f.get(), SyncPoint::kCreate);
@@ -373,10 +376,16 @@ int Engine::MarkData(DataFile* df) {
   if (df->marked) return kOk;
   Header h = df->hdr;
   h.mark = 0xFF;
+  // The file's identity for its journal: a file made before ids gets one
+  // now, and the run its own first round.
+  if (h.file_id == 0) h.file_id = RandomId();
+  h.round = static_cast<uint32_t>(RandomId());
   int st = WriteDataHeader(df, h);
   if (!st && MaybeSync(df->file.get(), SyncPoint::kDataMark)) st = kSyncFailed;
   if (st) return st;
   df->hdr.mark = 0xFF;
+  df->hdr.file_id = h.file_id;
+  df->hdr.round = h.round;
   df->marked = true;
   return kOk;
 }
@@ -434,35 +443,49 @@ int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, u
   DataFile* df = Data(DataOf(keyno));
   int st = df->keys->Seek(KeyIndex(keyno), mode, key, found, position, cursor);
   if (st) return Fail(keyno, st);
-  if (cursor && (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    // A step of a walk in key order. The records of the next steps lie
-    // anywhere in the data file, and reaching each costs a page-table walk
-    // as well as the memory: they are asked for several at a time, so that
-    // those walks overlap, and once more only when the steps have used them.
-    if (cursor->ahead > 0) {
-      --cursor->ahead;
-    } else {
-      uint64_t size = 0;
-      const uint8_t* view = df->file->View(&size);
-      uint32_t next[kReadAhead];
-      int n = view ? df->keys->Upcoming(*cursor, mode == SeekMode::kGreater, next, kReadAhead) : 0;
-      const uint32_t reclen = df->hdr.record_length;
-      // One byte of each first, so that all their page-table walks are
-      // under way together; then the rest of their cache lines.
-      int m = 0;
-      for (int i = 0; i < n; ++i)
-        if (next[i] + static_cast<uint64_t>(reclen) <= size) next[m++] = next[i];
-      uint8_t touched = 0;
-      for (int i = 0; i < m; ++i) touched |= view[next[i]];
-      for (int i = 0; i < m; ++i) {
-        for (uint32_t off = 64; off < reclen; off += 64) touched |= view[next[i] + off];
-        touched |= view[next[i] + reclen - 1];
-      }
-      touch_sink_ = touched;
-      cursor->ahead = n;
-    }
-  }
+  if (cursor && (mode == SeekMode::kGreater || mode == SeekMode::kLess))
+    ReadAhead(df, cursor, mode == SeekMode::kGreater);
   return kOk;
+}
+
+int Engine::StepFrom(int keyno, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+                     KeyCursor* cursor, bool* stale) {
+  *stale = true;
+  if (KindOf(keyno) != Kind::kKey) return Fail(keyno, kWrongKind);
+  DataFile* df = Data(DataOf(keyno));
+  int st = df->keys->StepFrom(KeyIndex(keyno), forward, from, found, position, cursor, stale);
+  if (st) return Fail(keyno, st);
+  if (!*stale) ReadAhead(df, cursor, forward);
+  return kOk;
+}
+
+void Engine::ReadAhead(DataFile* df, KeyCursor* cursor, bool forward) {
+  // A step of a walk in key order. The records of the next steps lie
+  // anywhere in the data file, and reaching each costs a page-table walk
+  // as well as the memory: they are asked for several at a time, so that
+  // those walks overlap, and once more only when the steps have used them.
+  if (cursor->ahead > 0) {
+    --cursor->ahead;
+    return;
+  }
+  uint64_t size = 0;
+  const uint8_t* view = df->file->View(&size);
+  uint32_t next[kReadAhead];
+  int n = view ? df->keys->Upcoming(*cursor, forward, next, kReadAhead) : 0;
+  const uint32_t reclen = df->hdr.record_length;
+  // One byte of each first, so that all their page-table walks are
+  // under way together; then the rest of their cache lines.
+  int m = 0;
+  for (int i = 0; i < n; ++i)
+    if (next[i] + static_cast<uint64_t>(reclen) <= size) next[m++] = next[i];
+  uint8_t touched = 0;
+  for (int i = 0; i < m; ++i) touched |= view[next[i]];
+  for (int i = 0; i < m; ++i) {
+    for (uint32_t off = 64; off < reclen; off += 64) touched |= view[next[i] + off];
+    touched |= view[next[i] + reclen - 1];
+  }
+  touch_sink_ = touched;
+  cursor->ahead = n;
 }
 
 int Engine::Scan(int datno, const std::function<bool(uint32_t, int, const uint8_t*, uint32_t)>& visit) {
@@ -567,7 +590,8 @@ int Engine::BeginChange(DataFile* df, int datno) {
   if (st) return Fail(datno, st);
   if (df->keys && (st = df->keys->Mark())) return Fail(datno + 1, st);
   if (Syncing() && !df->journal.open()) {
-    st = df->journal.Begin(CurrentFileSystem(), JournalPath(df->desc.data_path));
+    JournalOwner owner{df->desc.data_path, df->hdr.record_length, df->hdr.file_id, df->hdr.round};
+    st = df->journal.Begin(CurrentFileSystem(), JournalPath(df->desc.data_path), owner, session_);
     if (st) return Fail(datno, st);
   }
   return kOk;
@@ -582,18 +606,22 @@ int Engine::Commit(DataFile* df, const std::vector<JournalRange>& ranges,
   *absent = true;
   File* f = df->file.get();
   const bool journaled = df->journal.open();
-  int st = journaled ? df->journal.Append(ranges) : kOk;
-  if (st) return st;  // nothing in place; the torn or unsynced entry does not count
+  const uint64_t change = ++changes_;
+  bool maybe_kept = false;
+  int st = journaled ? df->journal.Append(ranges, change, &maybe_kept) : kOk;
+  // Nothing in place, and the entry wiped; where even the wipe failed a
+  // replay may find it: the change may have been made (kFileFailed says so).
+  if (st) return maybe_kept ? SetAside(df, kFileFailed) : st;
   st = WriteRanges(f, ranges);
   if (!st && !journaled && MaybeSync(f, SyncPoint::kRecord)) st = kSyncFailed;
   if (st) {
     WriteRanges(f, undo);
     bool back = RangesAre(f, undo);
-    if (back && journaled) back = df->journal.Append(undo) == kOk;
+    if (back && journaled) back = df->journal.Append(undo, change, &maybe_kept) == kOk;
     if (!journaled) MaybeSync(f, SyncPoint::kRecord);
     if (!back) {
       *absent = false;
-      return SetAside(df, st);
+      return SetAside(df, kFileFailed);
     }
     return st;
   }
@@ -603,7 +631,7 @@ int Engine::Commit(DataFile* df, const std::vector<JournalRange>& ranges,
     st = MaybeSync(f, SyncPoint::kCheckpoint) ? kSyncFailed : df->journal.Restart();
     if (st) {
       *absent = false;
-      return SetAside(df, st);
+      return SetAside(df, kFileFailed);
     }
   }
   return kOk;

@@ -19,10 +19,13 @@
 //     `orvalis-data rebuild`) makes every change wholly there or wholly
 //     absent whatever sectors of the in-place writes reached the disk. Key
 //     files are written through and synced at close.
-//   - A change that fails leaves the data file as it was. Where even the
-//     writing back fails, the pair is set aside (kFileFailed for the rest of
-//     the run, marks left set and journal kept: the next start asks for a
-//     rebuild), and the failed change is wholly there or wholly absent.
+//   - A change that fails with any status but kFileFailed was not made: the
+//     data file is as it was, and no journal entry of it can be replayed.
+//     kFileFailed means it may have been made: the writing back (or the
+//     wipe of its journal entry) failed too, and the pair is set aside
+//     (kFileFailed for the rest of the run, marks left set and journal kept:
+//     the next start asks for a rebuild, whose replay settles it, wholly
+//     there or wholly absent).
 //   - Reads come from the data file as written in place: every change and
 //     every undo goes through File::WriteAt of the data file before the call
 //     returns, so a cache of the data file kept in step with those writes is
@@ -167,6 +170,12 @@ class Engine {
   // seek through that cursor ended continues from its leaf (see KeyCursor).
   int Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
            KeyCursor* cursor = nullptr);
+  // The next (forward) or previous step of a walk from the entry of the
+  // record at `from`, when `cursor` still points at it: as Seek kGreater or
+  // kLess from that record's key value, without the value. *stale, and
+  // nothing done, when the cursor cannot tell; the caller then seeks.
+  int StepFrom(int keyno, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+               KeyCursor* cursor, bool* stale);
 
   // Visits every block of the record area in file order: position, kind
   // (0 active, 1 deleted, 2 resource), bytes (record length, or the block's
@@ -196,8 +205,12 @@ class Engine {
   int Commit(DataFile* df, const std::vector<JournalRange>& ranges,
              const std::vector<JournalRange>& undo, bool* absent);
   int CloseFile(int datno, bool clean);
+  // After a step: the records of the next steps touched, several at a time.
+  void ReadAhead(DataFile* df, KeyCursor* cursor, bool forward);
 
   bool started_ = false;
+  uint64_t session_ = 0;  // names this run in the journals
+  uint64_t changes_ = 0;  // change numbers of the journal entries, all files
   int node_buffers_ = 10;
   volatile uint8_t touch_sink_ = 0;  // keeps the loads of the read-ahead
   int failed_ = 0;

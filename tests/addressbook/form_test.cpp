@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"02-29-00", "02-29-00", "02-29-00", "Birthday !!!", {}},
                       DateCase{"13-01-92", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
                       DateCase{"01-00-92", "01-00-92", "01-00-92", "Birthday !!!", {}},
+                      DateCase{"01-1a-92", "mm-dd-yy", "01-01-92", kNone, {"Date Not Legal"}},
                       DateCase{"1-1-92", "mm-dd-yy", "01-01-92", kNone, {}},
                       DateCase{"", "mm-dd-yy", "01-01-92", kNone, {}}));
 
@@ -234,19 +235,23 @@ TEST_F(AddressBookForm, ABirthdayEntryThatCannotBeWrittenUndoesTheWholeChange) {
   REC_COPY(uc1[0].mode, "Call");
   REC_COPY(uc1[0].name, "Smith");
   REC_COPY(uc1[0].done, "1");
+  const UC1 call = uc1[0];
   ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
   AddThroughForm("Smith", "John", "");
   EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=5\nA schedule entry with this name, date and time exists already."});
   EXPECT_TRUE(Names().empty());
-  // Edit: John born 12-25-60; Jane 12-25-61 would collide with John's on
-  // dana1_idx (month-day only). Jane's change is undone as a whole.
+  // Edit: a call to Smith at 11-20-61 am 0000 blocks name1_idx of Jane's
+  // new birthday entry. Jane's change is undone as a whole.
+  uc1[0] = call;
+  REC_COPY(uc1[0].date1, "11-20-61");
+  ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
   AddEntry("Smith", "John", "12-25-60");
   AddEntry("Smith", "Jane", "03-04-70");
   SearchWindow("Smith", "Jane", SEAR_EDIT);
-  Type(dpadd, FORM_BIRTHDATE, "12-25-61");
+  Type(dpadd, FORM_BIRTHDATE, "11-20-61");
   Type(dpadd, FORM_CITY, "Boston");
   Press(dpadd, FORM_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6\nA schedule entry with this name, kind and time on the same month and day exists already."});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=5\nA schedule entry with this name, date and time exists already."});
   UC0 e;
   ASSERT_TRUE(ReadEntry("Smith", "Jane", &e));
   EXPECT_STREQ(e.birthdate, "03-04-70");
@@ -254,6 +259,59 @@ TEST_F(AddressBookForm, ABirthdayEntryThatCannotBeWrittenUndoesTheWholeChange) {
   Strings dates;
   for (const UC1& r : BirthdayEntries("Smith")) dates.push_back(r.date1);
   EXPECT_EQ(dates, (Strings{"03-04-70", "12-25-60"}));
+}
+
+// Entries of one last name born on the same month and day of other years
+// share one birthday entry (the schedule keeps one a month and day): the
+// second is stored, either one is edited without a complaint, and the entry
+// goes with whichever owner is deleted last.
+TEST_F(AddressBookForm, BirthdaysOfOtherYearsShareOneEntry) {
+  struct Case {
+    const char* last;
+    const char* deleted_first;
+    const char* remaining;
+    const char* remaining_birthdate;
+  } cases[] = {{"Smith", "John", "Jane", "03-15-60"}, {"Brown", "Jane", "John", "03-15-55"}};
+  auto dates = [](const char* last) {
+    Strings d;
+    for (const UC1& e : BirthdayEntries(last)) d.push_back(e.date1);
+    return d;
+  };
+  auto edit = [this](const char* last, const char* first, const char* birthdate) {
+    SearchWindow(last, first, SEAR_EDIT);
+    Type(dpadd, FORM_BIRTHDATE, birthdate);
+    Type(dpadd, FORM_CITY, "Boston");
+    Press(dpadd, FORM_ACTION);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    AddThroughForm(c.last, "John", "03-15-55");
+    AddThroughForm(c.last, "Jane", "03-15-60");
+    EXPECT_EQ(Shown(), Strings{});
+    UC0 e;
+    ASSERT_TRUE(ReadEntry(c.last, "Jane", &e));
+    EXPECT_STREQ(e.birthdate, "03-15-60");
+    EXPECT_EQ(dates(c.last), Strings{"03-15-55"});
+
+    edit(c.last, "John", "03-15-55");
+    edit(c.last, "Jane", "03-15-60");
+    EXPECT_EQ(Shown(), Strings{}) << "each finds the shared entry";
+    EXPECT_EQ(dates(c.last), Strings{"03-15-55"});
+    edit(c.last, "Jane", "04-01-60");  // away: John keeps the shared entry
+    EXPECT_EQ(dates(c.last), (Strings{"03-15-55", "04-01-60"}));
+    edit(c.last, "Jane", "03-15-60");  // back: shares it again
+    EXPECT_EQ(dates(c.last), Strings{"03-15-55"});
+
+    SearchWindow(c.last, c.deleted_first, SEAR_DELETE);
+    Press(dpadd, FORM_ACTION);
+    EXPECT_EQ(dates(c.last), Strings{"03-15-55"}) << "still needed";
+    edit(c.last, c.remaining, c.remaining_birthdate);  // its own now: its own date
+    EXPECT_EQ(dates(c.last), Strings{c.remaining_birthdate});
+    SearchWindow(c.last, c.remaining, SEAR_DELETE);
+    Press(dpadd, FORM_ACTION);
+    EXPECT_EQ(Shown(), Strings{});
+    EXPECT_EQ(dates(c.last), Strings{});
+  }
 }
 
 TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {

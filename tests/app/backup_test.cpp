@@ -2,10 +2,11 @@
 // temp1 is made when missing, that a failed or cut-short generation leaves
 // the earlier ones as they were, which generations are kept, and the check
 // that finds data files that lost their records since the newest one.
-#include "app/backup.h"
+#include "data/backups.h"
 
 #include "data/isam/format.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -24,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class BackupTest : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("orvalis_backup_" + std::to_string(::getpid()) + "_" +
@@ -34,6 +36,7 @@ class BackupTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  fs::path Path(const fs::path& p) { return dir_ / p; }
   void Write(const fs::path& p, const std::string& text) {
     std::ofstream(dir_ / p, std::ios::binary) << text;
   }
@@ -72,6 +75,31 @@ class BackupTest : public testing::Test {
   }
   fs::path Gen(int n) { return fs::path("temp1") / BACKUP_GenerationName(n); }
 
+  struct stat Stat(const fs::path& p) {
+    struct stat st = {};
+    EXPECT_EQ(::stat((dir_ / p).c_str(), &st), 0) << p;
+    return st;
+  }
+  // Waits until the file system's clock has passed the last change of
+  // every file here, so that a backup taken now may share them.
+  void Settle() {
+    int64_t last = 0;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.is_regular_file()) last = std::max(last, Nanos(Stat(e.path().filename()).st_ctim));
+    for (int i = 0; i < 1000; ++i) {
+      Write("probe", "");
+      if (Nanos(Stat("probe").st_mtim) > last) break;
+      ::usleep(1000);
+    }
+    fs::remove(dir_ / "probe");
+  }
+  static int64_t Nanos(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+  // Whether the copies of `name` in generations `a` and `b` are one file.
+  bool Shared(const std::string& name, int a, int b) {
+    struct stat x = Stat(Gen(a) / name), y = Stat(Gen(b) / name);
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  }
+
   fs::path dir_;
 };
 
@@ -102,7 +130,7 @@ TEST_F(BackupTest, CopiesDataAndKeyFilesIntoANewGeneration) {
 
   struct stat st;
   ASSERT_EQ(::stat((dir_ / Gen(1) / "kdb001.dat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0400u);  // never written once made
   for (const char* d : {"temp1", "temp1/gen-000001"}) {
     ASSERT_EQ(::stat((dir_ / d).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u) << d;
@@ -138,6 +166,8 @@ TEST_F(BackupTest, FullDiskLeavesTheEarlierGenerationsWhole) {
   int failures = -1;
   Run(&failures);
   ASSERT_EQ(Numbers(), std::vector<int>{1});
+  const std::string backed_up = Read("kdb003.dat");
+  WriteDat("kdb003.dat", 5, 300000);  // changed: to be copied
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
@@ -159,7 +189,7 @@ TEST_F(BackupTest, FullDiskLeavesTheEarlierGenerationsWhole) {
   EXPECT_EQ(Numbers(), std::vector<int>{1});
   EXPECT_FALSE(fs::exists(dir_ / "temp1/gen-000002.part"));
   EXPECT_FALSE(fs::exists(dir_ / "temp1/gen-000002"));
-  EXPECT_EQ(Read(Gen(1) / "kdb003.dat"), Read("kdb003.dat"));
+  EXPECT_EQ(Read(Gen(1) / "kdb003.dat"), backed_up);
 }
 
 TEST_F(BackupTest, Temp1ThatIsAFileIsReportedNotFatal) {
@@ -170,6 +200,125 @@ TEST_F(BackupTest, Temp1ThatIsAFileIsReportedNotFatal) {
   EXPECT_EQ(failures, 1);
   EXPECT_NE(report.find("temp1"), std::string::npos) << report;
   EXPECT_EQ(Read("temp1"), "a file in the way");
+}
+
+// A file unchanged since the newest generation is shared with it, never
+// linked to the live file; any change that the identity can see, in the
+// bytes, the header, the inode or the times, gets a copy of its own, and so
+// does a file whose times are not older than the generation's manifest.
+struct ShareCase {
+  const char* name;
+  std::function<void(BackupTest*)> change;  // to kdb001.dat, after generation 1
+  bool shared;
+};
+class BackupShare : public BackupTest, public testing::WithParamInterface<ShareCase> {};
+
+void Poke(const fs::path& p, off_t at, char byte) {
+  int fd = ::open(p.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+  ::close(fd);
+}
+void SetTimes(const fs::path& p, const struct stat& st) {
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+TEST_P(BackupShare, OnlyAnUnchangedFileSharesTheOlderCopy) {
+  Write("kdb001.idx", std::string(1024, 'k'));
+  Settle();  // the key file's times older than the data file's
+  WriteDat("kdb001.dat", 12, 4096);
+  Settle();
+  int failures = -1;
+  Run(&failures);
+  // As if the clock was set back after the backup: no time is newer than
+  // the generation, and only the identity can tell a change.
+  struct stat later = Stat(Gen(1) / "MANIFEST");
+  later.st_mtim.tv_sec += 86400;
+  SetTimes(Path(Gen(1) / "MANIFEST"), later);
+  GetParam().change(this);
+  Settle();
+  Run(&failures);
+  ASSERT_EQ(Numbers(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Shared("kdb001.dat", 1, 2), GetParam().shared);
+  EXPECT_TRUE(Shared("kdb001.idx", 1, 2));
+  EXPECT_TRUE(Read(Gen(2) / "kdb001.dat") == Read("kdb001.dat"));
+  struct stat live = Stat("kdb001.dat"), copy = Stat(Gen(2) / "kdb001.dat");
+  EXPECT_NE(live.st_ino, copy.st_ino);
+  EXPECT_EQ(BACKUP_List(dir_)[1].Find("kdb001.dat")->records, BACKUP_RecordCount(Path("kdb001.dat")));
+}
+
+const ShareCase kShareCases[] = {
+    {"Unchanged", [](BackupTest*) {}, true},
+    {"RecordRewrittenInPlace", [](BackupTest* t) { Poke(t->Path("kdb001.dat"), 3000, 'y'); }, false},
+    {"RecordCountInTheHeader", [](BackupTest* t) { t->WriteDat("kdb001.dat", 13, 4096); }, false},
+    {"WrittenWithItsTimesSetBack",
+     [](BackupTest* t) {
+       struct stat before = t->Stat("kdb001.dat");
+       Poke(t->Path("kdb001.dat"), 3000, 'y');
+       SetTimes(t->Path("kdb001.dat"), before);
+     },
+     false},
+    {"SameBytesPutInPlaceByARename",
+     [](BackupTest* t) {
+       struct stat before = t->Stat("kdb001.dat");
+       fs::copy_file(t->Path("kdb001.dat"), t->Path("new.tmp"));
+       SetTimes(t->Path("new.tmp"), before);
+       fs::rename(t->Path("new.tmp"), t->Path("kdb001.dat"));
+     },
+     false},
+    {"ManifestNoNewerThanTheFile",
+     [](BackupTest* t) {
+       // As when the file was written in the clock tick the manifest was.
+       SetTimes(t->Path("temp1/gen-000001/MANIFEST"), t->Stat("kdb001.dat"));
+     },
+     false},
+};
+INSTANTIATE_TEST_SUITE_P(Backup, BackupShare, testing::ValuesIn(kShareCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Starts with nothing changed add only their manifests; pruning removes a
+// generation's own names, and a copy stays while any generation holds it.
+// A start cut short after linking leaves its part removed at the next
+// start, and the copies it linked whole.
+TEST_F(BackupTest, SharedCopiesCostNothingAndOutliveTheGenerationThatMadeThem) {
+  WriteDat("kdb001.dat", 12, 40000);
+  WriteDat("kdb003.dat", 3, 8000);
+  const std::string kept = Read("kdb001.dat");
+  Settle();
+  int failures = -1;
+  Run(&failures);
+  BACKUP_Space first = BACKUP_Measure(BACKUP_List(dir_));
+  ASSERT_EQ(first.own, std::vector<uint64_t>{first.total});
+  fs::create_directories(dir_ / "temp1/gen-000002.part");
+  fs::create_hard_link(dir_ / Gen(1) / "kdb001.dat", dir_ / "temp1/gen-000002.part/kdb001.dat");
+  for (int i = 0; i < 4; ++i) Run(&failures);
+  EXPECT_FALSE(fs::exists(dir_ / "temp1/gen-000002.part"));
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 3, 4, 5, 6}));
+  BACKUP_Space five = BACKUP_Measure(BACKUP_List(dir_));
+  EXPECT_LT(five.total - first.total, 4 * 1024u) << "four more starts with nothing changed";
+  EXPECT_EQ(five.own.size(), 5u);
+  for (uint64_t own : five.own) EXPECT_LT(own, 1024u) << "a manifest each";
+
+  WriteDat("kdb003.dat", 4, 8000);
+  Settle();
+  Run(&failures);  // 7: its own kdb003.dat; generation 1 goes
+  EXPECT_EQ(Numbers(), (std::vector<int>{3, 4, 5, 6, 7}));
+  EXPECT_TRUE(Read(Gen(3) / "kdb001.dat") == kept);
+  EXPECT_EQ(Stat(Gen(7) / "kdb001.dat").st_nlink, 5u);
+  BACKUP_Space now = BACKUP_Measure(BACKUP_List(dir_));
+  EXPECT_GE(now.own.back(), 8000u);
+  EXPECT_LT(now.own.back(), 8000u + 1024u);
+  // Pruning generation 1 freed its manifest only: its copies are still held.
+  EXPECT_EQ(now.total - now.own.back(), five.total - five.own[0]);
+}
+
+TEST(BackupBytes, SaysSizesInPlainUnits) {
+  EXPECT_EQ(BACKUP_Bytes(1), "1 byte");
+  EXPECT_EQ(BACKUP_Bytes(415), "415 bytes");
+  EXPECT_EQ(BACKUP_Bytes(12345), "12.3 kB");
+  EXPECT_EQ(BACKUP_Bytes(999999), "1.0 MB");
+  EXPECT_EQ(BACKUP_Bytes(1900000000), "1.9 GB");
 }
 
 // The check before the backup: a data file emptied, deleted or shrunk far

@@ -4,6 +4,7 @@
 // another, a label cut) shows as a difference. After an intended change,
 // `make screens` writes them anew; review the change with git diff.
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -234,6 +235,8 @@ const ScreenCase kScreens[] = {
      }},
     {"time_zones",
      [](Screens* t) {
+       ::setenv("TZ", "America/New_York", 1);  // the home state follows the machine's zone
+       tzset();
        return t->ModalAfter([t] { t->Command("TimeZoneOn"); }, "Escape");
      }},
     {"help_viewer",

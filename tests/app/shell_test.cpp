@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "data/record_layer.h"
 #include "data/records.h"
 #include "kit/open_windows.h"

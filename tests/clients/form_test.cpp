@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BirthdateCase{"01-00-92", "01-00-92", true},
                       BirthdateCase{"02-29-91", "mm-dd-yy", false},
                       BirthdateCase{"13-01-92", "mm-dd-yy", false},
+                      BirthdateCase{"03-1a-55", "mm-dd-yy", false},
                       BirthdateCase{"1-01-92", "mm-dd-yy", false},
                       BirthdateCase{"1-1-92", "mm-dd-yy", false},
                       BirthdateCase{"mm-dd-yy", "mm-dd-yy", false}));
@@ -170,16 +171,16 @@ TEST_F(ClientsForm, EveryFieldIsHeldToItsLength) {
   }
 }
 
-TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
+TEST_F(ClientsForm, BothContactsBornTheSameDayShareOneEntry) {
   AddThroughForm({"Acme", "", "Ann", "03-15-55", "Bob", "03-15-55"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
-  EXPECT_EQ(ClientNames(), Strings{"Acme"});  // the client is stored all the same
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(ClientNames(), Strings{"Acme"});
   EXPECT_EQ(EntriesOf("Acme"), Strings{"03-15-55 0000 Ann" + kBirthday});
 
-  // Edit: contact 1's entry stays contact 1's; contact 2's is still refused.
+  // Edit: the one entry stays, and nothing is refused.
   OpenOn("Acme", CS_EDIT);
   Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
+  EXPECT_EQ(Shown(), Strings{});
   EXPECT_EQ(EntriesOf("Acme"), Strings{"03-15-55 0000 Ann" + kBirthday});
 
   // Contact 2 moves to another day: now it has an entry of its own.
@@ -190,13 +191,17 @@ TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   EXPECT_EQ(EntriesOf("Acme"),
             (Strings{"03-15-55 0000 Ann" + kBirthday, "04-16-56 0000 Bob" + kBirthday}));
 
-  // Born the same day of another year: the keys ordered by month and day
-  // collide all the same.
+  // Born the same day of another year: one entry a month and day, shared
+  // the same way, and deleted with the client.
   AddThroughForm({"Dates", "", "Ann", "03-15-55", "Bob", "03-15-60"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6\nA schedule entry with this name, kind and time on the same month and day exists already."});
+  EXPECT_EQ(Shown(), Strings{});
   EXPECT_EQ(EntriesOf("Dates"), Strings{"03-15-55 0000 Ann" + kBirthday});
   UC2 dates;
   EXPECT_TRUE(ReadClient("Dates", &dates));
+  OpenOn("Dates", CS_DELETE);
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(EntriesOf("Dates"), Strings{});
 
   // Two unnamed contacts (both the client's name) born the same day: the
   // one entry is contact 1's, never moved away as contact 2's.
@@ -207,14 +212,14 @@ TEST_F(ClientsForm, BothContactsBornTheSameDayKeepOneEntryEach) {
   EXPECT_EQ(Shown(), Strings{});
   EXPECT_EQ(EntriesOf("Twins"),
             (Strings{"03-15-55 0000 Twins" + kBirthday, "04-16-56 0000 Twins" + kBirthday}));
-  // Contact 1 moves away instead: its entry moves, and contact 2 gets one
-  // on the day it leaves.
+  // Contact 1 moves away instead: the entry stays for contact 2, and
+  // contact 1 gets one on its new day.
   StoreClientWithEntries({"Pair", "", "", "03-15-55", "", "03-15-55"});
   OpenOn("Pair", CS_EDIT);
   Type(dpclieadd, CF_BIRTHDATE1, "04-16-56");
   Press(dpclieadd, CF_ACTION);
   EXPECT_EQ(Shown(), Strings{});
-  EXPECT_EQ(changes, (Strings{"3:rewrite", "3:add", "7:rewrite"}));
+  EXPECT_EQ(changes, (Strings{"3:add", "7:rewrite"}));
   EXPECT_EQ(EntriesOf("Pair"),
             (Strings{"03-15-55 0000 Pair" + kBirthday, "04-16-56 0000 Pair" + kBirthday}));
 }
@@ -361,26 +366,49 @@ TEST_F(ClientsForm, AClientGoneBeforeTheSaveChangesNothing) {
   EXPECT_EQ(clieform, 0);
 }
 
-// A client and an address-book entry with the same birthday key: the
-// client's saves never take the address book's entry for a contact's.
-TEST_F(ClientsForm, AnAddressBookBirthdayWithTheSameKeyIsLeftAlone) {
-  AddEntry("Acme", "Joe", "03-15-55");
-  const auto address_entry = EntriesOf("Acme");
-  ASSERT_EQ(address_entry.size(), 1u);
-  AddThroughForm({"Acme", "", "Ann", "03-15-55", "Bob", "04-16-56"});
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
-  EXPECT_EQ(ClientNames(), Strings{"Acme"});
+// An address-book entry stored before the client, of the client's name and
+// a contact's birthday: the contact shares its entry, no save of the client
+// is refused for it, and the entry goes with whichever owner is deleted
+// last.
+class ClientsSharedWithAddressBook : public ClientsForm,
+                                     public ::testing::WithParamInterface<bool> {};
 
-  OpenOn("Acme", CS_EDIT);
-  Press(dpclieadd, CF_ACTION);
-  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=4\nA schedule entry with this date, time, kind and name exists already."});
-  OpenOn("Acme", CS_DELETE);
-  Press(dpclieadd, CF_ACTION);
+TEST_P(ClientsSharedWithAddressBook, TheEntryGoesWithItsLastOwner) {
+  const bool entry_first = GetParam();
+  AddEntry("Acme", "Bob", "03-15-55");
+  const auto shared = EntriesOf("Acme");
+  ASSERT_EQ(shared.size(), 1u);
+  AddThroughForm({"Acme", "", "Alice", "03-15-55"});
+  EXPECT_EQ(Shown(), Strings{kNotLegal2});
+  const Strings both = {"01-01-92 0002 Acme" + kNoInfo, shared[0]};
+  EXPECT_EQ(EntriesOf("Acme"), both);
+  for (int edit = 0; edit < 2; ++edit) {
+    OpenOn("Acme", CS_EDIT);
+    Press(dpclieadd, CF_ACTION);
+    EXPECT_EQ(Shown(), Strings{kNotLegal2});
+  }
+  EXPECT_EQ(EntriesOf("Acme"), both);
+
+  auto delete_entry = [] {
+    OpenSearch();
+    SearchWindow("Acme", "Bob", SEAR_DELETE);
+    Press(dpadd, FORM_ACTION);
+  };
+  auto delete_client = [this] {
+    OpenOn("Acme", CS_DELETE);
+    Press(dpclieadd, CF_ACTION);
+  };
+  if (entry_first) delete_entry(); else delete_client();
   EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(EntriesOf("Acme"), entry_first ? both : shared) << "the other owner keeps it";
+  if (entry_first) delete_client(); else delete_entry();
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(Names(), Strings{});
   EXPECT_EQ(ClientNames(), Strings{});
-  EXPECT_EQ(EntriesOf("Acme"), address_entry);
-  EXPECT_STREQ(FirstEntryOf("Acme").other, "1");
+  EXPECT_EQ(EntriesOf("Acme"), Strings{});
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, ClientsSharedWithAddressBook, ::testing::Bool());
 
 // An address-book entry added after the client, of the client's name and a
 // contact's birthday, shares that contact's entry: the client's changes

@@ -91,7 +91,8 @@ TEST_P(DataFullDisk, EveryFailingWriteGivesAStatusAndLeavesTheDataFile) {
     std::vector<uint8_t> now = ReadFile("kdb001.dat");
     ASSERT_GE(now.size(), dat.size());
     now.resize(dat.size());
-    now[56] = dat[56];
+    now[56] = dat[56];  // the update mark, and the run's journal round beside it
+    std::copy(dat.begin() + 104, dat.begin() + 108, now.begin() + 104);
     EXPECT_EQ(now, dat);
   }
   EXPECT_GT(n, 2);  // the change did write, and every write was failed once
@@ -133,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const ::testing::TestParamInfo<Change>& info) { return "change" + std::to_string(info.index); });
 
-// When even writing back fails, the pair is set aside: later changes get
-// 618, the close reports it, and the marks stay set for the next start.
-// (The record rewritten in place is then torn: only a rebuild and the
-// user's eye can settle it.)
+// When even writing back fails, the pair is set aside: the change gets 618
+// (it may have been made), so do later changes, the close reports it, and
+// the marks stay set for the next start. (The record rewritten in place is
+// then torn: only a rebuild and the user's eye can settle it.)
 TEST_F(DataFullDiskForGood, PairIsSetAsideAndTheNextStartRefuses) {
   FullDiskFs fs;
   isam::SetFileSystem(&fs);
@@ -149,7 +150,7 @@ TEST_F(DataFullDiskForGood, PairIsSetAsideAndTheNextStartRefuses) {
   fs.from_then_on = true;
   fs.half = true;  // half the new record lands, and nothing can be written back
   Set(uc0[0].city, "Lima");
-  EXPECT_EQ(DT_RWREC(DB_ADDRESS), isam::kDiskFull);
+  EXPECT_EQ(DT_RWREC(DB_ADDRESS), isam::kFileFailed);
   fs.fail_at = 0;
   AddPerson("Brown");
   EXPECT_EQ(DT_ADREC(DB_ADDRESS), isam::kFileFailed);

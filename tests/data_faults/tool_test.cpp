@@ -1,5 +1,6 @@
 // orvalis-data: check, rebuild and dump on real directories, the command
 // line, and the lock that keeps rebuild away from a running program.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/backup.h"
+#include "data/backups.h"
 #include "data/db.h"
 #include "data/isam/file_io.h"
 #include "data/isam/status.h"
@@ -220,6 +221,105 @@ TEST_F(ToolTest, RebuildAfterAKillRestoresEveryRecordAndKeepsTheOldFiles) {
   EXPECT_EQ(Perform(c), 0);
 }
 
+// The journals of a killed run whose in-place writes never reached the
+// disk (the data files as at the run's first change, marked): everything
+// the run did is in kdb001.jnl and kdb003.jnl, an address-book entry and
+// its birthday entry after it, ten times. What rebuild replays, refuses,
+// keeps and says, for each state of the journals.
+struct JournalCase {
+  const char* name;
+  std::function<void()> spoil;
+  int status;
+  int pairs_back;                     // of the ten entries with their birthdays
+  std::vector<const char*> says;
+  const char* kept;                   // the journal of kdb001 afterwards
+};
+
+// Positions of the entries of a journal (their magic).
+std::vector<size_t> JournalEntries(const Bytes& j) {
+  std::vector<size_t> at;
+  for (size_t i = 512; i + 4 <= j.size(); ++i)
+    if (std::memcmp(&j[i], "JENT", 4) == 0) at.push_back(i);
+  return at;
+}
+
+TEST_F(ToolTest, RebuildReplaysOnlyJournalsThatBelongAndSaysWhatADamagedOneCost) {
+  const JournalCase cases[] = {
+      {"whole", [] {}, 0, 10, {"kdb001: 10 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak)"},
+       "kdb001.jnl.bak"},
+      {"another file's journal",
+       [] { WriteFile("kdb001.jnl", ReadFile("kdb003.jnl")); }, 1, 0,
+       {"kdb001.jnl does not belong to kdb001.dat: it belongs to kdb003.dat", "kept as kdb001.jnl.refused",
+        "nothing of it was written into kdb001.dat"},
+       "kdb001.jnl.refused"},
+      {"damaged in its middle",
+       [] {
+         Bytes j = ReadFile("kdb001.jnl");
+         j[JournalEntries(j).at(4) + 40] ^= 0x20;  // the fifth entry's record
+         WriteFile("kdb001.jnl", j);
+       },
+       1, 4,
+       {"kdb001: 4 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak); it is damaged at byte",
+        "the 5 whole changes after the damage were not replayed",
+        "kdb003: 4 changes replayed from kdb003.jnl (kept as kdb003.jnl.bak); 6 later changes were not",
+        "run \"orvalis-data restore . 1\" (the backup of ", "kdb001.dat 3 records",
+        "or keep what was replayed"},
+       "kdb001.jnl.bak"},
+  };
+  auto add_pair = [](const std::string& name) {
+    std::memset(&uc0[0], 0, sizeof(UC0));
+    std::strcpy(uc0[0].last, name.c_str());
+    std::strcpy(uc0[0].first, "Ann");
+    std::strcpy(uc0[0].birthdate, "mm-dd-yy");
+    ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);
+    std::memset(&uc1[0], 0, sizeof(UC1));
+    std::strcpy(uc1[0].date1, "01-01-92");
+    std::strcpy(uc1[0].ampm, "am");
+    std::strcpy(uc1[0].time1, "0000");
+    std::strcpy(uc1[0].mode, "Social");
+    std::strcpy(uc1[0].name, name.c_str());
+    std::strcpy(uc1[0].desc, "Birthday !!!");
+    ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  };
+  for (const JournalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCurrentDir();
+    std::system("rm -rf temp1");
+    DataStore_SetSyncing(false);
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < 3; ++i) add_pair("Before" + std::to_string(i));
+    ASSERT_EQ(CLISAM(), 0);
+    DataStore_ResetForTests();
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    const Bytes clean_address = ReadFile("kdb001.dat"), clean_schedule = ReadFile("kdb003.dat");
+    DataStore_SetSyncing(true);
+    ASSERT_EQ(OpenStore(), 0);
+    for (int i = 0; i < 10; ++i) add_pair("Pair" + std::to_string(i));
+    Kill();
+    DataStore_SetSyncing(false);
+    // None of the run's in-place writes landed; its mark and identity did.
+    for (const auto& [name, clean] : {std::pair{"kdb001.dat", clean_address}, std::pair{"kdb003.dat", clean_schedule}}) {
+      Bytes now = ReadFile(name), back = clean;
+      back[56] = now[56];
+      std::copy(now.begin() + 96, now.begin() + 108, back.begin() + 96);
+      WriteFile(name, back);
+    }
+    c.spoil();
+    const Bytes journal = ReadFile("kdb001.jnl");
+    std::string out;
+    EXPECT_EQ(Rebuild(&out), c.status) << out;
+    for (const char* text : c.says) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_EQ(ReadFile(c.kept), journal) << c.kept;
+    EXPECT_FALSE(Exists("kdb001.jnl"));
+    EXPECT_EQ(Check(&out), 0) << out;
+    auto records = RecordsIn(".");
+    EXPECT_EQ(records[DB_ADDRESS].size(), 3u + static_cast<size_t>(c.pairs_back));
+    if (c.pairs_back > 0 || c.status == 0)
+      EXPECT_EQ(records[DB_SCHEDULE].size(), 3u + static_cast<size_t>(c.pairs_back))
+          << "an entry and its birthday entry come back together or not at all";
+  }
+}
+
 TEST_F(ToolTest, RebuildMakesMissingOrDamagedKeyFilesAnew) {
   MakeStore(100);
   std::remove("kdb003.idx");
@@ -306,6 +406,24 @@ const DamageCase kDamageCases[] = {
        return std::vector<uint32_t>{};
      },
      "not an active record", "rebuilt"},
+    {"HeaderZeroed",  // no backup needed: the layout is the program's own
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       std::fill(dat->begin(), dat->begin() + 128, 0);
+       return std::vector<uint32_t>{};
+     },
+     "format version 0", "a new one is made from the file's layout"},
+    {"DefinitionBlockDamaged",
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       std::fill(dat->begin() + 415, dat->begin() + 440, 0x00);
+       return std::vector<uint32_t>{};
+     },
+     "stored file definition", "it is written anew from the file's layout"},
+    {"HeaderAndDefinitionDamaged",
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       std::fill(dat->begin() + 30, dat->begin() + 460, 0x41);
+       return std::vector<uint32_t>{};
+     },
+     "format version", "a new one is made from the file's layout"},
     {"RecordCountWrong",
      [](const std::vector<uint32_t>&, Bytes* dat) {
        Put32At(dat, 24, 3);
@@ -382,6 +500,9 @@ TEST_P(ToolRestore, PutsTheRecordsBack) {
   auto backed_up = RecordsIn(".");
   int generation = 1;
   if (c.full_disk_backup) {
+    // Changed since generation 1, so that this backup must copy it.
+    struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "kdb001.dat", long_ago, 0), 0);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -484,6 +605,109 @@ TEST_F(ToolTest, RebuildThroughASymbolicLinkRebuildsTheFileItLeadsTo) {
   EXPECT_FALSE(Exists("kdb001.dat.bak"));
   EXPECT_EQ(RecordsIn("."), before);
   EXPECT_EQ(Check(&out), 0) << out;
+}
+
+// A whole header of another record length, with no definition of this
+// file where it keeps one, is another kind of data file: the schema's
+// layout would only spoil its records, so rebuild leaves it and says so.
+TEST_F(ToolTest, RebuildDoesNotMakeOverADataFileOfAnotherKind) {
+  MakeStore(30);
+  WriteFile("kdb001.dat", ReadFile("kdb003.dat"));
+  const Bytes before = ReadFile("kdb001.dat");
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 1) << out;
+  EXPECT_NE(out.find("kdb001: not rebuilt: kdb001.dat holds records of another length than 415 bytes: it is "
+                     "another kind of data file"),
+            std::string::npos) << out;
+  EXPECT_EQ(ReadFile("kdb001.dat"), before);
+  EXPECT_FALSE(Exists("kdb001.dat.bak"));
+}
+
+// A data file reached through a link whose target is gone (its disk not
+// mounted) is no missing file: nothing is moved, and both commands say so.
+TEST_F(ToolTest, DanglingLinkIsNamedAndNothingIsChanged) {
+  MakeStore(10);
+  ASSERT_EQ(unlink("kdb001.dat"), 0);
+  ASSERT_EQ(symlink("/nonexistent-disk/address.dat", "kdb001.dat"), 0);
+  const Bytes idx = ReadFile("kdb001.idx");
+  std::string out;
+  EXPECT_EQ(Check(&out), 1) << out;
+  EXPECT_NE(out.find("kdb001.dat: is a symbolic link to /nonexistent-disk/address.dat, which does not exist"),
+            std::string::npos) << out;
+  EXPECT_EQ(Rebuild(&out), 1) << out;
+  EXPECT_NE(out.find("./kdb001.dat is a symbolic link to /nonexistent-disk/address.dat, which does not "
+                     "exist (a disk that is not mounted?): mount it or mend the link"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("Nothing was changed"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile("kdb001.idx"), idx);
+  EXPECT_FALSE(Exists("kdb001.idx.bak"));
+}
+
+// Unusable modes, as a user who is not root (root reads everything). The
+// child drops to the unprivileged user id and writes what it saw to a file.
+struct ModeCase {
+  const char* name;
+  const char* file;
+  mode_t mode;
+  int rebuild_status;
+  const char* rebuild_says;
+  bool starts_after;  // the program opens the files after the rebuild
+};
+
+TEST_F(ToolTest, UnusableModesAsAUserWhoIsNotRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user id";
+  const uid_t nobody = 65534;
+  const ModeCase cases[] = {
+      {"key file mode 0000", "kdb003.idx", 0000, 0, "kdb003: rebuilt", true},
+      {"key file mode 0200", "kdb001.idx", 0200, 0, "kdb001: rebuilt", true},
+      {"data file mode 0000", "kdb001.dat", 0000, 1,
+       "cannot open ./kdb001.dat: Permission denied (a permission problem: the files must be readable and "
+       "writable by you: chmod u+rw ./kdb001.dat)",
+       false},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearCurrentDir();
+    model_ = Model();
+    MakeStore(20);
+    const auto records = RecordsIn(".");
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir_ + "'").c_str()), 0);
+    ASSERT_EQ(chmod(c.file, c.mode), 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+      std::ostringstream out;
+      int rb = datatool::Rebuild(".", out);
+      struct stat st;
+      int mode = stat(c.file, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+      std::ostringstream check;
+      int ck = datatool::Check(".", check);
+      int open = OpenStore();
+      DataStore_ResetForTests();
+      std::ofstream("result") << rb << ' ' << mode << ' ' << ck << ' ' << open << '\n'
+                              << out.str() << check.str();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not drop to uid 65534";
+    std::ifstream in("result");
+    int rb = -1, mode = -1, ck = -1, open = -1;
+    in >> rb >> mode >> ck >> open;
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(rb, c.rebuild_status) << text;
+    EXPECT_NE(text.find(c.rebuild_says), std::string::npos) << text;
+    if (c.starts_after) {
+      EXPECT_EQ(mode & 0600, 0600) << "the new file is readable and writable by its owner";
+      EXPECT_EQ(ck, 0) << text;
+      EXPECT_EQ(open, 0) << text;
+      EXPECT_EQ(RecordsIn("."), records);
+    } else {
+      EXPECT_EQ(mode, static_cast<int>(c.mode)) << "a file the tool cannot read is left as it is";
+      EXPECT_NE(text.find("chmod u+rw ./kdb001.dat"), std::string::npos) << "check names the fix\n" << text;
+    }
+  }
 }
 
 TEST_F(ToolTest, DumpWritesOneTabSeparatedLinePerRecordInKeyOrder) {

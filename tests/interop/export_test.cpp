@@ -3,6 +3,8 @@
 // output file, and the command line's refusals.
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "data/records.h"
 #include "tests/interop/fixture.h"
 #include "tools/data_tool.h"
+#include "tools/interop/export.h"
 
 namespace interop_test {
 namespace {
@@ -72,6 +75,115 @@ TEST_F(ExportTest, MatchesStoredCopies) {
     }
     ExpectGolden(c.golden, text);
   }
+}
+
+// UTC by any of its names, given or taken from TZ, writes UTC times and no
+// VTIMEZONE; a zone without a name is said, not silently floated.
+TEST_F(ExportTest, UtcByAnyNameIsUtc) {
+  const char* saved = std::getenv("TZ");
+  std::string old = saved ? saved : "";
+  struct Case {
+    const char* tz_env;       // null: --tz
+    const char* zone;
+    const char* warning;
+  } cases[] = {
+      {nullptr, "UTC", ""},
+      {nullptr, "Etc/UTC", ""},
+      {nullptr, "Zulu", ""},
+      {"UTC", nullptr, ""},
+      {"Etc/UCT", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone ? c.zone : c.tz_env);
+    if (c.tz_env) setenv("TZ", c.tz_env, 1);
+    int st = c.zone ? Tool({"export", dir_.c_str(), "ical", "schedule", "--tz", c.zone})
+                    : Tool({"export", dir_.c_str(), "ical", "schedule"});
+    ASSERT_EQ(st, 0) << err_;
+    EXPECT_EQ(err_, c.warning);
+    EXPECT_NE(out_.find("DTSTART:20261222T143000Z\r\n"), std::string::npos) << out_;
+    EXPECT_EQ(out_.find("VTIMEZONE"), std::string::npos);
+  }
+  setenv("TZ", "CET-1CEST", 1);
+  ASSERT_EQ(Tool({"export", dir_.c_str(), "ical", "schedule"}), 0);
+  EXPECT_NE(err_.find("the local time zone has no name (such as Europe/Berlin): calendar times are taken as floating"),
+            std::string::npos) << err_;
+  if (saved) setenv("TZ", old.c_str(), 1);
+  else unsetenv("TZ");
+}
+
+// The file as Python's icalendar and vobject read it: half past midnight
+// is 00:30, a birthday starts in the birth year, an all-day entry is a
+// date, every card and entry has its own UID.
+TEST_F(ExportTest, PeersReadTheExportAsMeant) {
+  std::string ics = dir_ + "/all.ics", vcf = dir_ + "/all.vcf", script = dir_ + "/peer.py";
+  ASSERT_EQ(Tool({"export", dir_.c_str(), "ical", "--tz", "Europe/Berlin", "-o", ics.c_str()}), 0) << err_;
+  ASSERT_EQ(Tool({"export", dir_.c_str(), "vcard", "-o", vcf.c_str()}), 0) << err_;
+  WriteText(script,
+            "import sys, datetime, icalendar, vobject\n"
+            "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+            "seen = {}\n"
+            "uids = set()\n"
+            "for c in cal.walk():\n"
+            "    if c.name in ('VEVENT', 'VTODO', 'VJOURNAL'):\n"
+            "        uids.add(str(c['UID']))\n"
+            "        start = (c.get('DTSTART') or c.get('DUE')).dt\n"
+            "        seen.setdefault(str(c.get('SUMMARY')), []).append(start)\n"
+            "assert len(uids) == sum(len(v) for v in seen.values()), uids\n"
+            "night = sorted(seen['Night line'])\n"
+            "assert [(t.hour, t.minute) for t in night] == [(0, 30), (0, 30)], night\n"
+            "assert (seen['Lunch'][0].hour, seen['Lunch'][0].minute) == (12, 0), seen['Lunch']\n"
+            "b = seen['M\\u00fcller'][0]\n"
+            "assert b == datetime.date(1962, 3, 15), b\n"
+            "fair = seen['Trade fair'][0]\n"
+            "assert type(fair) is datetime.date, fair\n"
+            "cards = list(vobject.readComponents(open(sys.argv[2], encoding='utf-8').read()))\n"
+            "assert len(cards) == 3 and len({c.uid.value for c in cards}) == 3\n"
+            "assert sorted(c.fn.value for c in cards) == ['Anna Smith', 'Jane Doe', 'J\\u00fcrgen M\\u00fcller']\n"
+            "print('peers ok')\n");
+  // Debian's own Python, which has the Debian packages.
+  std::string cmd = "/usr/bin/python3 '" + script + "' '" + ics + "' '" + vcf + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  std::string said;
+  while (size_t n = fread(buf, 1, sizeof buf, p)) said.append(buf, n);
+  EXPECT_EQ(pclose(p), 0) << said;
+  EXPECT_EQ(said, "peers ok\n");
+}
+
+// Two exports give the same UIDs; a birthday in this year's two-digit year
+// is this year.
+TEST(ExportUnits, UidsHoldAndBirthdaysKeepTheirYear) {
+  UC1 e;
+  std::memset(&e, ' ', sizeof e);
+  auto put = [](char* f, size_t w, const char* t) {
+    std::memcpy(f, t, std::strlen(t));
+    f[w - 1] = '\0';
+  };
+  put(e.date1, sizeof e.date1, "01-02-27");
+  put(e.ampm, sizeof e.ampm, "am");
+  put(e.time1, sizeof e.time1, "0000");
+  put(e.mode, sizeof e.mode, "Social");
+  put(e.name, sizeof e.name, "Baby");
+  put(e.detail, sizeof e.detail, "");
+  put(e.other, sizeof e.other, "1");
+  put(e.done, sizeof e.done, "2");
+  put(e.when, sizeof e.when, "01-02-27");
+  put(e.desc, sizeof e.desc, "Birthday !!!");
+  interop::ExportOptions opt;
+  opt.this_year = 2027;
+  std::string a = interop::Calendar({e}, {}, opt), b = interop::Calendar({e}, {}, opt);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find("UID:" + interop::UidOfSchedule(e) + "\r\n"), std::string::npos);
+  EXPECT_NE(a.find("DTSTART;VALUE=DATE:20270102\r\n"), std::string::npos) << a;
+  opt.this_year = 2026;  // then 27 is last century's
+  EXPECT_NE(interop::Calendar({e}, {}, opt).find("DTSTART;VALUE=DATE:19270102\r\n"), std::string::npos);
+  // The done state and the texts may change; the UID stays.
+  UC1 changed = e;
+  put(changed.done, sizeof changed.done, "1");
+  EXPECT_EQ(interop::UidOfSchedule(changed), interop::UidOfSchedule(e));
+  put(changed.time1, sizeof changed.time1, "1230");
+  EXPECT_NE(interop::UidOfSchedule(changed), interop::UidOfSchedule(e));
 }
 
 // RFC 5545 and 6350: CRLF line ends, no line longer than 75 octets, a fold

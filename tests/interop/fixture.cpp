@@ -107,6 +107,12 @@ void InteropTest::AddFixedRecords() {
         "12-22-26", "Review");
   Entry("01-05-27", "am", "0900", "to-do", "Smith", "Send the contract", "1", "2", "01-04-27",
         "Contract");
+  // Half past midnight in both forms the form takes, and a day without a
+  // time (am 0000, as the birthday entries have it).
+  Entry("01-08-27", "am", "1230", "Call", "Night line", "", "1", "1", "", "");
+  Entry("01-09-27", "am", "0030", "Call", "Night line", "", "1", "1", "", "");
+  Entry("01-10-27", "am", "0000", "Other", "Trade fair", "All day", "1", "1", "", "Fair");
+  Entry("01-11-27", "pm", "1200", "Meeting", "Lunch", "", "1", "1", "", "");
 
   UC2& c = uc2[0];
   PUT(c, client, "Acme Corp"); PUT(c, street1, "1 Industrial Way"); PUT(c, street2, "");
@@ -125,6 +131,10 @@ void InteropTest::AddFixedRecords() {
   PUT(m, comname, "Acme Corp"); PUT(m, comdate1, "12-20-26"); PUT(m, comampm, "am");
   PUT(m, comtime1, "1015"); PUT(m, commode, "Call"); PUT(m, comdesc, "Order");
   PUT(m, comdetail, "Asked for a quote on 500 units");
+  ASSERT_EQ(DT_ADREC(DB_COMMENTS), 0);
+  // A comment without a time.
+  PUT(m, comdate1, "12-21-26"); PUT(m, comampm, "pm"); PUT(m, comtime1, "");
+  PUT(m, comdesc, "Note"); PUT(m, comdetail, "No time given");
   ASSERT_EQ(DT_ADREC(DB_COMMENTS), 0);
 }
 

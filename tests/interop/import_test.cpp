@@ -133,10 +133,10 @@ TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
             "orvalis-data import: " + file + " (csv, address) into " + dir_ + "\n"
             "  line 2: already there (a record with the same key is stored): not added\n"
             "  line 3: refused: the first '\xC5\x81ukasz' holds a character that cannot be stored (only ISO 8859-1 letters can)\n"
-            "  line 4: comment cut to 160 characters\n"
             "  line 4: birthdate '02-30-80' is not a legal date: none stored\n"
+            "  line 4: comment cut to 160 characters\n"
             "  line 5: refused: the address book needs a last and a first name\n"
-            "2 added, 1 already there, 2 refused, 1 field cut\n");
+            "2 added, 1 already there, 2 refused, 1 field cut, 0 not kept\n");
   // Exactly those two were added, each with its birthday entry.
   std::string csv = Export(dir_, {"csv", "address"}, "a.csv");
   EXPECT_NE(csv.find("Long,Zo\xC3\xAB,,,,,,,,mm-dd-yy," + std::string(160, 'x') + "\r\n"), std::string::npos) << csv;
@@ -146,6 +146,113 @@ TEST_F(ImportTest, SummaryNamesEveryRecordNotAddedAsIs) {
   EXPECT_NE(sched.find("12-01-99,am,0000,Social,Brown,,1,2,12-01-99,Birthday !!!\r\n"), std::string::npos);
   EXPECT_NE(sched.find("01-01-92,am,0000,Social,Long,,1,2,01-01-92,No Birthday Info Yet ...\r\n"),
             std::string::npos);
+}
+
+// Owners of one name born on the same month and day share one birthday
+// entry, whatever the year: each is added, beside the one entry.
+TEST_F(ImportTest, OwnersOfOneBirthdayShareItsEntry) {
+  Open();
+  Close();
+  std::string people = dir_ + "/people.csv";
+  WriteText(people, "first,last,birthdate,comment\nJohn,Smith,03-15-55,\nJane,Smith,03-15-60,\n");
+  other_ = dir_;
+  EXPECT_EQ(Import("csv", "address", people), 0) << out_;
+  EXPECT_NE(out_.find("2 added, 0 already there, 0 refused"), std::string::npos) << out_;
+  // A client of that name with a contact born on that day shares it too.
+  std::string client = dir_ + "/client.csv";
+  WriteText(client, "client,person1,birthdate1\nSmith,Ann,03-15-70\n");
+  EXPECT_EQ(Import("csv", "clients", client), 0) << out_;
+  EXPECT_NE(out_.find("1 added"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("taken"), std::string::npos) << out_;
+  std::string sched = Export(dir_, {"csv", "schedule"}, "s.csv");
+  std::string social = Social(sched);
+  EXPECT_EQ(social.substr(social.find("\r\n") + 2),
+            "01-01-92,am,0002,Social,Smith,Smith,0,2,,No Birthday Info Yet\r\n"
+            "03-15-55,am,0000,Social,Smith,,1,2,03-15-55,Birthday !!!\r\n");
+}
+
+// Files shaped as peers and other programs write them: what is stored,
+// and the summary, which names each place once per line and every loss.
+TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
+  struct Case {
+    const char *name, *format, *kind, *text;
+    int status;
+    std::string summary;  // the lines after the first
+    std::vector<std::string> stored;  // rows of the kind's CSV export
+  } cases[] = {
+      {"a card with more than the store takes", "vcard", "address",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;John\nTEL;TYPE=voice:+41 44 123 45 67\nTEL;TYPE=work:2\n"
+       "EMAIL:a@x\nEMAIL:b@x\nPHOTO:xx\nEND:VCARD\n"
+       "BEGIN:VCARD\nVERSION:3.0\nN:Roe;Jane\nTEL:0041 44 123 45 67 890\nEND:VCARD\n",
+       0,
+       "  card 1 (line 1): telephone '+41 44 123 45 67' stored as +41441234567\n"
+       "  card 1 (line 1): not kept: TEL;TYPE=work, EMAIL x2, PHOTO\n"
+       "  card 2 (line 10): telephone cut to 14 characters\n"
+       "  not kept in all: TEL;TYPE=work, EMAIL x2, PHOTO\n"
+       "2 added, 0 already there, 0 refused, 1 field cut, 4 not kept\n",
+       {"Doe,John,,,,,,,+41441234567,mm-dd-yy,\r\n", "Roe,Jane,,,,,,,00414412345678,mm-dd-yy,\r\n"}},
+      {"a second card of one organisation, in ISO 8859-1", "vcard", "clients",
+       "BEGIN:VCARD\nFN:Ann One\nORG:M\xFCller AG\nTEL;TYPE=fax:1\nEND:VCARD\n"
+       "BEGIN:VCARD\nFN:Bob Two\nORG:M\xFCller AG\nTEL;TYPE=fax:2\nBDAY:--0704\nEND:VCARD\n"
+       "BEGIN:VCARD\nFN:Cy Three\nORG:M\xFCller AG\nEND:VCARD\n",
+       1,
+       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
+       "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
+       "  card 2 (line 6): birthday without a year: stored with the year 00\n"
+       "  card 2 (line 6): not kept: TEL;TYPE=fax\n"
+       "  not kept in all: TEL;TYPE=fax\n"
+       "1 added, 0 already there, 1 refused, 0 fields cut, 1 not kept\n",
+       {"M\xC3\xBCller AG,,,,,,,1,Ann One,,mm-dd-yy,Bob Two,,07-04-00,,\r\n"}},
+      {"a weekly event and an alarm", "ical", "schedule",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:g\r\nDTSTART:20270104T003000\r\n"
+       "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Gym\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\n"
+       "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       0,
+       "  entry 1 ('Gym'): weekly, expanded to 3 entries\n"
+       "  entry 1 ('Gym'): not kept: VALARM\n"
+       "  not kept in all: VALARM\n"
+       "3 added, 0 already there, 0 refused, 0 fields cut, 1 not kept\n",
+       {"01-04-27,am,1230,Appointment,Gym,,1,1,,\r\n", "01-11-27,am,1230,Appointment,Gym,,1,1,,\r\n",
+        "01-18-27,am,1230,Appointment,Gym,,1,1,,\r\n"}},
+      {"journal entries imported as schedule", "ical", "schedule",
+       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VJOURNAL\r\nUID:j\r\nDTSTART:20270104T090000\r\n"
+       "SUMMARY:Note\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n",
+       1,
+       "  the file holds only journal entries (VJOURNAL): import it as comments\n"
+       "0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n",
+       {}},
+      {"a file with no card", "vcard", "address", "hello\n", 1,
+       "  no vCard (BEGIN:VCARD) in the file\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
+      {"a header and no row", "csv", "comments", "comname,comdate1\r\n", 1,
+       "  no row below the header\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::system(("rm -rf '" + other_ + "'/*").c_str());
+    std::string file = dir_ + "/in" + std::to_string(++n);
+    WriteText(file, c.text);
+    EXPECT_EQ(Import(c.format, c.kind, file), c.status);
+    std::string head = "orvalis-data import: " + file + " (" + c.format + ", " + c.kind + ") into " + other_ + "\n";
+    EXPECT_EQ(out_, head + c.summary);
+    std::string csv = Export(other_, {"csv", c.kind}, "stored.csv");
+    for (const std::string& row : c.stored) EXPECT_NE(csv.find(row), std::string::npos) << row << "\n" << csv;
+  }
+}
+
+// An entry and its birthday entry are added together or not at all: the
+// refused second card leaves nothing of itself.
+TEST_F(ImportTest, ARefusedRecordLeavesNothingOfItself) {
+  std::string file = dir_ + "/in.vcf";
+  WriteText(file, "BEGIN:VCARD\nN:Good;Gus\nBDAY:1970-01-02\nEND:VCARD\n"
+                  "BEGIN:VCARD\nN:Bad;Bea\nBDAY:1971-02-03\nNOTE:\xC5\x81\nEND:VCARD\n");
+  EXPECT_EQ(Import("vcard", "address", file), 1);
+  EXPECT_NE(out_.find("card 2 (line 5): refused: the comment '\xC5\x81' holds a character"), std::string::npos) << out_;
+  std::string all = Export(other_, {"csv", "address"}, "a.csv") + Export(other_, {"csv", "schedule"}, "s.csv");
+  EXPECT_NE(all.find("Good,Gus"), std::string::npos);
+  EXPECT_NE(all.find("01-02-70,am,0000,Social,Good,,1,2,01-02-70,Birthday !!!"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Bad"), std::string::npos) << all;
+  EXPECT_EQ(all.find("02-03-71"), std::string::npos) << all;
 }
 
 TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
@@ -161,7 +268,7 @@ TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {
   EXPECT_EQ(out_, "orvalis-data import: " + file + " (vcard, address) into " + dir_ +
                       ", a dry run: nothing was changed\n"
                       "  card 2 (line 5): already there (a record with the same key is stored): not added\n"
-                      "1 would be added, 1 already there, 0 refused, 0 fields cut\n");
+                      "1 would be added, 1 already there, 0 refused, 0 fields cut, 0 not kept\n");
   EXPECT_EQ(Files(dir_), before);
   EXPECT_EQ(Import("vcard", "address", file), 0);
   EXPECT_NE(out_.find("1 added, 1 already there"), std::string::npos);

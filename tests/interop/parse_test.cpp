@@ -84,11 +84,12 @@ TEST(VCardImport, RefusesCardsItCannotPlaceAndReadsTheRest) {
   ExpectFields(r.records[0], {{"last", "Poe"}, {"birthdate", "mm-dd-yy"}});
   EXPECT_EQ(r.records[0].notes, std::vector<std::string>{"birthday '1809-02-30' is not a date: left out"});
   ASSERT_EQ(r.refused.size(), 3u);
-  EXPECT_EQ(r.refused[0].where, "card 4 (line 14)");
-  EXPECT_EQ(r.refused[0].why, "the file ends before END:VCARD");
-  EXPECT_EQ(r.refused[1].where, "card 1 (line 1)");
-  EXPECT_EQ(r.refused[1].why, "no name (N or FN)");
-  EXPECT_EQ(r.refused[2].why, "the address book needs a last and a first name");
+  EXPECT_EQ(r.refused[0].where, "card 1 (line 1)");
+  EXPECT_EQ(r.refused[0].why, "no name (N or FN)");
+  EXPECT_EQ(r.refused[1].where, "card 2 (line 5)");
+  EXPECT_EQ(r.refused[1].why, "the address book needs a last and a first name");
+  EXPECT_EQ(r.refused[2].where, "card 4 (line 14)");
+  EXPECT_EQ(r.refused[2].why, "the file ends before END:VCARD");
 }
 
 TEST(VCardImport, GathersTheContactsOfOneClient) {
@@ -102,7 +103,8 @@ TEST(VCardImport, GathersTheContactsOfOneClient) {
   ASSERT_EQ(r.records.size(), 1u);
   ExpectFields(r.records[0], {{"client", "Acme"}, {"person1", "Ann One"}, {"position1", "Buyer"},
                               {"birthdate1", "07-04-80"}, {"person2", "Bob Two"},
-                              {"birthdate2", "mm-dd-yy"}, {"home1", "3"}, {"personnal", ""}});
+                              {"birthdate2", "mm-dd-yy"}, {"home1", "3"}, {"telephone", "1"}, {"fax", "2"},
+                              {"personnal", "Hardware"}});
   ASSERT_EQ(r.refused.size(), 2u);
   EXPECT_EQ(r.refused[0].why, "the client 'Acme' has two contact persons already");
   EXPECT_EQ(r.refused[1].why, "no organisation (ORG) to name the client");
@@ -133,7 +135,7 @@ TEST(CalendarImport, TakesTimesIntoTheLocalZone) {
       "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20261222T080000Z\r\nSUMMARY:UTC\r\nLOCATION:Room 1\r\nEND:VEVENT\r\n"
       "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20261224\r\nSUMMARY:Holiday\r\nEND:VEVENT\r\n"
       "BEGIN:VEVENT\r\nUID:4\r\nDTSTART;VALUE=DATE:19800704\r\nRRULE:FREQ=YEARLY\r\n"
-      "SUMMARY:Jane\r\nEND:VEVENT\r\n"
+      "SUMMARY:Jane\r\nCATEGORIES:Social\r\nCOMMENT:Birthday !!!\r\nEND:VEVENT\r\n"
       "BEGIN:VTODO\r\nUID:5\r\nDUE:20261221T120000Z\r\nSTATUS:COMPLETED\r\n"
       "COMPLETED:20261220T100000Z\r\nSUMMARY:Report\r\nEND:VTODO\r\n"
       "BEGIN:VEVENT\r\nUID:6\r\nSUMMARY:No start\r\nEND:VEVENT\r\n"
@@ -149,7 +151,7 @@ TEST(CalendarImport, TakesTimesIntoTheLocalZone) {
       {"12-22-26", "pm", "0300", "Call", "Call NY", "1", "", ""},
       {"12-22-26", "am", "0900", "Appointment", "UTC", "1", "", "Room 1"},
       {"12-24-26", "am", "0000", "Appointment", "Holiday", "1", "", ""},
-      {"07-04-80", "am", "0000", "Appointment", "Jane", "1", "", ""},
+      {"07-04-80", "am", "0000", "Social", "Jane", "1", "", "Birthday !!!"},
       {"12-21-26", "pm", "0100", "to-do", "Report", "2", "12-20-26", ""},
       {"01-02-27", "pm", "0430", "Appointment", "Second calendar", "1", "", ""},
   };
@@ -166,6 +168,176 @@ TEST(CalendarImport, TakesTimesIntoTheLocalZone) {
   ASSERT_EQ(j.records.size(), 1u);
   ExpectFields(j.records[0], {{"comname", "Acme"}, {"comdate1", "12-20-26"}, {"comampm", "am"},
                               {"comtime1", "1015"}, {"commode", "Other"}});
+}
+
+// Everything a card holds beyond the fields is named, at the card it
+// came from; a later card of a client keeps only what equals the client's.
+TEST(VCardImport, NamesWhatTheStoreCannotKeep) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    const char* text;
+    std::vector<std::pair<std::string, std::string>> lost;  // where, NotKeptText
+  } cases[] = {
+      {"a phone's card", "address",
+       "BEGIN:VCARD\nVERSION:3.0\nUID:abc\nN:Doe;John;Q.;Dr.;\nFN:John Doe\nNICKNAME:Jo\n"
+       "EMAIL;TYPE=home:j@example.org\nEMAIL:w@example.org\nURL:http://example.org\n"
+       "PHOTO;ENCODING=b;TYPE=JPEG:AAAA\nTEL;TYPE=cell:1\nTEL;TYPE=work:2\n"
+       "ADR;TYPE=home:;;1 Main St\\nBuilding 2\\nFloor 3;Town;;;\nEND:VCARD\n",
+       {{"card 1 (line 1)", "NICKNAME, EMAIL x2, URL, PHOTO, TEL;TYPE=work, N additional names, N prefix, "
+                            "ADR street line 3"}}},
+      {"everything kept", "address",
+       "BEGIN:VCARD\nVERSION:4.0\nPRODID:x\nREV:2026\nN:Roe;Jane;;;\nFN:Jane Roe\nTEL:1\nNOTE:n\nEND:VCARD\n",
+       {}},
+      {"two cards of one organisation", "clients",
+       "BEGIN:VCARD\nFN:Ann One\nORG:Acme\nTEL;TYPE=work:1\nTEL;TYPE=fax:2\nADR;TYPE=work:;;1 Way;City;;;\n"
+       "END:VCARD\n"
+       "BEGIN:VCARD\nFN:Bob Two\nORG:Acme;Sales\nTEL;TYPE=work:1\nTEL;TYPE=work:9\nTEL;TYPE=fax:8\n"
+       "ADR;TYPE=work:;;2 Road;Town;;;\nEMAIL:b@acme\nEND:VCARD\n",
+       {{"card 2 (line 8)", "TEL;TYPE=work, TEL;TYPE=fax, ADR;TYPE=work, EMAIL, ORG unit"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseResult r = ParseVCards(c.text, c.kind);
+    ASSERT_EQ(r.records.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> lost;
+    for (const NotKept& k : r.records[0].not_kept) lost.emplace_back(k.where, NotKeptText(k.properties));
+    EXPECT_EQ(lost, c.lost);
+  }
+}
+
+// A file in ISO 8859-1 (as vCard 2.1 files of old phones are) with no
+// CHARSET is read as such, and said so.
+TEST(VCardImport, ReadsTextThatIsNotUtf8AsLatin1) {
+  ParseResult r = ParseVCards("BEGIN:VCARD\r\nVERSION:2.1\r\nN:M\xFCller;J\xFCrgen\r\n"
+                              "ADR;HOME:;;Stra\xDF" "e 1;K\xF6ln;;;\r\nNOTE:\x80 5\r\nEND:VCARD\r\n",
+                              "address");
+  ASSERT_EQ(r.records.size(), 1u);
+  ExpectFields(r.records[0], {{"last", "M\xC3\xBCller"}, {"first", "J\xC3\xBCrgen"},
+                              {"street1", "Stra\xC3\x9F" "e 1"}, {"city", "K\xC3\xB6ln"},
+                              {"comment", "\xE2\x82\xAC 5"}});
+  EXPECT_EQ(r.notes, std::vector<std::string>{"text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)"});
+}
+
+std::vector<std::string> Column(const ParseResult& r, const char* field) {
+  std::vector<std::string> out;
+  for (const ParsedRecord& rec : r.records) out.push_back(Get(rec, field));
+  return out;
+}
+
+std::string Calendar(const std::string& body) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+TEST(CalendarImport, TimesOnTheTwelveHourClock) {
+  struct Case {
+    const char* start;
+    const char* zone;  // of the import
+    const char *date, *ampm, *time;
+    const char* note;
+  } cases[] = {
+      {"DTSTART:20270102T003000", "Europe/Berlin", "01-02-27", "am", "1230", nullptr},
+      {"DTSTART:20270102T123000", "Europe/Berlin", "01-02-27", "pm", "1230", nullptr},
+      {"DTSTART:20270102T000000", "Europe/Berlin", "01-02-27", "am", "1200", nullptr},
+      {"DTSTART:20270102T235900", "Europe/Berlin", "01-02-27", "pm", "1159", nullptr},
+      {"DTSTART;VALUE=DATE:20270102", "Europe/Berlin", "01-02-27", "am", "0000", nullptr},
+      {"DTSTART:20270102T093000Z", "Etc/UTC", "01-02-27", "am", "0930", nullptr},
+      {"DTSTART:20270102T093000Z", "Zulu", "01-02-27", "am", "0930", nullptr},
+      {"DTSTART;TZID=Europe/Berlin:20270328T023000", "Europe/Berlin", "03-28-27", "am", "0230",
+       "the time 02:30 of 03-28-27 does not exist in Europe/Berlin (the clocks go forward): stored as written"},
+      {"DTSTART;TZID=Europe/Berlin:20270328T023000", "America/New_York", "03-28-27", "am", "0230",
+       "the time 02:30 of 03-28-27 does not exist in Europe/Berlin (the clocks go forward): stored as written"},
+      {"DTSTART:20270328T023000", "Europe/Berlin", "03-28-27", "am", "0230",
+       "the time 02:30 of 03-28-27 does not exist in Europe/Berlin (the clocks go forward): stored as written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " in " + c.zone);
+    ParseResult r = ParseCalendar(Calendar(std::string("BEGIN:VEVENT\r\nUID:1\r\n") + c.start +
+                                           "\r\nSUMMARY:X\r\nEND:VEVENT\r\n"),
+                                  "schedule", c.zone);
+    ASSERT_EQ(r.records.size(), 1u);
+    ExpectFields(r.records[0], {{"date1", c.date}, {"ampm", c.ampm}, {"time1", c.time}});
+    EXPECT_EQ(r.records[0].notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+  }
+}
+
+TEST(CalendarImport, ExpandsRecurrencesWithTheirExceptions) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> dates;  // empty: only the count is checked
+    size_t count;
+    const char* said;
+  } cases[] = {
+      {"weekly, nine times",
+       "BEGIN:VEVENT\r\nUID:w\r\nDTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;COUNT=9\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n",
+       {}, 9, "weekly, expanded to 9 entries"},
+      {"open-ended, up to the end of next year",
+       "BEGIN:VEVENT\r\nUID:w\r\nDTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n",
+       {}, 104, "weekly, expanded to 104 entries through 12-31-28"},
+      {"until a day, one date excepted, one moved",
+       "BEGIN:VEVENT\r\nUID:m\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=MONTHLY;UNTIL=20270501\r\n"
+       "EXDATE;VALUE=DATE:20270201\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nUID:m\r\nRECURRENCE-ID;VALUE=DATE:20270301\r\nDTSTART;VALUE=DATE:20270303\r\n"
+       "SUMMARY:Rent\r\nEND:VEVENT\r\n",
+       {"01-01-27", "04-01-27", "05-01-27", "03-03-27"}, 4, "monthly, expanded to 3 entries (2 excepted)"},
+      {"a birthday entry stays one",
+       "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:19620315\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:M\r\n"
+       "CATEGORIES:Social\r\nCOMMENT:Birthday !!!\r\nEND:VEVENT\r\n",
+       {"03-15-62"}, 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseResult r = ParseCalendar(Calendar(c.body), "schedule", "Europe/Berlin", 2027);
+    EXPECT_EQ(r.records.size(), c.count);
+    if (!c.dates.empty()) EXPECT_EQ(Column(r, "date1"), c.dates);
+    ASSERT_FALSE(r.records.empty());
+    std::vector<Remark> want;
+    const std::vector<Remark>& got = r.records[0].remarks;
+    if (c.said == nullptr) {
+      EXPECT_TRUE(got.empty());
+    } else {
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].text, c.said);
+      EXPECT_EQ(got[0].where, r.records[0].where.substr(0, got[0].where.size()));
+    }
+  }
+  // A rule without end, every second: bounded all the same.
+  ParseResult storm = ParseCalendar(
+      Calendar("BEGIN:VEVENT\r\nUID:s\r\nDTSTART:20270104T090000Z\r\nRRULE:FREQ=SECONDLY\r\nSUMMARY:S\r\nEND:VEVENT\r\n"),
+      "schedule", "UTC", 2027);
+  EXPECT_EQ(storm.records.size(), 10000u);
+}
+
+TEST(CalendarImport, NamesWhatTheStoreCannotKeep) {
+  ParseResult r = ParseCalendar(
+      Calendar("BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270104T090000\r\n"
+               "DTEND:20270104T100000\r\nSUMMARY:Talk\r\nLOCATION:Room 1\r\nCOMMENT:Short\r\n"
+               "ATTENDEE:mailto:a@x\r\nATTENDEE:mailto:b@x\r\nCATEGORIES:Meeting,Work\r\n"
+               "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20270105\r\nDTEND;VALUE=DATE:20270106\r\n"
+               "SUMMARY:Holiday\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20270105\r\nDURATION:P3D\r\nSUMMARY:Trip\r\nEND:VEVENT\r\n"),
+      "schedule", "Europe/Berlin");
+  ASSERT_EQ(r.records.size(), 3u);
+  ExpectFields(r.records[0], {{"desc", "Short"}, {"mode", "Meeting"}});
+  ASSERT_EQ(r.records[0].not_kept.size(), 1u);
+  EXPECT_EQ(r.records[0].not_kept[0].where, "entry 1 ('Talk')");
+  EXPECT_EQ(NotKeptText(r.records[0].not_kept[0].properties), "DTEND, LOCATION, ATTENDEE x2, CATEGORIES, VALARM");
+  EXPECT_TRUE(r.records[1].not_kept.empty());
+  ASSERT_EQ(r.records[2].not_kept.size(), 1u);
+  EXPECT_EQ(NotKeptText(r.records[2].not_kept[0].properties), "DURATION");
+}
+
+TEST(CalendarImport, SaysWhenTheFileHoldsTheOtherKind) {
+  std::string journals = Calendar("BEGIN:VJOURNAL\r\nUID:1\r\nDTSTART:20270104T090000\r\nSUMMARY:A\r\nEND:VJOURNAL\r\n");
+  ParseResult r = ParseCalendar(journals, "schedule", "");
+  EXPECT_TRUE(r.records.empty());
+  EXPECT_EQ(r.notes, std::vector<std::string>{"the file holds only journal entries (VJOURNAL): import it as comments"});
+  ParseResult j = ParseCalendar(journals, "comments", "");
+  ASSERT_EQ(j.records.size(), 1u);
+  ParseResult none = ParseCalendar(Calendar(""), "schedule", "");
+  EXPECT_EQ(none.notes, std::vector<std::string>{"no event, to-do or journal entry in the file"});
 }
 
 const std::vector<std::string> kAddressFields = {"last", "first", "street1", "street2", "city", "state",

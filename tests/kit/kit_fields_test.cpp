@@ -11,7 +11,8 @@
 TEST(KitFields, APartIsTwoDigits) {
   struct { const char* part; int value; } cases[] = {
       {"12", 12}, {"07", 7}, {"00", 0}, {"10", 10}, {"20", 20}, {"30", 30},
-      {"1-", -1}, {"-1", -1}, {" 1", -1}, {"ab", -1}, {"1", -1}, {"", -1}};
+      {"1-", -1}, {"-1", -1}, {" 1", -1}, {"ab", -1}, {"1a", -1}, {"1:", -1},
+      {"1", -1}, {"", -1}};
   for (const auto& c : cases) EXPECT_EQ(KIT_TwoDigits(c.part), c.value) << '"' << c.part << '"';
 }
 
@@ -19,7 +20,8 @@ TEST(KitFields, TimeRuleIsTheMinutesOfTheDayUpTo780) {
   struct { const char* time; bool legal; } cases[] = {
       {"1300", true},  {"1301", false}, {"1259", true}, {"0000", true}, {"1175", true},
       {"9999", false}, {"0960", true},  {"130", false}, {"", false},    {"12a0", false},
-      {" 900", false}, {"-100", false}, {"13000", false}};
+      {" 900", false}, {"-100", false}, {"13000", false}, {"100a", false},
+      {"1a00", false}};
   for (const auto& c : cases) EXPECT_EQ(KIT_TimeLegal(c.time), c.legal) << '"' << c.time << '"';
 }
 

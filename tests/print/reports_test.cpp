@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "clock/clock.h"
 #include "data/record_layer.h"
 #include "data/records.h"
 #include "print/print.h"
@@ -136,9 +137,37 @@ TEST_F(ReportTest, RangesKeepExactlyTheEntriesBetweenTheirEnds) {
     for (const std::string& s : rc.in) EXPECT_NE(text.find(s), std::string::npos) << s;
     for (const std::string& s : rc.out) EXPECT_EQ(text.find(s), std::string::npos) << s;
   }
+}
+
+TEST_F(ReportTest, ADateRangeRunsDayByDayWhateverTheSeparatorAndDayZeroFirst) {
+  AddSchedule("03/31/93", "am", "0800", "Call", "Gray", "1", "Slashed");
+  AddSchedule("02-00-93", "am", "0800", "Call", "Gray", "1", "Day zero");
+  AddSchedule("02-30-93", "am", "0800", "Call", "Gray", "1", "No such day");
   std::string text;
-  PRN_BuildReport(REPORT_SCHE_DATE, {"01-01-93", "03-31-94"}, false, "", &text);
-  EXPECT_LT(text.find("03-31-93"), text.find("02-15-94"));
+  ASSERT_EQ(PRN_BuildReport(REPORT_SCHE_DATE, {"01-01-93", "03-31-94"}, false, "", &text), 0);
+  const size_t order[] = {text.find("New year call"), text.find("Day zero"),
+                          text.find("Dentist"), text.find("Slashed"), text.find("Budget")};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    ASSERT_NE(order[i], std::string::npos) << i << "\n" << text;
+    if (i > 0) {
+      EXPECT_LT(order[i - 1], order[i]) << i << "\n" << text;
+    }
+  }
+  EXPECT_EQ(text.find("No such day"), std::string::npos);
+}
+
+// More text than one piece of the spool file: the file holds the same
+// bytes as the report built whole.
+TEST_F(ReportTest, ALongReportIsSpooledByteForByteInPieces) {
+  for (int i = 0; i < 1500; ++i) AddAddress(("Many" + std::to_string(1000 + i)).c_str(), "Al", "Troy");
+  std::string whole;
+  ASSERT_EQ(PRN_BuildReport(REPORT_ADDRESS, {"A", "Zz"}, false, "", &whole), 0);
+  ASSERT_GT(whole.size(), 128u * 1024);
+  reportme = REPORT_ADDRESS;
+  SetRange("A", "Zz");
+  PrintAddr();
+  EXPECT_EQ(Slurp(PRN_SPOOL_NAME), whole);
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(ReportTest, AnEmptyRangeSaysNoDataYetAndPrintsNothing) {
@@ -182,14 +211,26 @@ TEST_F(ReportTest, PrintingLeavesABrowseInAnotherWindowWhereItWas) {
   EXPECT_STREQ(uc1[0].date1, "12-31-92");
 }
 
-TEST_F(ReportTest, TodaysScheduleUsesTheDayItIsNow) {
-  WXT_SetClock(1993, 1, 1, 23, 59, 59);
-  WXT_RunTicks(120);  // past midnight: now 2 January
-  AddSchedule("01-02-93", "am", "0800", "Call", "Black", "1", "Second day");
+// The day of the last start-of-day reminder, not the wall clock's: after
+// midnight the report still lists the day the reminder showed, and only
+// entries of that whole date (not the same month and day of another year).
+TEST_F(ReportTest, TodaysScheduleIsTheDayOfTheLastReminder) {
+  AddSchedule("03-09-27", "am", "0800", "Call", "Black", "1", "Reminded day");
+  AddSchedule("03-09-26", "am", "0900", "Call", "Black", "1", "Last year");
+  AddSchedule("03-10-27", "am", "0800", "Call", "Black", "1", "Next day");
+  WXT_SetClock(2027, 3, 9, 23, 59, 0);
+  CLOCK_Today();  // what the reminder sets
+  WXT_RunTicks(120 * 60);  // past midnight: now 10 March
   reportme = REPORT_TODAY;
   PrintToday();
-  EXPECT_NE(Printed().find("Second day"), std::string::npos);
-  EXPECT_EQ(Printed().find("New year call"), std::string::npos);
+  EXPECT_NE(Printed().find("Reminded day"), std::string::npos) << Printed();
+  EXPECT_EQ(Printed().find("Last year"), std::string::npos) << Printed();
+  EXPECT_EQ(Printed().find("Next day"), std::string::npos) << Printed();
+
+  CLOCK_Today();  // the reminder runs again on the new day
+  reportme = REPORT_TODAY;
+  PrintToday();
+  EXPECT_NE(Printed().find("Next day"), std::string::npos) << Printed();
 }
 
 TEST_F(ReportTest, SameNameAndDateLeaveTheDateColumnToATabAndABlank) {

@@ -66,6 +66,7 @@ TEST_F(ScheduleForm, TheChainOfChecks) {
       {"07", "07", "82", "13", "01", "am", "C", {"Time not legal !!!", "Data Incomplete to continue !!!\n"}, ""},
       {"07", "07", "82", "9", "00", "am", "D", {"Time not legal !!!", "Data Incomplete to continue !!!\n"}, ""},
       {"07", "07", "82", "0a", "00", "am", "E", {"Time not legal !!!", "Data Incomplete to continue !!!\n"}, ""},
+      {"07", "07", "82", "10", "0a", "am", "J", {"Time not legal !!!", "Data Incomplete to continue !!!\n"}, ""},
       {"07", "07", "82", "09", "00", "Pm", "F", {"Data Incomplete to continue !!!\n"}, ""},
       {"07", "07", "82", "09", "00", "p", "G", {"Data Incomplete to continue !!!\n"}, ""},
       {"07", "07", "82", "09", "00", "am", "", {"Data Incomplete to continue !!!\n"}, ""},
@@ -98,7 +99,7 @@ TEST_F(ScheduleForm, AnIllegalDateHidesTheFormWithoutStoring) {
     bool legal;
   } cases[] = {{"02", "30", "92", false}, {"02", "29", "93", false}, {"02", "29", "92", true},
                {"02", "29", "00", true},  {"01", "00", "92", true},  {"13", "01", "92", false},
-               {"02", "1x", "92", false}};
+               {"02", "1x", "92", false}, {"1a", "01", "92", false}};
   OpenSchedule();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mm + c.dd + c.yy);

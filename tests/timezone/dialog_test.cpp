@@ -126,22 +126,47 @@ TEST_F(TimeZoneDialog, TypedNamesGiveTheTimeThereWhateverTheirCase) {
     line1 = Text(w, TZ_LINE1);
     line2 = Text(w, TZ_LINE2);
     screen = WXT_WindowText(w);
-    // The home side is read afresh as well.
     Type(w, TZ_HOME, "HAWAII");
     Type(w, TZ_TARGET, "Newfoundland");
     WXT_ClickItem(w, TZ_COMPUTE);
   });
   When([&](WindowPtr w) {
     EXPECT_EQ(Text(w, TZ_LINE1), "The time in Newfoundland");
-    // The clock is taken as Hawaii's now: 15:30:10 in Honolulu (HST) is
-    // 23:00:10 in St. John's (NDT), seven and a half hours on.
-    EXPECT_EQ(Text(w, TZ_LINE2), "is 11:00:10");
+    // The real time there, whatever home is: 19:30:10 UTC is 17:00:10 in
+    // St. John's (NDT).
+    EXPECT_EQ(Text(w, TZ_LINE2), "is 05:00:10");
   });
   Run();
   EXPECT_EQ(line1, "The time in California");
   EXPECT_EQ(line2, "is 12:30:10");
   EXPECT_NE(screen.find("The time in California"), std::string::npos) << screen;
   EXPECT_NE(screen.find("is 12:30:10"), std::string::npos) << screen;
+}
+
+// The machine's own zone decides the home state the lookup starts with
+// (New York where the table has no state of that zone), never the answer:
+// at 19:30:10 UTC it is 12:30:10 in California on any machine.
+TEST_F(TimeZoneDialog, TheMachinesZoneGivesTheHomeStateNotTheAnswer) {
+  const struct {
+    const char* machine;
+    const char* home;
+  } cases[] = {{"UTC", "New York"}, {"America/Chicago", "Illinois"},
+               {"Asia/Tokyo", "New York"}, {"America/Los_Angeles", "California"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.machine);
+    ::setenv("TZ", c.machine, 1);
+    tzset();
+    std::string home, line2;
+    When([&](WindowPtr w) {
+      home = Text(w, TZ_HOME);
+      Type(w, TZ_TARGET, "California");
+      WXT_ClickItem(w, TZ_COMPUTE);
+    });
+    When([&](WindowPtr w) { line2 = Text(w, TZ_LINE2); });
+    Run();
+    EXPECT_EQ(home, c.home);
+    EXPECT_EQ(line2, "is 12:30:10");
+  }
 }
 
 TEST_F(TimeZoneDialog, AnUnknownNameOnEitherSideClearsTheOldAnswer) {

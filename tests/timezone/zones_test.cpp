@@ -2,6 +2,9 @@
 // zones: summer and winter, the states that keep standard time, half-hour
 // zones, across midnight, the same state on both sides, and the whole-hour
 // table where the database lacks a zone.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -94,7 +97,7 @@ TEST(ZoneTable, NamesMatchWithoutRegardToCaseOrSurroundingBlanks) {
 
 TEST_F(LocalZone, TheRealTimeThereFromTheDatabase) {
   const struct {
-    const char* computer;  // the local zone, showing home's time
+    const char* computer;  // the machine's own zone, which changes nothing
     const char* home;
     const char* target;
     int64_t when;
@@ -123,6 +126,10 @@ TEST_F(LocalZone, TheRealTimeThereFromTheDatabase) {
       {"America/New_York", "New York", "New York", Utc(2026, 1, 16, 5, 15, 0), "12:15:00"},
       {"America/New_York", "New York", "New York", Utc(2026, 1, 16, 17, 15, 0), "12:15:00"},
       {"America/Phoenix", "Arizona", "Arizona", Utc(2026, 7, 15, 20, 5, 6), "01:05:06"},
+      // A machine in another zone than home: still the real time there.
+      {"UTC", "New York", "California", Utc(2026, 7, 15, 19, 30, 10), "12:30:10"},
+      {"Asia/Tokyo", "Texas", "Newfoundland", Utc(2026, 1, 16, 9, 0, 0), "05:30:00"},
+      {"America/Los_Angeles", "New York", "New York", Utc(2026, 1, 16, 17, 15, 0), "12:15:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.home) + " -> " + c.target + " in " + c.computer);
@@ -149,22 +156,54 @@ TEST_F(LocalZone, TheWholeHourTableWhereTheDatabaseLacksAZone) {
     const char* target;
     int64_t when;  // UTC, which is local here
     const char* expected;
+    bool from_database;
   } cases[] = {
-      {NoDatabase, "New York", "California", Utc(2026, 7, 15, 15, 30, 10), "12:30:10"},
-      {NoDatabase, "New York", "California", Utc(2026, 7, 15, 1, 0, 0), "10:00:00"},
-      {NoDatabase, "New York", "Hawaii", Utc(2026, 7, 15, 0, 30, 0), "07:30:00"},
-      {NoDatabase, "Hawaii", "Newfoundland", Utc(2026, 7, 15, 23, 0, 0), "05:00:00"},
-      {NoDatabase, "Texas", "Texas", Utc(2026, 7, 15, 0, 15, 0), "12:15:00"},
-      // Either zone missing is enough: both then come from the table.
-      {NoAlaska, "Alaska", "Ontario", Utc(2026, 7, 15, 8, 0, 0), "12:00:00"},
-      {NoAlaska, "Ontario", "Hawaii", Utc(2026, 7, 15, 8, 0, 0), "03:00:00"},
+      // No database: the clock is taken to show home's time.
+      {NoDatabase, "New York", "California", Utc(2026, 7, 15, 15, 30, 10), "12:30:10", false},
+      {NoDatabase, "New York", "California", Utc(2026, 7, 15, 1, 0, 0), "10:00:00", false},
+      {NoDatabase, "New York", "Hawaii", Utc(2026, 7, 15, 0, 30, 0), "07:30:00", false},
+      {NoDatabase, "Hawaii", "Newfoundland", Utc(2026, 7, 15, 23, 0, 0), "05:00:00", false},
+      {NoDatabase, "Texas", "Texas", Utc(2026, 7, 15, 0, 15, 0), "12:15:00", false},
+      // Target's zone missing: the table counts from home's real time
+      // (04:00 EDT in Ontario); home's missing changes nothing.
+      {NoAlaska, "Ontario", "Hawaii", Utc(2026, 7, 15, 8, 0, 0), "11:00:00", false},
+      {NoAlaska, "Alaska", "Ontario", Utc(2026, 7, 15, 8, 0, 0), "04:00:00", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.home) + " -> " + c.target);
     TZ_Clock t = TZ_TimeThere(TZ_Find(c.home), TZ_Find(c.target), c.when, c.lookup);
-    EXPECT_FALSE(t.from_database);
+    EXPECT_EQ(t.from_database, c.from_database);
     EXPECT_EQ(Shown(t), c.expected);
   }
+}
+
+// The machine's zone from TZ (a name, ":name" or a path into zoneinfo) or,
+// without TZ, from the link /etc/localtime; the state it gives home.
+TEST_F(LocalZone, TheMachinesZoneGivesTheStartingHomeState) {
+  const struct {
+    const char* tz;
+    const char* home;
+  } cases[] = {
+      {"America/Chicago", "Illinois"},     {":America/Phoenix", "Arizona"},
+      {"/usr/share/zoneinfo/America/St_Johns", "Newfoundland"},
+      {"America/Los_Angeles", "California"}, {"America/New_York", "New York"},
+      {"America/Boise", "Idaho"},          {"America/Toronto", "Ontario"},
+      {"UTC", "New York"},                 {"Europe/Paris", "New York"},
+      {"US/Pacific", "California"},        {"Not/A_Zone", "New York"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tz);
+    Use(c.tz);
+    EXPECT_STREQ(TZ_StartHome(), c.home);
+  }
+
+  ::unsetenv("TZ");
+  const std::string link = testing::TempDir() + "/localtime-" + std::to_string(::getpid());
+  std::remove(link.c_str());
+  ASSERT_EQ(::symlink("/usr/share/zoneinfo/America/Denver", link.c_str()), 0);
+  EXPECT_EQ(TZ_MachineZone(link.c_str()), "America/Denver");
+  EXPECT_STREQ(usa[TZ_RowOfZone(TZ_MachineZone(link.c_str()))].state, "Colorado");
+  std::remove(link.c_str());
 }
 
 }  // namespace

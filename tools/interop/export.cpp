@@ -77,10 +77,28 @@ void Optional(std::string* out, std::string_view name, const std::string& text) 
 
 }  // namespace
 
+std::string UidOfEntry(const UC0& e) {
+  return StableUid("address", INTEROP_FIELD(e, last) + '\x1f' + INTEROP_FIELD(e, first));
+}
+
+std::string UidOfContact(const UC2& c, int contact) {
+  return StableUid("client" + std::to_string(contact), INTEROP_FIELD(c, client));
+}
+
+std::string UidOfSchedule(const UC1& e) {
+  return StableUid("schedule", INTEROP_FIELD(e, name) + '\x1f' + INTEROP_FIELD(e, date1) + '\x1f' +
+                                   INTEROP_FIELD(e, ampm) + INTEROP_FIELD(e, time1));
+}
+
+std::string UidOfComment(const UC3& c) {
+  return StableUid("comment", INTEROP_FIELD(c, comname) + '\x1f' + INTEROP_FIELD(c, comdate1) + '\x1f' +
+                                  INTEROP_FIELD(c, comampm) + INTEROP_FIELD(c, comtime1));
+}
+
 std::string VCardOfEntry(const UC0& e, const ExportOptions& opt) {
   std::string last = U8(e, last), first = U8(e, first);
   std::string out;
-  CardStart(&out, opt, StableUid("address", INTEROP_FIELD(e, last) + '\x1f' + INTEROP_FIELD(e, first)));
+  CardStart(&out, opt, UidOfEntry(e));
   std::string fn = first.empty() ? last : last.empty() ? first : first + " " + last;
   AppendLine(&out, "FN", EscapeText(fn));
   AppendLine(&out, "N", EscapeText(last) + ";" + EscapeText(first) + ";;;");
@@ -103,7 +121,7 @@ std::string VCardsOfClient(const UC2& c, const ExportOptions& opt) {
   for (int n = 0; n < 2; ++n) {
     const Person& p = people[n];
     if (p.name.empty() || p.name == client) continue;  // the contact was left empty
-    CardStart(&out, opt, StableUid("client" + std::to_string(n + 1), INTEROP_FIELD(c, client)));
+    CardStart(&out, opt, UidOfContact(c, n + 1));
     AppendLine(&out, "FN", EscapeText(p.name));
     // Family name: the last word of the name; given names: the words before.
     size_t space = p.name.rfind(' ');
@@ -133,11 +151,14 @@ struct When {
   int y = 0, m = 0, d = 0, hour = 0, minute = 0;
 };
 
-When EntryTime(std::string_view date, std::string_view hhmm, std::string_view ampm) {
+// The calendar day of a stored date (a birthday's two-digit year is its
+// birth year, never later than this year), and its clock time when `hhmm`
+// and `ampm` give one.
+When EntryTime(std::string_view date, std::string_view hhmm, std::string_view ampm, int birth_this_year = 0) {
   When w;
   int yy;
   if (!SplitDate(date, &yy, &w.m, &w.d)) return w;
-  w.y = ScheduleYear(yy);
+  w.y = birth_this_year != 0 ? BirthYear(yy, birth_this_year) : ScheduleYear(yy);
   if (!RealDate(w.y, w.m, w.d)) return w;
   w.hour = Hour24(hhmm, ampm, &w.minute);
   w.all_day = w.hour < 0 || w.hour > 23 || w.minute > 59;
@@ -151,12 +172,15 @@ std::string DateTimeText(const When& w) {
   return buf;
 }
 
-// DTSTART (or DUE) of a timed or all-day entry.
+// DTSTART (or DUE) of a timed or all-day entry: in `tzid`, in UTC ("Z"),
+// or floating when `tzid` is empty.
 void Start(std::string* out, const char* prop, const When& w, const std::string& tzid) {
   if (w.all_day)
     AppendLine(out, std::string(prop) + ";VALUE=DATE", Ymd(w.y, w.m, w.d, false));
   else if (tzid.empty())
     AppendLine(out, prop, DateTimeText(w));
+  else if (tzid == "UTC")
+    AppendLine(out, prop, DateTimeText(w) + "Z");
   else
     AppendLine(out, std::string(prop) + ";TZID=" + tzid, DateTimeText(w));
 }
@@ -188,100 +212,136 @@ void Common(std::string* out, const std::string& uid, const When& w) {
   AppendLine(out, "DTSTAMP", stamp);
 }
 
+// The am/pm and time an import rebuilds from the start as written, when
+// they differ from those stored ("0030 am" comes back as "1230 am", an
+// all-day entry at "0000 am", a comment without a time as "am"):
+// X-ORVALIS-TIME keeps the stored form.
+void StoredTime(std::string* out, const When& w, const std::string& ampm, const std::string& hhmm,
+                const char* all_day_form) {
+  std::string rebuilt = all_day_form;
+  if (!w.all_day) {
+    std::string t, a;
+    Hour12(w.hour, w.minute, &t, &a);
+    rebuilt = a + t;
+  }
+  if (ampm + hhmm != rebuilt) AppendLine(out, "X-ORVALIS-TIME", EscapeText(Latin1ToUtf8(ampm + hhmm)));
+}
+
 }  // namespace
 
-std::string Calendar(const std::vector<UC1>& schedule, const std::vector<UC3>& comments,
-                     const ExportOptions& opt, std::vector<std::string>* left_out) {
-  auto leave_out = [&](const char* what, const std::string& name, const std::string& date) {
-    if (left_out != nullptr)
-      left_out->push_back(std::string(what) + " '" + Latin1ToUtf8(name) + "' of '" + Latin1ToUtf8(date) +
-                          "': not a calendar date, left out");
-  };
+CalendarWriter::CalendarWriter(const ExportOptions& opt) : opt_(opt), tzid_(CanonicalZone(opt.tzid)) {
   // Timed entries name the zone only when its VTIMEZONE can be given too.
-  std::string tzid = opt.tzid, vtimezone;
-  if (!tzid.empty()) vtimezone = TimeZoneComponent(tzid);
-  if (vtimezone.empty()) tzid.clear();
-  std::string body;
-  bool timed = false;
-  for (const UC1& e : schedule) {
-    std::string desc = INTEROP_FIELD(e, desc), mode = INTEROP_FIELD(e, mode);
-    if (desc.rfind("No Birthday Info Yet", 0) == 0) continue;  // a placeholder, no date
-    When w = EntryTime(INTEROP_FIELD(e, date1), INTEROP_FIELD(e, time1), INTEROP_FIELD(e, ampm));
-    if (!w.ok) {
-      leave_out("schedule entry", INTEROP_FIELD(e, name), INTEROP_FIELD(e, date1));
-      continue;
+  if (!tzid_.empty() && tzid_ != "UTC") {
+    vtimezone_ = TimeZoneComponent(tzid_);
+    if (vtimezone_.empty()) {
+      warnings_.push_back("the time zone '" + tzid_ + "' has no definition here: times written floating");
+      tzid_.clear();
     }
-    std::string key = INTEROP_FIELD(e, date1) + INTEROP_FIELD(e, ampm) + INTEROP_FIELD(e, time1) +
-                      '\x1f' + mode + '\x1f' + INTEROP_FIELD(e, name);
-    bool birthday = desc == "Birthday !!!" && mode == "Social";
-    bool todo = mode == "to-do";
-    const char* comp = todo ? "VTODO" : "VEVENT";
-    AppendLine(&body, "BEGIN", comp);
-    Common(&body, StableUid("schedule", key), w);
-    if (birthday) {
-      When day = w;
-      day.all_day = true;
-      Start(&body, "DTSTART", day, "");
-      AppendLine(&body, "RRULE", "FREQ=YEARLY");
-      AppendLine(&body, "TRANSP", "TRANSPARENT");
-    } else {
-      Start(&body, todo ? "DUE" : "DTSTART", w, tzid);
-      timed |= !w.all_day;
-    }
-    Optional(&body, "SUMMARY", U8(e, name));
-    Optional(&body, "DESCRIPTION", U8(e, detail));
-    Optional(&body, "CATEGORIES", Latin1ToUtf8(mode));
-    Optional(&body, "COMMENT", Latin1ToUtf8(desc));
-    bool done = INTEROP_FIELD(e, done) == "2";
-    if (todo) {
-      AppendLine(&body, "STATUS", done ? "COMPLETED" : "NEEDS-ACTION");
-      if (done) {
-        When at = EntryTime(INTEROP_FIELD(e, when), "", "");
-        if (!at.ok) at = w;
-        char c[32];
-        std::snprintf(c, sizeof c, "%04d%02d%02dT000000Z", at.y, at.m, at.d);
-        AppendLine(&body, "COMPLETED", c);
-      }
-    }
-    Optional(&body, "X-ORVALIS-OTHER", U8(e, other));
-    Optional(&body, "X-ORVALIS-DONE", U8(e, done));
-    Optional(&body, "X-ORVALIS-WHEN", U8(e, when));
-    if (birthday || w.all_day) Optional(&body, "X-ORVALIS-TIME", U8(e, ampm) + U8(e, time1));
-    AppendLine(&body, "END", comp);
   }
-  for (const UC3& c : comments) {
-    When w = EntryTime(INTEROP_FIELD(c, comdate1), INTEROP_FIELD(c, comtime1),
-                       INTEROP_FIELD(c, comampm));
-    if (!w.ok) {
-      leave_out("comment", INTEROP_FIELD(c, comname), INTEROP_FIELD(c, comdate1));
-      continue;
-    }
-    std::string key = INTEROP_FIELD(c, comname) + '\x1f' + INTEROP_FIELD(c, comdate1) +
-                      INTEROP_FIELD(c, comampm) + INTEROP_FIELD(c, comtime1);
-    AppendLine(&body, "BEGIN", "VJOURNAL");
-    Common(&body, StableUid("comment", key), w);
-    Start(&body, "DTSTART", w, tzid);
-    timed |= !w.all_day;
-    Optional(&body, "SUMMARY", U8(c, comname));
-    Optional(&body, "DESCRIPTION", U8(c, comdetail));
-    Optional(&body, "CATEGORIES", U8(c, commode));
-    Optional(&body, "COMMENT", U8(c, comdesc));
-    if (w.all_day) Optional(&body, "X-ORVALIS-TIME", U8(c, comampm) + U8(c, comtime1));
-    AppendLine(&body, "END", "VJOURNAL");
-  }
+}
+
+std::string CalendarWriter::Head() const {
   std::string out;
   AppendLine(&out, "BEGIN", "VCALENDAR");
   AppendLine(&out, "VERSION", "2.0");
   AppendLine(&out, "PRODID", "-//Personal Orvalis//orvalis-data//EN");
   AppendLine(&out, "CALSCALE", "GREGORIAN");
-  if (timed) out += vtimezone;
-  out += body;
+  out += vtimezone_;
+  return out;
+}
+
+std::string CalendarWriter::Tail() const {
+  std::string out;
   AppendLine(&out, "END", "VCALENDAR");
   return out;
 }
 
+std::string CalendarWriter::Entry(const UC1& e) {
+  std::string desc = INTEROP_FIELD(e, desc), mode = INTEROP_FIELD(e, mode);
+  if (desc.rfind("No Birthday Info Yet", 0) == 0) return "";  // a placeholder, no date
+  bool birthday = desc == "Birthday !!!" && mode == "Social";
+  std::string ampm = INTEROP_FIELD(e, ampm), hhmm = INTEROP_FIELD(e, time1);
+  When w = EntryTime(INTEROP_FIELD(e, date1), hhmm, ampm, birthday ? opt_.this_year : 0);
+  if (!w.ok) {
+    warnings_.push_back("schedule entry '" + Latin1ToUtf8(INTEROP_FIELD(e, name)) + "' of '" +
+                        Latin1ToUtf8(INTEROP_FIELD(e, date1)) + "': not a calendar date, left out");
+    return "";
+  }
+  // "0000 am", the time the windows give birthday entries, is a day without a time.
+  if (ampm == "am" && hhmm == "0000") w.all_day = true;
+  bool todo = mode == "to-do";
+  const char* comp = todo ? "VTODO" : "VEVENT";
+  std::string body;
+  AppendLine(&body, "BEGIN", comp);
+  Common(&body, UidOfSchedule(e), w);
+  if (birthday) {
+    When day = w;
+    day.all_day = true;
+    Start(&body, "DTSTART", day, "");
+    AppendLine(&body, "RRULE", "FREQ=YEARLY");
+    AppendLine(&body, "TRANSP", "TRANSPARENT");
+  } else {
+    Start(&body, todo ? "DUE" : "DTSTART", w, tzid_);
+  }
+  Optional(&body, "SUMMARY", U8(e, name));
+  Optional(&body, "DESCRIPTION", U8(e, detail));
+  Optional(&body, "CATEGORIES", Latin1ToUtf8(mode));
+  Optional(&body, "COMMENT", Latin1ToUtf8(desc));
+  bool done = INTEROP_FIELD(e, done) == "2";
+  if (todo) {
+    AppendLine(&body, "STATUS", done ? "COMPLETED" : "NEEDS-ACTION");
+    if (done) {
+      When at = EntryTime(INTEROP_FIELD(e, when), "", "");
+      if (!at.ok) at = w;
+      char c[32];
+      std::snprintf(c, sizeof c, "%04d%02d%02dT000000Z", at.y, at.m, at.d);
+      AppendLine(&body, "COMPLETED", c);
+    }
+  }
+  Optional(&body, "X-ORVALIS-OTHER", U8(e, other));
+  Optional(&body, "X-ORVALIS-DONE", U8(e, done));
+  Optional(&body, "X-ORVALIS-WHEN", U8(e, when));
+  When shown = w;
+  shown.all_day |= birthday;
+  StoredTime(&body, shown, ampm, hhmm, "am0000");
+  AppendLine(&body, "END", comp);
+  return body;
+}
+
+std::string CalendarWriter::Entry(const UC3& c) {
+  std::string ampm = INTEROP_FIELD(c, comampm), hhmm = INTEROP_FIELD(c, comtime1);
+  When w = EntryTime(INTEROP_FIELD(c, comdate1), hhmm, ampm);
+  if (!w.ok) {
+    warnings_.push_back("comment '" + Latin1ToUtf8(INTEROP_FIELD(c, comname)) + "' of '" +
+                        Latin1ToUtf8(INTEROP_FIELD(c, comdate1)) + "': not a calendar date, left out");
+    return "";
+  }
+  std::string body;
+  AppendLine(&body, "BEGIN", "VJOURNAL");
+  Common(&body, UidOfComment(c), w);
+  Start(&body, "DTSTART", w, tzid_);
+  Optional(&body, "SUMMARY", U8(c, comname));
+  Optional(&body, "DESCRIPTION", U8(c, comdetail));
+  Optional(&body, "CATEGORIES", U8(c, commode));
+  Optional(&body, "COMMENT", U8(c, comdesc));
+  StoredTime(&body, w, ampm, hhmm, "am");
+  AppendLine(&body, "END", "VJOURNAL");
+  return body;
+}
+
+std::string Calendar(const std::vector<UC1>& schedule, const std::vector<UC3>& comments,
+                     const ExportOptions& opt, std::vector<std::string>* left_out) {
+  CalendarWriter cal(opt);
+  std::string body;
+  for (const UC1& e : schedule) body += cal.Entry(e);
+  for (const UC3& c : comments) body += cal.Entry(c);
+  if (left_out != nullptr) *left_out = cal.warnings();
+  return cal.Head() + body + cal.Tail();
+}
+
 bool ZoneKnown(const std::string& tzid) {
-  return !tzid.empty() && icaltimezone_get_builtin_timezone(tzid.c_str()) != nullptr;
+  if (tzid.empty()) return false;
+  return CanonicalZone(tzid) == "UTC" || icaltimezone_get_builtin_timezone(tzid.c_str()) != nullptr;
 }
 
 std::string CsvRow(const std::vector<std::string>& fields) {

@@ -3,9 +3,12 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <istream>
 #include <map>
 
 #include "tools/interop/text.h"
@@ -61,209 +64,315 @@ std::string CardDate(std::string v, bool* no_year) {
 }
 
 // The value of a content line as UTF-8 text: a 2.1 CHARSET other than
-// UTF-8 is taken as ISO 8859-1 (what such files mostly hold).
-std::string Utf8Value(const ContentLine& cl) {
+// UTF-8, and a value that is not UTF-8 at all, are read as Windows-1252
+// (ISO 8859-1 with its printable 0x80-0x9F), what such files mostly hold.
+std::string Utf8Value(const ContentLine& cl, bool* not_utf8) {
   std::string cs = Lower(cl.ParamValue("CHARSET"));
-  if (!cs.empty() && cs != "utf-8" && cs != "utf8") return Latin1ToUtf8(cl.value);
-  return cl.value;
+  if (!cs.empty() && cs != "utf-8" && cs != "utf8") return Windows1252ToUtf8(cl.value);
+  if (ValidUtf8(cl.value)) return cl.value;
+  *not_utf8 = true;
+  return Windows1252ToUtf8(cl.value);
+}
+
+// Properties about the card itself, not about the person: nothing of them
+// is lost when the store keeps none.
+bool CardMeta(const std::string& name) {
+  for (const char* m : {"VERSION", "PRODID", "REV", "UID", "KIND", "X-ORVALIS-CONTACT", ""})
+    if (name == m) return true;
+  return false;
 }
 
 struct Card {
   int number = 0;
   int line = 0;
   std::vector<ContentLine> props;
+  mutable std::vector<bool> used;
+  mutable std::vector<std::string> partly;  // what of a kept property was not kept
+  bool* not_utf8 = nullptr;
+
   const ContentLine* First(std::string_view name) const {
     for (const ContentLine& p : props)
       if (p.name == name) return &p;
     return nullptr;
   }
+  void Use(const ContentLine* p) const {
+    if (p != nullptr) used[static_cast<size_t>(p - props.data())] = true;
+  }
+  std::string Value(const ContentLine& p) const { return Utf8Value(p, not_utf8); }
   std::string Text(std::string_view name) const {
     const ContentLine* p = First(name);
-    return p ? UnescapeText(Utf8Value(*p)) : "";
+    Use(p);
+    return p ? UnescapeText(Value(*p)) : "";
+  }
+  // The card's properties that went into no field, then the parts of kept
+  // ones that did not.
+  std::vector<std::string> Lost() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < props.size(); ++i)
+      if (!used[i] && !CardMeta(props[i].name)) out.push_back(Label(props[i]));
+    out.insert(out.end(), partly.begin(), partly.end());
+    return out;
+  }
+  // "TEL;TYPE=work,voice" for the properties whose type picks their field.
+  static std::string Label(const ContentLine& p) {
+    if (p.name != "TEL" && p.name != "ADR") return p.name;
+    std::string types;
+    for (const Param& q : p.params)
+      if (q.name == "TYPE" && !q.value.empty()) types += (types.empty() ? "" : ",") + Lower(q.value);
+    return types.empty() ? p.name : p.name + ";TYPE=" + types;
   }
 };
-
-std::vector<Card> SplitCards(std::string_view text, std::vector<Refusal>* refused) {
-  std::vector<Card> cards;
-  Card* open = nullptr;
-  int count = 0;
-  for (ContentLine& cl : ReadContentLines(text)) {
-    if (cl.name == "BEGIN" && Lower(Trim(cl.value)) == "vcard") {
-      if (open != nullptr)
-        refused->push_back({"card " + std::to_string(open->number) + " (line " +
-                                std::to_string(open->line) + ")",
-                            "no END:VCARD before the next card"});
-      cards.push_back({++count, cl.line, {}});
-      open = &cards.back();
-    } else if (cl.name == "END" && Lower(Trim(cl.value)) == "vcard") {
-      if (open == nullptr) continue;
-      open = nullptr;
-    } else if (open != nullptr) {
-      open->props.push_back(std::move(cl));
-    }
-  }
-  if (open != nullptr) {
-    refused->push_back({"card " + std::to_string(open->number) + " (line " + std::to_string(open->line) + ")",
-                        "the file ends before END:VCARD"});
-    cards.pop_back();
-  }
-  // A card left open before another began is refused above; drop it.
-  std::vector<Card> whole;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    bool cut = false;
-    for (const Refusal& r : *refused)
-      if (r.where.rfind("card " + std::to_string(cards[i].number) + " ", 0) == 0) cut = true;
-    if (!cut) whole.push_back(std::move(cards[i]));
-  }
-  return whole;
-}
 
 std::string Where(const Card& c) {
   return "card " + std::to_string(c.number) + " (line " + std::to_string(c.line) + ")";
 }
 
-// Street lines of an ADR: the street part's lines, the extended address
-// after them.
-void Address(const ContentLine* adr, std::vector<std::pair<std::string, std::string>>* f, bool country) {
-  std::vector<std::string> parts;
-  if (adr != nullptr) parts = SplitValue(Utf8Value(*adr), ';');
+// The physical lines of a text or a stream, without their line ends.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view text) : text_(text) {}
+  explicit LineSource(std::istream& in) : in_(&in) {}
+  bool Next(std::string_view* line) {
+    if (in_ != nullptr) {
+      if (!std::getline(*in_, buf_)) return false;
+      *line = buf_;
+    } else {
+      if (at_ >= text_.size()) return false;
+      size_t nl = text_.find('\n', at_);
+      if (nl == std::string_view::npos) nl = text_.size();
+      *line = text_.substr(at_, nl - at_);
+      at_ = nl + 1;
+    }
+    if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+    if (first_ && line->substr(0, 3) == "\xEF\xBB\xBF") line->remove_prefix(3);
+    first_ = false;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  std::istream* in_ = nullptr;
+  std::string buf_;
+  bool first_ = true;
+};
+
+// Each whole card of the source, one at a time: only the card being read
+// is held. A card cut off by the next BEGIN or by the end of the file is
+// refused.
+void EachCard(LineSource& src, bool* not_utf8, const std::function<void(const Refusal&)>& refused,
+              const std::function<void(Card&)>& take) {
+  std::string chunk;
+  bool open = false;
+  int number = 0, line = 0, begin_line = 0;
+  auto where = [&] { return "card " + std::to_string(number) + " (line " + std::to_string(begin_line) + ")"; };
+  for (std::string_view l; src.Next(&l);) {
+    ++line;
+    if (!l.empty() && l[0] != ' ' && l[0] != '\t') {
+      std::string t = Lower(Trim(std::string(l)));
+      if (t == "begin:vcard") {
+        if (open) refused({where(), "no END:VCARD before the next card"});
+        open = true;
+        ++number;
+        begin_line = line;
+        chunk.clear();
+        continue;
+      }
+      if (t == "end:vcard") {
+        if (!open) continue;
+        open = false;
+        Card c;
+        c.number = number;
+        c.line = begin_line;
+        c.not_utf8 = not_utf8;
+        c.props = ReadContentLines(chunk);
+        for (ContentLine& cl : c.props) cl.line += begin_line;
+        c.used.assign(c.props.size(), false);
+        take(c);
+        continue;
+      }
+    }
+    if (open) chunk.append(l).append("\n");
+  }
+  if (open) refused({where(), "the file ends before END:VCARD"});
+}
+
+struct AddressParts {
+  std::string street1, street2, city, state, zip, country;
+  bool operator==(const AddressParts&) const = default;
+};
+
+// An ADR: the street part's lines, the extended address after them; a
+// third line, the post office box and (for `country` false) the country
+// are named as not kept.
+AddressParts Address(const Card& c, const ContentLine* adr, bool country) {
+  AddressParts a;
+  if (adr == nullptr) return a;
+  c.Use(adr);
+  std::vector<std::string> parts = SplitValue(c.Value(*adr), ';');
   parts.resize(7);
   std::vector<std::string> lines;
   for (int i : {2, 1}) {
-    std::string s = parts[static_cast<size_t>(i)];
+    const std::string& s = parts[static_cast<size_t>(i)];
     size_t at = 0;
-    while (at <= s.size() && !s.empty()) {
+    while (at < s.size()) {
       size_t nl = s.find('\n', at);
-      std::string l = Trim(s.substr(at, nl == std::string::npos ? std::string::npos : nl - at));
+      if (nl == std::string::npos) nl = s.size();
+      std::string l = Trim(s.substr(at, nl - at));
       if (!l.empty()) lines.push_back(l);
-      if (nl == std::string::npos) break;
       at = nl + 1;
     }
   }
+  for (size_t k = 2; k < lines.size(); ++k) c.partly.push_back("ADR street line " + std::to_string(k + 1));
   lines.resize(2);
-  f->emplace_back("street1", lines[0]);
-  f->emplace_back("street2", lines[1]);
-  f->emplace_back("city", parts[3]);
-  f->emplace_back("state", parts[4]);
-  f->emplace_back("zip", parts[5]);
-  if (country) f->emplace_back("country", parts[6]);
+  if (!Trim(parts[0]).empty()) c.partly.push_back("ADR post office box");
+  a.street1 = lines[0];
+  a.street2 = lines[1];
+  a.city = Trim(parts[3]);
+  a.state = Trim(parts[4]);
+  a.zip = Trim(parts[5]);
+  if (country) a.country = Trim(parts[6]);
+  else if (!Trim(parts[6]).empty()) c.partly.push_back("ADR country");
+  return a;
 }
 
-// The first TEL that has one of `types` (any TEL when `types` is empty);
-// `skip`: types that rule a line out.
-std::string Tel(const Card& c, std::initializer_list<std::string_view> types,
-                std::initializer_list<std::string_view> skip = {}) {
-  for (const ContentLine& p : c.props) {
-    if (p.name != "TEL") continue;
+void PutAddress(const AddressParts& a, std::vector<std::pair<std::string, std::string>>* f, bool country) {
+  f->emplace_back("street1", a.street1);
+  f->emplace_back("street2", a.street2);
+  f->emplace_back("city", a.city);
+  f->emplace_back("state", a.state);
+  f->emplace_back("zip", a.zip);
+  if (country) f->emplace_back("country", a.country);
+}
+
+// The first TEL not yet taken that has one of `types` (any TEL when
+// `types` is empty); `skip`: types that rule a line out.
+const ContentLine* FindTel(const Card& c, std::initializer_list<std::string_view> types,
+                           std::initializer_list<std::string_view> skip = {}) {
+  for (size_t i = 0; i < c.props.size(); ++i) {
+    const ContentLine& p = c.props[i];
+    if (p.name != "TEL" || c.used[i]) continue;
     bool excluded = false;
     for (auto s : skip) excluded |= p.HasType(s);
     if (excluded) continue;
     bool match = types.size() == 0;
     for (auto t : types) match |= p.HasType(t);
-    if (!match) continue;
-    std::string v = UnescapeText(Utf8Value(p));
-    if (v.rfind("tel:", 0) == 0) v = v.substr(4);
-    return Trim(v);
+    if (match) return &p;
   }
-  return "";
+  return nullptr;
 }
 
-void Birthday(const Card& c, const char* field, ParsedRecord* r) {
+std::string TelText(const Card& c, const ContentLine* p) {
+  if (p == nullptr) return "";
+  std::string v = UnescapeText(c.Value(*p));
+  if (v.rfind("tel:", 0) == 0) v = v.substr(4);
+  return Trim(v);
+}
+
+std::string TakeTel(const Card& c, std::initializer_list<std::string_view> types,
+                    std::initializer_list<std::string_view> skip = {}) {
+  const ContentLine* p = FindTel(c, types, skip);
+  c.Use(p);
+  return TelText(c, p);
+}
+
+// The birthday as "mm-dd-yy", or "mm-dd-yy" itself when there is none.
+std::string Birthday(const Card& c, std::vector<std::string>* notes) {
   const ContentLine* b = c.First("BDAY");
-  std::string date = "mm-dd-yy";
-  if (b != nullptr) {
-    bool no_year;
-    std::string d = CardDate(Trim(b->value), &no_year);
-    if (d.empty())
-      r->notes.push_back("birthday '" + b->value + "' is not a date: left out");
-    else
-      date = d;
-    if (no_year) r->notes.push_back("birthday without a year: stored with the year 00");
+  c.Use(b);
+  if (b == nullptr) return "mm-dd-yy";
+  bool no_year;
+  std::string d = CardDate(Trim(b->value), &no_year);
+  if (d.empty()) {
+    notes->push_back("birthday '" + AsUtf8(b->value) + "' is not a date: left out");
+    return "mm-dd-yy";
   }
-  r->fields.emplace_back(field, date);
+  if (no_year) notes->push_back("birthday without a year: stored with the year 00");
+  return d;
 }
 
-// Family and given names: N, else FN split at its last blank.
+// Family and given names: N, else FN split at its last blank. FN is kept
+// either way (it is the same name); N's other parts are named.
 void Names(const Card& c, std::string* last, std::string* first) {
+  const ContentLine* fn = c.First("FN");
+  c.Use(fn);
   if (const ContentLine* n = c.First("N")) {
-    std::vector<std::string> parts = SplitValue(Utf8Value(*n), ';');
-    parts.resize(2);
+    c.Use(n);
+    std::vector<std::string> parts = SplitValue(c.Value(*n), ';');
+    parts.resize(5);
     *last = Trim(parts[0]);
     *first = Trim(parts[1]);
+    const char* what[] = {"", "", "N additional names", "N prefix", "N suffix"};
+    for (size_t k = 2; k < 5; ++k)
+      if (!Trim(parts[k]).empty()) c.partly.push_back(what[k]);
   }
   if (last->empty() && first->empty()) {
-    std::string fn = Trim(c.Text("FN"));
-    size_t space = fn.rfind(' ');
-    *last = space == std::string::npos ? fn : fn.substr(space + 1);
-    *first = space == std::string::npos ? "" : Trim(fn.substr(0, space));
+    std::string name = fn != nullptr ? Trim(UnescapeText(c.Value(*fn))) : "";
+    size_t space = name.rfind(' ');
+    *last = space == std::string::npos ? name : name.substr(space + 1);
+    *first = space == std::string::npos ? "" : Trim(name.substr(0, space));
   }
 }
 
-}  // namespace
+void NoteLosses(const Card& c, ParsedRecord* r) {
+  std::vector<std::string> lost = c.Lost();
+  if (!lost.empty()) r->not_kept.push_back({Where(c), std::move(lost)});
+}
 
-ParseResult ParseVCards(std::string_view text, const std::string& kind) {
-  ParseResult res;
-  std::vector<Card> cards = SplitCards(text, &res.refused);
-  if (cards.empty() && res.refused.empty()) res.notes.push_back("no vCard (BEGIN:VCARD) in the file");
-  if (kind == "address") {
-    for (const Card& c : cards) {
-      ParsedRecord r;
-      r.where = Where(c);
-      std::string last, first;
-      Names(c, &last, &first);
-      if (last.empty() || first.empty()) {
-        res.refused.push_back({r.where, last.empty() && first.empty()
-                                            ? "no name (N or FN)"
-                                            : "the address book needs a last and a first name"});
-        continue;
-      }
-      r.fields = {{"last", last}, {"first", first}};
-      const ContentLine* adr = nullptr;
-      for (const ContentLine& p : c.props)
-        if (p.name == "ADR" && (adr == nullptr || (p.HasType("HOME") && !adr->HasType("HOME")))) adr = &p;
-      Address(adr, &r.fields, true);
-      std::string tel = Tel(c, {"VOICE", "CELL", "HOME"}, {"FAX"});
-      if (tel.empty()) tel = Tel(c, {}, {"FAX"});
-      r.fields.emplace_back("telephone", tel);
-      Birthday(c, "birthdate", &r);
-      r.fields.emplace_back("comment", c.Text("NOTE"));
-      res.records.push_back(std::move(r));
-    }
-    return res;
-  }
-  // Clients: the cards of one ORG, in file order.
-  std::map<std::string, size_t> by_client;
-  for (const Card& c : cards) {
+// Clients: the cards of one ORG, in file order, each a contact person; the
+// first gives the client's address, numbers and description, a later one
+// fills what is still empty, and what of it differs is named as not kept.
+class ClientGatherer {
+ public:
+  explicit ClientGatherer(RecordSink& sink) : sink_(sink) {}
+  void Add(const Card& c);
+  void Finish();
+
+ private:
+  struct Client {
+    size_t record;
+    AddressParts adr;
+    bool has_adr = false;
+  };
+  RecordSink& sink_;
+  std::map<std::string, Client> by_client_;
+  std::vector<ParsedRecord> records_;
+};
+
+void ClientGatherer::Add(const Card& c) {
+  {
     std::string org;
-    if (const ContentLine* o = c.First("ORG")) org = Trim(SplitValue(Utf8Value(*o), ';')[0]);
+    if (const ContentLine* o = c.First("ORG")) {
+      c.Use(o);
+      std::vector<std::string> parts = SplitValue(c.Value(*o), ';');
+      org = Trim(parts[0]);
+      for (size_t k = 1; k < parts.size(); ++k)
+        if (!Trim(parts[k]).empty()) c.partly.push_back("ORG unit");
+    }
     if (org.empty()) {
-      res.refused.push_back({Where(c), "no organisation (ORG) to name the client"});
-      continue;
+      sink_.Refused({Where(c), "no organisation (ORG) to name the client"});
+      return;
     }
     std::string person = Trim(c.Text("FN"));
-    if (person.empty()) {
-      std::string last, first;
-      Names(c, &last, &first);
-      person = Trim(first + " " + last);
-    }
+    std::string last, first;
+    Names(c, &last, &first);
+    if (person.empty()) person = Trim(first + " " + last);
     int slot = 0;
     if (const ContentLine* x = c.First("X-ORVALIS-CONTACT")) slot = Trim(x->value) == "2" ? 2 : 1;
-    auto it = by_client.find(org);
-    if (it == by_client.end()) {
+    auto it = by_client_.find(org);
+    const bool fresh = it == by_client_.end();
+    if (fresh) {
       ParsedRecord r;
       r.where = Where(c);
       r.fields = {{"client", org}, {"person1", ""}, {"position1", ""}, {"birthdate1", "mm-dd-yy"},
                   {"person2", ""}, {"position2", ""}, {"birthdate2", "mm-dd-yy"}};
-      Address(c.First("ADR"), &r.fields, false);
-      r.fields.emplace_back("telephone", Tel(c, {"WORK"}, {"FAX"}));
-      r.fields.emplace_back("fax", Tel(c, {"FAX"}));
-      r.fields.emplace_back("home1", Tel(c, {"HOME", "CELL"}, {"FAX", "WORK"}));
-      r.fields.emplace_back("personnal", c.Text("NOTE"));
-      by_client[org] = res.records.size();
-      res.records.push_back(std::move(r));
-      it = by_client.find(org);
+      for (const char* f : {"street1", "street2", "city", "state", "zip", "telephone", "fax", "home1", "personnal"})
+        r.fields.emplace_back(f, "");
+      it = by_client_.emplace(org, Client{records_.size(), {}, false}).first;
+      records_.push_back(std::move(r));
     }
-    ParsedRecord& r = res.records[it->second];
+    Client& client = it->second;
+    ParsedRecord& r = records_[client.record];
     auto field = [&](const std::string& name) -> std::string& {
       for (auto& f : r.fields)
         if (f.first == name) return f.second;
@@ -275,18 +384,165 @@ ParseResult ParseVCards(std::string_view text, const std::string& kind) {
       if (slot == 1 && field("person2").empty()) {
         n = "2";
       } else {
-        res.refused.push_back({Where(c), "the client '" + org + "' has two contact persons already"});
-        continue;
+        sink_.Refused({Where(c), "the client '" + org + "' has two contact persons already"});
+        return;
       }
+    }
+    // The client's address: the work one, else the first; an address equal
+    // to the client's is kept, another one is not.
+    const ContentLine* main = nullptr;
+    for (const ContentLine& p : c.props)
+      if (p.name == "ADR" && (main == nullptr || (p.HasType("WORK") && !main->HasType("WORK")))) main = &p;
+    const ContentLine* taken = nullptr;
+    if (!client.has_adr && main != nullptr) {
+      client.adr = Address(c, main, false);
+      client.has_adr = true;
+      taken = main;
+    }
+    for (const ContentLine& p : c.props) {
+      if (p.name != "ADR" || &p == taken) continue;
+      size_t partly = c.partly.size();
+      if (!(Address(c, &p, false) == client.adr)) {
+        c.used[static_cast<size_t>(&p - c.props.data())] = false;
+        c.partly.resize(partly);
+      }
+    }
+    // Numbers and the description fill what is empty; equal ones are kept.
+    struct Slot {
+      const char* field;
+      std::initializer_list<std::string_view> types, skip;
+    } slots[] = {{"telephone", {"WORK"}, {"FAX", "HOME", "CELL"}},
+                 {"fax", {"FAX"}, {}},
+                 {"home1", {"HOME", "CELL"}, {"FAX", "WORK"}},
+                 {"telephone", {}, {"FAX", "HOME", "CELL"}}};
+    for (const Slot& sl : slots) {
+      std::string& value = field(sl.field);
+      if (!value.empty()) continue;
+      value = TakeTel(c, sl.types, sl.skip);
+    }
+    for (size_t i = 0; i < c.props.size(); ++i)
+      if (c.props[i].name == "TEL" && !c.used[i]) {
+        std::string v = TelText(c, &c.props[i]);
+        if (v == field("telephone") || v == field("fax") || v == field("home1")) c.used[i] = true;
+      }
+    if (const ContentLine* note = c.First("NOTE")) {
+      std::string text = UnescapeText(c.Value(*note));
+      if (field("personnal").empty()) field("personnal") = text;
+      if (field("personnal") == text) c.Use(note);
     }
     field("person" + n) = person.empty() ? org : person;
     field("position" + n) = Trim(c.Text("TITLE"));
-    ParsedRecord bday;
-    Birthday(c, "x", &bday);
-    field("birthdate" + n) = bday.fields[0].second;
-    for (std::string& note : bday.notes) r.notes.push_back(Where(c) + ": " + note);
-    if (field("home1").empty() && n == "1") field("home1") = Tel(c, {"HOME", "CELL"}, {"FAX", "WORK"});
+    std::vector<std::string> notes;
+    field("birthdate" + n) = Birthday(c, &notes);
+    for (std::string& note : notes) {
+      if (fresh) r.notes.push_back(std::move(note));
+      else r.remarks.push_back({Where(c), std::move(note)});
+    }
+    NoteLosses(c, &r);
   }
+}
+
+void ClientGatherer::Finish() {
+  for (auto& [org, client] : by_client_) {
+    ParsedRecord& r = records_[client.record];
+    std::vector<std::pair<std::string, std::string>> adr;
+    PutAddress(client.adr, &adr, false);
+    for (auto& f : r.fields)
+      for (auto& a : adr)
+        if (f.first == a.first) f.second = a.second;
+  }
+  for (ParsedRecord& r : records_) sink_.Record(r);
+  records_.clear();
+  by_client_.clear();
+}
+
+}  // namespace
+
+std::string NotKeptText(const std::vector<std::string>& properties) {
+  std::vector<std::pair<std::string, int>> counted;
+  std::map<std::string, size_t> at;
+  for (const std::string& p : properties) {
+    auto [it, fresh] = at.emplace(p, counted.size());
+    if (fresh) counted.emplace_back(p, 0);
+    ++counted[it->second].second;
+  }
+  std::string out;
+  for (const auto& [name, n] : counted)
+    out += (out.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
+  return out;
+}
+
+namespace {
+
+// A card of the address book, or its refusal.
+void AddressCard(const Card& c, RecordSink& sink) {
+  ParsedRecord r;
+  r.where = Where(c);
+  std::string last, first;
+  Names(c, &last, &first);
+  if (last.empty() || first.empty()) {
+    sink.Refused({r.where, last.empty() && first.empty() ? "no name (N or FN)"
+                                                         : "the address book needs a last and a first name"});
+    return;
+  }
+  r.fields = {{"last", last}, {"first", first}};
+  const ContentLine* adr = nullptr;
+  for (const ContentLine& p : c.props)
+    if (p.name == "ADR" && (adr == nullptr || (p.HasType("HOME") && !adr->HasType("HOME")))) adr = &p;
+  PutAddress(Address(c, adr, true), &r.fields, true);
+  std::string tel = TakeTel(c, {"VOICE", "CELL", "HOME"}, {"FAX"});
+  if (tel.empty()) tel = TakeTel(c, {}, {"FAX"});
+  r.fields.emplace_back("telephone", tel);
+  r.fields.emplace_back("birthdate", Birthday(c, &r.notes));
+  r.fields.emplace_back("comment", c.Text("NOTE"));
+  NoteLosses(c, &r);
+  sink.Record(r);
+}
+
+std::vector<std::string> VCards(LineSource& src, const std::string& kind, RecordSink& sink) {
+  bool not_utf8 = false, any = false;
+  ClientGatherer clients(sink);
+  EachCard(
+      src, &not_utf8,
+      [&](const Refusal& r) {
+        any = true;
+        sink.Refused(r);
+      },
+      [&](Card& c) {
+        any = true;
+        if (kind == "address") AddressCard(c, sink);
+        else clients.Add(c);
+      });
+  clients.Finish();
+  std::vector<std::string> notes;
+  if (!any) notes.push_back("no vCard (BEGIN:VCARD) in the file");
+  if (not_utf8) notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+  return notes;
+}
+
+// Gathers what a parser gives into a ParseResult.
+class Collect : public RecordSink {
+ public:
+  explicit Collect(ParseResult* res) : res_(res) {}
+  void Record(ParsedRecord& r) override { res_->records.push_back(std::move(r)); }
+  void Refused(const Refusal& r) override { res_->refused.push_back(r); }
+
+ private:
+  ParseResult* res_;
+};
+
+}  // namespace
+
+std::vector<std::string> StreamVCards(std::istream& in, const std::string& kind, RecordSink& sink) {
+  LineSource src(in);
+  return VCards(src, kind, sink);
+}
+
+ParseResult ParseVCards(std::string_view text, const std::string& kind) {
+  ParseResult res;
+  Collect sink(&res);
+  LineSource src(text);
+  res.notes = VCards(src, kind, sink);
   return res;
 }
 
@@ -295,6 +551,12 @@ ParseResult ParseVCards(std::string_view text, const std::string& kind) {
 ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& names) {
   ParseResult res;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::string converted;
+  if (!ValidUtf8(text)) {
+    converted = Windows1252ToUtf8(text);
+    text = converted;
+    res.notes.push_back("the file is not UTF-8: read as ISO 8859-1 (Windows-1252)");
+  }
   // Records of fields, each with the line it starts on.
   struct Row {
     int line;
@@ -360,18 +622,23 @@ ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& name
   }
   // The header: each column's field, or -1.
   std::vector<int> column;
-  int known = 0;
+  std::vector<bool> taken(names.size(), false);
+  int known = 0, unknown = 0;
+  constexpr int kNamedColumns = 20;  // unknown columns named one by one
   for (const std::string& h : rows[0].cells) {
     std::string name = Lower(Trim(h));
     int at = -1;
     for (size_t f = 0; f < names.size(); ++f)
       if (names[f] == name) at = static_cast<int>(f);
-    if (at < 0 && !name.empty()) res.notes.push_back("column '" + Trim(h) + "' is no field of this kind: ignored");
-    for (int c : column)
-      if (at >= 0 && c == at) at = -1;  // a second column of one field is ignored
+    if (at < 0 && !name.empty() && ++unknown <= kNamedColumns)
+      res.notes.push_back("column '" + Trim(h) + "' is no field of this kind: ignored");
+    if (at >= 0 && taken[static_cast<size_t>(at)]) at = -1;  // a second column of one field is ignored
+    if (at >= 0) taken[static_cast<size_t>(at)] = true;
     known += at >= 0;
     column.push_back(at);
   }
+  if (unknown > kNamedColumns)
+    res.notes.push_back(std::to_string(unknown - kNamedColumns) + " more columns that are no field of this kind: ignored");
   if (known == 0) {
     res.refused.push_back({"line 1", "the header row names none of the fields (" + [&] {
                              std::string s;
@@ -380,6 +647,7 @@ ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& name
                            }() + ")"});
     return res;
   }
+  if (rows.size() == 1) res.notes.push_back("no row below the header");
   for (size_t r = 1; r < rows.size(); ++r) {
     ParsedRecord rec;
     rec.where = "line " + std::to_string(rows[r].line);
@@ -417,28 +685,82 @@ std::string XText(icalcomponent* c, const char* name) {
 
 const char* const kKinds[] = {"Call", "Social", "to-do", "Appointment", "Meeting", "Other"};
 
-std::string Kind(icalcomponent* c, const char* fallback) {
+// The kind among the CATEGORIES words; `*other_words` when there are words
+// that are no kind (they are not kept).
+std::string Kind(icalcomponent* c, const char* fallback, bool* other_words) {
+  std::string found;
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY); p != nullptr;
        p = icalcomponent_get_next_property(c, ICAL_CATEGORIES_PROPERTY)) {
     const char* v = icalproperty_get_categories(p);
     if (v == nullptr) continue;
-    for (const std::string& word : SplitValue(v, ','))
+    for (const std::string& word : SplitValue(v, ',')) {
+      bool kind = false;
       for (const char* k : kKinds)
-        if (Lower(Trim(word)) == Lower(k)) return k;
+        if (Lower(Trim(word)) == Lower(k)) {
+          kind = true;
+          if (found.empty()) found = k;
+        }
+      if (!kind && !Trim(word).empty()) *other_words = true;
+    }
   }
-  return fallback;
+  return found.empty() ? fallback : found;
 }
 
-// The date, am/pm and time of a start, in `zone` (null: as written).
-bool StartOf(icaltimetype t, icaltimezone* zone, std::string* date, std::string* ampm,
-             std::string* time, bool* all_day) {
+bool SameWallTime(const icaltimetype& a, const icaltimetype& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute;
+}
+
+// False when the wall time `t` never happens in `zone` (the hour skipped
+// when the clocks go forward).
+bool Exists(icaltimetype t, icaltimezone* zone) {
+  if (zone == nullptr || zone == icaltimezone_get_utc_timezone()) return true;
+  icaltimetype local = t;
+  local.zone = zone;
+  local.is_date = 0;
+  icaltimetype back = icaltime_convert_to_zone(icaltime_convert_to_zone(local, icaltimezone_get_utc_timezone()), zone);
+  return SameWallTime(local, back);
+}
+
+const char* ZoneName(icaltimezone* z) {
+  const char* n = z != nullptr ? icaltimezone_get_location(z) : nullptr;
+  if (n == nullptr && z != nullptr) n = icaltimezone_get_tzid(z);
+  return n != nullptr ? n : "its zone";
+}
+
+std::string HourMinute(const icaltimetype& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour, t.minute);
+  return buf;
+}
+
+struct Start {
+  std::string date, ampm, time;
+  bool all_day = false;
+  std::string note;  // a time that does not exist, stored as written
+};
+
+// The date, am/pm and time of a start in `zone` (null: as written). A time
+// that does not exist in its own zone, or (floating) in `zone`, is kept as
+// written with a note.
+bool StartOf(icaltimetype t, icaltimezone* zone, Start* s) {
   if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return false;
-  *all_day = t.is_date != 0;
-  if (!t.is_date && zone != nullptr && (t.zone != nullptr || icaltime_is_utc(t)))
-    t = icaltime_convert_to_zone(t, zone);
+  s->all_day = t.is_date != 0;
+  if (!t.is_date) {
+    icaltimezone* own = const_cast<icaltimezone*>(t.zone);
+    bool utc = icaltime_is_utc(t);
+    if (!utc && own != nullptr && !Exists(t, own)) {
+      s->note = "the time " + HourMinute(t) + " of " + Mdy(t.year, t.month, t.day) + " does not exist in " +
+                ZoneName(own) + " (the clocks go forward): stored as written";
+    } else if (zone != nullptr && (own != nullptr || utc)) {
+      t = icaltime_convert_to_zone(t, zone);
+    } else if (zone != nullptr && own == nullptr && !utc && !Exists(t, zone)) {
+      s->note = "the time " + HourMinute(t) + " of " + Mdy(t.year, t.month, t.day) + " does not exist in " +
+                ZoneName(zone) + " (the clocks go forward): stored as written";
+    }
+  }
   if (t.year < 1900 || t.year > 2099) return false;
-  *date = Mdy(t.year, t.month, t.day);
-  if (!*all_day) Hour12(t.hour, t.minute, time, ampm);
+  s->date = Mdy(t.year, t.month, t.day);
+  if (!s->all_day) Hour12(t.hour, t.minute, &s->time, &s->ampm);
   return true;
 }
 
@@ -453,85 +775,311 @@ void CollectComponents(icalcomponent* root, std::vector<icalcomponent*>* out) {
     CollectComponents(c, out);
 }
 
+std::string PropertyName(icalproperty* p) {
+  const char* n = icalproperty_isa(p) == ICAL_X_PROPERTY ? icalproperty_get_x_name(p)
+                                                          : icalproperty_get_property_name(p);
+  std::string name = n != nullptr ? n : "?";
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return name;
+}
+
+// The properties and parts of a component that the store does not keep.
+// `kept`: those that went into a field (each kept once; a second one is
+// not kept); CATEGORIES is kept unless it has words that are no kind. An
+// end equal to the start, or one day after an all-day start, is kept.
+std::vector<std::string> CalendarLosses(icalcomponent* c, std::initializer_list<const char*> kept,
+                                        bool other_categories) {
+  static const char* const kMeta[] = {"UID", "DTSTAMP", "CREATED", "LAST-MODIFIED", "SEQUENCE", "TRANSP",
+                                      "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "X-ORVALIS-OTHER",
+                                      "X-ORVALIS-DONE", "X-ORVALIS-WHEN", "X-ORVALIS-TIME"};
+  std::vector<std::string> lost;
+  std::map<std::string, int> seen;
+  bool categories_said = false;
+  // The names first: the component's getters below move its one property
+  // iterator.
+  std::vector<std::string> names;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY))
+    names.push_back(PropertyName(p));
+  icaltimetype start = icalcomponent_get_dtstart(c), end = icalcomponent_get_dtend(c);
+  for (const std::string& name : names) {
+    bool meta = false;
+    for (const char* m : kMeta) meta |= name == m;
+    if (meta) continue;
+    if (name == "CATEGORIES") {
+      if (other_categories && !categories_said) lost.push_back(name);
+      categories_said = true;
+      continue;
+    }
+    if (name == "DTEND" || name == "DURATION") {
+      icaltimetype next = start;
+      if (start.is_date) icaltime_adjust(&next, 1, 0, 0, 0);
+      if (!icaltime_is_null_time(end) && icaltime_compare(next, end) == 0) continue;
+      lost.push_back(name);
+      continue;
+    }
+    bool is_kept = false;
+    for (const char* k : kept) is_kept |= name == k;
+    if (is_kept && seen[name]++ == 0) continue;
+    lost.push_back(name);
+  }
+  for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub != nullptr;
+       sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+    const char* n = icalcomponent_kind_to_string(icalcomponent_isa(sub));
+    lost.push_back(n != nullptr ? n : "a component");
+  }
+  return lost;
+}
+
+const char* FrequencyWord(icalrecurrencetype_frequency f) {
+  switch (f) {
+    case ICAL_SECONDLY_RECURRENCE: return "every second";
+    case ICAL_MINUTELY_RECURRENCE: return "every minute";
+    case ICAL_HOURLY_RECURRENCE: return "hourly";
+    case ICAL_DAILY_RECURRENCE: return "daily";
+    case ICAL_WEEKLY_RECURRENCE: return "weekly";
+    case ICAL_MONTHLY_RECURRENCE: return "monthly";
+    case ICAL_YEARLY_RECURRENCE: return "yearly";
+    default: return "repeating";
+  }
+}
+
+// Occurrences past this many are left out (and said so): a rule of every
+// second for a year would otherwise fill the disk. A file's expansions
+// together take at most kMaxFileOccurrences.
+constexpr int kMaxOccurrences = 10000;
+constexpr int kMaxFileOccurrences = 200000;
+
+struct Expansion {
+  std::vector<icaltimetype> starts;
+  std::string note;  // "weekly, expanded to 104 entries through 12-31-28"
+};
+
+// The starts of a recurring component through libical's iterator, EXDATE
+// and the dates that a RECURRENCE-ID component replaces left out, RDATE
+// added; an open-ended rule stops at `horizon`.
+Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icaltimetype>& replaced,
+                 icaltimetype horizon, int* budget) {
+  Expansion ex;
+  std::vector<icaltimetype> excepted = replaced;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY))
+    excepted.push_back(icalproperty_get_exdate(p));
+  auto is_excepted = [&](const icaltimetype& t) {
+    for (const icaltimetype& e : excepted)
+      if (e.is_date || t.is_date ? icaltime_compare_date_only(e, t) == 0 : icaltime_compare(e, t) == 0)
+        return true;
+    return false;
+  };
+  int left_out = 0;
+  bool open_ended = false, cut = false;
+  std::string freq = "repeating";
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+    icalrecurrencetype rule = icalproperty_get_rrule(p);
+    freq = FrequencyWord(rule.freq);
+    bool bounded = rule.count > 0 || !icaltime_is_null_time(rule.until);
+    open_ended |= !bounded;
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, dtstart);
+    if (it == nullptr) continue;
+    for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it)) {
+      if ((!bounded && icaltime_compare(t, horizon) > 0) || t.year > 2099) break;
+      if (static_cast<int>(ex.starts.size()) >= std::min(kMaxOccurrences, *budget)) {
+        cut = true;
+        break;
+      }
+      if (is_excepted(t)) {
+        ++left_out;
+        continue;
+      }
+      ex.starts.push_back(t);
+    }
+    icalrecur_iterator_free(it);
+  }
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+    icaldatetimeperiodtype d = icalproperty_get_rdate(p);
+    if (icaltime_is_null_time(d.time) || is_excepted(d.time)) continue;
+    bool dup = false;
+    for (const icaltimetype& t : ex.starts) dup |= icaltime_compare(t, d.time) == 0;
+    if (!dup && static_cast<int>(ex.starts.size()) < kMaxOccurrences) ex.starts.push_back(d.time);
+  }
+  if (ex.starts.empty() && left_out == 0 && excepted.empty()) ex.starts.push_back(dtstart);
+  *budget -= std::min(*budget, static_cast<int>(ex.starts.size()));
+  ex.note = freq + ", expanded to " + std::to_string(ex.starts.size()) +
+            (ex.starts.size() == 1 ? " entry" : " entries");
+  if (open_ended) ex.note += " through " + Mdy(horizon.year, horizon.month, horizon.day);
+  if (left_out > 0) ex.note += " (" + std::to_string(left_out) + " excepted)";
+  if (cut) ex.note += "; the later occurrences are left out";
+  return ex;
+}
+
+
 }  // namespace
 
-ParseResult ParseCalendar(std::string_view text, const std::string& kind, const std::string& tzid) {
+ParseResult ParseCalendar(std::string_view text, const std::string& kind, const std::string& tzid_in,
+                          int this_year) {
   ParseResult res;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::string copy(text);
+  std::string copy;
+  if (ValidUtf8(text)) {
+    copy.assign(text);
+  } else {
+    copy = Windows1252ToUtf8(text);
+    res.notes.push_back("the file is not UTF-8: read as ISO 8859-1 (Windows-1252)");
+  }
   icalcomponent* root = icalparser_parse_string(copy.c_str());
   if (root == nullptr) {
     res.notes.push_back("no iCalendar data (BEGIN:VCALENDAR) in the file");
     return res;
   }
+  const std::string tzid = CanonicalZone(tzid_in);
   icaltimezone* zone = tzid.empty()   ? nullptr
                        : tzid == "UTC" ? icaltimezone_get_utc_timezone()
                                        : icaltimezone_get_builtin_timezone(tzid.c_str());
   std::vector<icalcomponent*> comps;
   CollectComponents(root, &comps);
-  int number = 0;
+  icaltimetype horizon = icaltime_null_time();
+  horizon.year = this_year + 1;
+  horizon.month = 12;
+  horizon.day = 31;
+  horizon.hour = 23;
+  horizon.minute = 59;
+  // The occurrences that a RECURRENCE-ID component replaces, by UID.
+  std::multimap<std::string, icaltimetype> replaced;
+  for (icalcomponent* c : comps)
+    if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+      const char* uid = icalcomponent_get_uid(c);
+      replaced.emplace(uid != nullptr ? uid : "", icalproperty_get_recurrenceid(rid));
+    }
+  int number = 0, other_kind = 0, budget = kMaxFileOccurrences;
   for (icalcomponent* c : comps) {
     ++number;
     icalcomponent_kind k = icalcomponent_isa(c);
     bool journal = k == ICAL_VJOURNAL_COMPONENT, todo = k == ICAL_VTODO_COMPONENT;
-    if (journal != (kind == "comments")) continue;
-    ParsedRecord r;
-    std::string summary = Trim(PropText(c, ICAL_SUMMARY_PROPERTY));
-    r.where = "entry " + std::to_string(number) + (summary.empty() ? "" : " ('" + summary + "')");
-    icaltimetype start = icaltime_null_time();
-    if (todo && icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY) != nullptr)
-      start = icalcomponent_get_due(c);
-    if (icaltime_is_null_time(start)) start = icalcomponent_get_dtstart(c);
-    std::string date, ampm, time;
-    bool all_day = false;
-    if (!StartOf(start, zone, &date, &ampm, &time, &all_day)) {
-      res.refused.push_back({r.where, "no start date (DTSTART) between 1900 and 2099"});
+    if (journal != (kind == "comments")) {
+      ++other_kind;
       continue;
     }
-    if (all_day) {
-      std::string t = XText(c, "X-ORVALIS-TIME");
-      if (t.size() == 6) {
-        ampm = t.substr(0, 2);
-        time = t.substr(2);
-      } else {
-        ampm = "am";
-        time = "0000";
-      }
+    std::string summary = Trim(PropText(c, ICAL_SUMMARY_PROPERTY));
+    std::string where = "entry " + std::to_string(number) + (summary.empty() ? "" : " ('" + summary + "')");
+    icaltimetype first = icaltime_null_time();
+    if (todo && icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY) != nullptr) first = icalcomponent_get_due(c);
+    if (icaltime_is_null_time(first)) first = icalcomponent_get_dtstart(c);
+    Start probe;
+    if (!StartOf(first, zone, &probe)) {
+      res.refused.push_back({where, "no start date (DTSTART) between 1900 and 2099"});
+      continue;
     }
     std::string detail = PropText(c, ICAL_DESCRIPTION_PROPERTY);
     std::string desc = PropText(c, ICAL_COMMENT_PROPERTY);
-    if (desc.empty()) desc = PropText(c, ICAL_LOCATION_PROPERTY);
-    if (journal) {
-      std::string mode;
-      if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY))
-        if (const char* v = icalproperty_get_categories(p)) mode = v;
-      r.fields = {{"comname", summary}, {"comdate1", date}, {"comampm", ampm}, {"comtime1", time},
-                  {"commode", mode.empty() ? "Other" : mode}, {"comdesc", desc},
-                  {"comdetail", detail}};
-      res.records.push_back(std::move(r));
-      continue;
+    bool location_kept = false;
+    if (desc.empty()) {
+      desc = PropText(c, ICAL_LOCATION_PROPERTY);
+      location_kept = true;
     }
-    std::string done = XText(c, "X-ORVALIS-DONE");
-    bool completed = icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED;
-    if (done != "1" && done != "2") done = completed ? "2" : "1";
-    std::string when = XText(c, "X-ORVALIS-WHEN");
-    if (when.empty() && done == "2") {
-      when = date;
-      if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY)) {
-        std::string d, a, t;
-        bool ad;
-        if (StartOf(icalproperty_get_completed(p), zone, &d, &a, &t, &ad)) when = d;
+    std::string stored_time = XText(c, "X-ORVALIS-TIME");
+    bool other_words = false;
+    std::string mode = Kind(c, todo ? "to-do" : "Appointment", &other_words);
+    bool birthday = desc == "Birthday !!!" && mode == "Social";
+
+    // The starts: one, or the occurrences of a recurrence.
+    std::vector<icaltimetype> starts{first};
+    std::string expansion;
+    bool recurs = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr ||
+                  icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY) != nullptr;
+    if (recurs && !birthday && icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr) {
+      const char* uid = icalcomponent_get_uid(c);
+      std::vector<icaltimetype> instead;
+      for (auto [b, e] = replaced.equal_range(uid != nullptr ? uid : ""); b != e; ++b) instead.push_back(b->second);
+      Expansion ex = Expand(c, first, instead, horizon, &budget);
+      starts = std::move(ex.starts);
+      expansion = ex.note;
+    }
+
+    std::vector<std::string> lost;
+    if (journal)
+      lost = CalendarLosses(c, {"DTSTART", "SUMMARY", "DESCRIPTION", "COMMENT"}, false);
+    else if (todo)
+      lost = CalendarLosses(c, {"DTSTART", "DUE", "SUMMARY", "DESCRIPTION", "COMMENT", "STATUS", "COMPLETED",
+                                location_kept ? "LOCATION" : "COMMENT"},
+                            other_words);
+    else
+      lost = CalendarLosses(c, {"DTSTART", "SUMMARY", "DESCRIPTION", "COMMENT", location_kept ? "LOCATION" : "COMMENT"},
+                            other_words);
+    if (!todo && !journal) {
+      // A VEVENT's own STATUS has no field; CONFIRMED is what every event is.
+      if (icalproperty* st = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY))
+        if (icalproperty_get_status(st) != ICAL_STATUS_CONFIRMED) lost.push_back("STATUS");
+    }
+
+    bool first_record = true;
+    for (const icaltimetype& at : starts) {
+      Start s;
+      if (!StartOf(at, zone, &s)) continue;
+      ParsedRecord r;
+      r.where = starts.size() > 1 ? where + " of " + s.date : where;
+      if (first_record) {
+        if (!expansion.empty()) r.remarks.push_back({where, expansion});
+        if (!lost.empty()) r.not_kept.push_back({where, lost});
       }
+      if (!s.note.empty()) r.notes.push_back(s.note);
+      // The stored form of the time, when the entry's own export kept it
+      // and it names the same moment.
+      if (s.all_day) {
+        if (stored_time.size() == 6 || stored_time.size() == 2) {
+          s.ampm = stored_time.substr(0, 2);
+          s.time = stored_time.substr(2);
+        } else {
+          s.ampm = "am";
+          s.time = journal ? "" : "0000";
+        }
+      } else if (stored_time.size() == 6) {
+        int m1 = 0, m2 = 0;
+        if (Hour24(stored_time.substr(2), stored_time.substr(0, 2), &m1) == Hour24(s.time, s.ampm, &m2) &&
+            m1 == m2) {
+          s.ampm = stored_time.substr(0, 2);
+          s.time = stored_time.substr(2);
+        }
+      }
+      first_record = false;
+      if (journal) {
+        std::string jmode;
+        if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY))
+          if (const char* v = icalproperty_get_categories(p)) jmode = v;
+        r.fields = {{"comname", summary}, {"comdate1", s.date}, {"comampm", s.ampm}, {"comtime1", s.time},
+                    {"commode", jmode.empty() ? "Other" : jmode}, {"comdesc", desc}, {"comdetail", detail}};
+        res.records.push_back(std::move(r));
+        continue;
+      }
+      std::string done = XText(c, "X-ORVALIS-DONE");
+      bool completed = icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED;
+      if (done != "1" && done != "2") done = completed ? "2" : "1";
+      std::string when = XText(c, "X-ORVALIS-WHEN");
+      if (when.empty() && done == "2") {
+        when = s.date;
+        if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY)) {
+          Start d;
+          if (StartOf(icalproperty_get_completed(p), zone, &d)) when = d.date;
+        }
+      }
+      std::string other = XText(c, "X-ORVALIS-OTHER");
+      if (other != "0") other = "1";
+      r.fields = {{"date1", s.date},  {"ampm", s.ampm},     {"time1", s.time}, {"mode", mode},
+                  {"name", summary},  {"detail", detail},   {"other", other},  {"done", done},
+                  {"when", when},     {"desc", desc}};
+      res.records.push_back(std::move(r));
     }
-    std::string other = XText(c, "X-ORVALIS-OTHER");
-    if (other != "0") other = "1";
-    r.fields = {{"date1", date},   {"ampm", ampm},   {"time1", time},
-                {"mode", Kind(c, todo ? "to-do" : "Appointment")},
-                {"name", summary}, {"detail", detail}, {"other", other},
-                {"done", done},    {"when", when},   {"desc", desc}};
-    res.records.push_back(std::move(r));
   }
   icalcomponent_free(root);
+  if (res.records.empty() && res.refused.empty()) {
+    if (other_kind > 0)
+      res.notes.push_back(kind == "comments"
+                              ? "the file holds no journal entry (VJOURNAL), only events or to-dos: import it as schedule"
+                              : "the file holds only journal entries (VJOURNAL): import it as comments");
+    else
+      res.notes.push_back("no event, to-do or journal entry in the file");
+  }
   return res;
 }
 

@@ -46,6 +46,61 @@ bool Utf8ToLatin1(std::string_view s, std::string* out) {
   return true;
 }
 
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+    if (extra < 0 || c > 0xF4 || i + static_cast<size_t>(extra) >= s.size()) return false;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  // 0x80-0x9F of Windows-1252; 0 where it has no character (kept as the
+  // control character of that number).
+  static const uint16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (unsigned char c : bytes) {
+    uint32_t cp = c;
+    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0) cp = kHigh[c - 0x80];
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string AsUtf8(std::string_view text) {
+  return ValidUtf8(text) ? std::string(text) : Windows1252ToUtf8(text);
+}
+
 std::string FieldText(const char* field, std::size_t width) {
   size_t n = 0;
   while (n < width && field[n] != '\0') ++n;
@@ -76,19 +131,28 @@ int Hour24(std::string_view t, std::string_view ampm, int* minute) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
   int h = (t[0] - '0') * 10 + (t[1] - '0');
   *minute = (t[2] - '0') * 10 + (t[3] - '0');
+  if (h == 12) return ampm == "pm" ? 12 : 0;  // 12 am is midnight, 12 pm noon
   if (ampm == "pm" && h < 12) h += 12;
   return h;
 }
 
 void Hour12(int hour, int minute, std::string* hhmm, std::string* ampm) {
   *ampm = hour < 12 ? "am" : "pm";
-  int h = hour > 12 ? hour - 12 : hour;
+  int h = hour % 12 == 0 ? 12 : hour % 12;
   char buf[8];
   buf[0] = static_cast<char>('0' + h / 10);
   buf[1] = static_cast<char>('0' + h % 10);
   buf[2] = static_cast<char>('0' + minute / 10 % 10);
   buf[3] = static_cast<char>('0' + minute % 10);
   *hhmm = std::string(buf, 4);
+}
+
+std::string CanonicalZone(const std::string& tzid) {
+  std::string z = tzid;
+  if (z.rfind("Etc/", 0) == 0) z = z.substr(4);
+  for (const char* utc : {"UTC", "UCT", "Zulu", "Universal", "GMT", "GMT0", "GMT+0", "GMT-0", "Greenwich"})
+    if (z == utc) return "UTC";
+  return tzid;
 }
 
 bool RealDate(int year, int month, int day) {

@@ -19,6 +19,14 @@ std::string Latin1ToUtf8(std::string_view latin1);
 // start is dropped.
 bool Utf8ToLatin1(std::string_view utf8, std::string* out);
 
+// True when `s` is well-formed UTF-8.
+bool ValidUtf8(std::string_view s);
+// Windows-1252 (ISO 8859-1 with printable characters at 0x80-0x9F) to UTF-8.
+std::string Windows1252ToUtf8(std::string_view bytes);
+// `text` when it is UTF-8, else `text` read as Windows-1252: what a message
+// quoting outside input prints, so that every line of it is UTF-8.
+std::string AsUtf8(std::string_view text);
+
 // A record field of `width` bytes: up to its NUL, trailing blanks cut.
 std::string FieldText(const char* field, std::size_t width);
 #define INTEROP_FIELD(rec, name) ::interop::FieldText((rec).name, sizeof((rec).name))
@@ -29,11 +37,15 @@ bool SplitDate(std::string_view mdy, int* yy, int* month, int* day);
 // the 2000s. A birthday is never later than `this_year`.
 int ScheduleYear(int yy);
 int BirthYear(int yy, int this_year);
-// 24-hour hour of a stored "hhmm" and "am"/"pm": am as written, pm 12
-// hours later below 12. -1 when the time is not four digits.
+// 24-hour hour of a stored "hhmm" and "am"/"pm": 12 am is hour 0, 12 pm
+// hour 12, other pm hours below 12 are 12 later. -1 when the time is not
+// four digits.
 int Hour24(std::string_view hhmm, std::string_view ampm, int* minute);
-// Back to "hhmm" and "am"/"pm": below 12 am, from 12 on pm.
+// Back to "hhmm" and "am"/"pm": hour 0 is "12" am, 12 is "12" pm.
 void Hour12(int hour, int minute, std::string* hhmm, std::string* ampm);
+// "UTC" for every name of UTC ("Etc/UTC", "UCT", "Zulu", "GMT", ...), else
+// `tzid` itself.
+std::string CanonicalZone(const std::string& tzid);
 // A legal day (leap years by the Gregorian rule).
 bool RealDate(int year, int month, int day);
 

@@ -1,7 +1,8 @@
-// The real program in tmux, in a fresh directory, its clock in New York:
-// Calendar > Time Zones... gives the time in California as the system's
-// clock has it, and F1 there opens the calendar document, which scrolls and
-// closes. Skipped when tmux is not installed.
+// The real program in tmux, in a fresh directory, on a machine set to UTC:
+// Calendar > Time Zones... starts from New York (the table has no state on
+// UTC) and gives the real time in California, and F1 there opens the
+// calendar document, which scrolls and closes. Skipped when tmux is not
+// installed.
 #include <unistd.h>
 
 #include <ctime>
@@ -37,7 +38,7 @@ TEST(TimeZoneE2E, LookUpATimeThenReadItsHelp) {
   {
     e2e::TmuxSession t((dir / "tmux.sock").string());
     const std::string command =
-        "cd '" + dir.string() + "' && exec env TZ=America/New_York WNDXPATH=\"" ORVALIS_SOURCE_DIR
+        "cd '" + dir.string() + "' && exec env TZ=UTC WNDXPATH=\"" ORVALIS_SOURCE_DIR
         "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs\" ASAN_OPTIONS=detect_leaks=0 \"" ORVALIS_BINARY "\"";
     ASSERT_TRUE(t.Start(command, 80, 24));
     ASSERT_TRUE(t.WaitFor("Version 1.1")) << t.Screen();
@@ -52,6 +53,7 @@ TEST(TimeZoneE2E, LookUpATimeThenReadItsHelp) {
     ASSERT_TRUE(t.WaitFor("Time Zones...")) << t.Screen();
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitFor("States and provinces:")) << t.Screen();
+    EXPECT_NE(t.Screen().find("Home state:   New York"), std::string::npos) << t.Screen();
 
     int before = PacificHourNow();
     t.Keys({"Tab"});

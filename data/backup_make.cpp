@@ -1,12 +1,16 @@
-// The start-up backup of the data files into a new generation (see backup.h).
-#include "app/backup.h"
+// Making backup generations: the start-up backup, a restore's save, the
+// pruning, and the check for lost records (see backups.h).
+#include "data/backups.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -18,9 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Backups hold the same personal data as the files: owner only.
+// Backups hold the same personal data as the files: owner only. Copies are
+// read-only: several generations may share one.
 constexpr mode_t kFileMode = 0600;
+constexpr mode_t kCopyMode = 0400;
 constexpr mode_t kDirMode = 0700;
+// Bytes per step of the kernel's copy, between two counts of the progress.
+constexpr size_t kCopyStep = 8u << 20;
 // Files of at least this many records show their progress on a terminal.
 constexpr int64_t kProgressRecords = 5000;
 
@@ -82,47 +90,64 @@ class Progress {
   bool shown_ = false;
 };
 
-// Copies `from` to the new file `to` and syncs it. Returns 0 or an errno
-// value; *bytes receives the size copied.
-int CopyOne(const fs::path& from, const fs::path& to, std::FILE* report, uint64_t* bytes) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hang
-  if (in < 0) return errno;
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = errno ? errno : EINVAL;
-    ::close(in);
-    return err;
-  }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    return err;
-  }
-  Progress progress(report, from.filename().string(), BACKUP_RecordCount(from),
-                    static_cast<uint64_t>(st.st_size));
+// Copies the open file `in` of `size` bytes to the new file `to` and syncs
+// it: a clone of its blocks where the file system shares them (FICLONE),
+// else the kernel's copy (copy_file_range), else read and write. Returns 0
+// or an errno value; *bytes receives the size copied.
+int CopyOne(int in, uint64_t size, const fs::path& to, Progress* progress, uint64_t* bytes) {
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kCopyMode);
+  if (out < 0) return errno;
   int err = 0;
   *bytes = 0;
-  std::vector<char> buf(256 * 1024);
-  for (;;) {
-    ssize_t n = ::read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
+  if (::ioctl(out, FICLONE, in) == 0) {
+    *bytes = size;
+  } else {
+    bool kernel = true;
+    std::vector<char> buf;
+    for (;;) {
+      ssize_t n;
+      if (kernel) {
+        loff_t from = static_cast<loff_t>(*bytes), at = from;
+        n = ::copy_file_range(in, &from, out, &at, kCopyStep, 0);
+        if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+          kernel = false;  // not between these files: the bytes go through here
+          buf.resize(256 * 1024);
+          continue;
+        }
+      } else {
+        n = ::pread(in, buf.data(), buf.size(), static_cast<off_t>(*bytes));
+        if (n > 0 && !WriteAll(out, buf.data(), static_cast<size_t>(n))) n = -1;
+      }
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      if (n == 0) break;
+      *bytes += static_cast<uint64_t>(n);
+      progress->At(*bytes);
     }
-    if (n == 0) break;
-    if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) {
-      err = errno;
-      break;
-    }
-    *bytes += static_cast<uint64_t>(n);
-    progress.At(*bytes);
   }
   if (err == 0 && ::fsync(out) != 0) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
-  ::close(in);
   return err;
+}
+
+// The copy of `name` in `gen` when it can stand for the live file of
+// `live` identity: the live file is unchanged since that copy was taken
+// (and its times are older than the generation, see data/backups.h), and
+// the copy is still a regular file of its size.
+const BACKUP_File* Unchanged(const BACKUP_Generation* gen, const std::string& name,
+                             const BACKUP_Identity& live) {
+  if (gen == nullptr || gen->number == 0 || !live.known) return nullptr;
+  const BACKUP_File* f = gen->Find(name);
+  if (f == nullptr || !f->identity.known || !(f->identity == live)) return nullptr;
+  if (live.modified_ns >= gen->made_ns || live.changed_ns >= gen->made_ns) return nullptr;
+  struct stat st;
+  if (::lstat((gen->path / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) != f->bytes)
+    return nullptr;
+  return f;
 }
 
 int WriteFileSynced(const fs::path& path, const std::string& text) {
@@ -157,7 +182,7 @@ void Prune(const fs::path& dir) {
 
 }  // namespace
 
-BACKUP_Outcome BACKUP_Make(const fs::path& dir, const BACKUP_Request& request, std::FILE* progress) {
+BACKUP_Outcome BACKUP_Make(const fs::path& dir, const BACKUP_Request& request, std::FILE* progress_out) {
   BACKUP_Outcome outcome;
   auto failed = [&](const std::string& what, int err) {
     outcome.number = 0;
@@ -201,14 +226,39 @@ BACKUP_Outcome BACKUP_Make(const fs::path& dir, const BACKUP_Request& request, s
     fs::remove_all(part, rm);
     return failed(what, err);
   };
+  // Unchanged files share the newest generation's copies.
+  std::vector<BACKUP_Generation> gens = BACKUP_List(dir);
+  const BACKUP_Generation* newest = gens.empty() ? nullptr : &gens.back();
   std::vector<BACKUP_File> files;
   for (const std::string& name : names) {
     BACKUP_File f;
     f.name = name;
-    int err = CopyOne(dir / name, part / name, progress, &f.bytes);
-    if (err != 0) return give_up(name, err);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
-      f.records = BACKUP_RecordCount(part / name);
+    int in = ::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not hang
+    if (in < 0) return give_up(name, errno);
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(in);
+      return give_up(name, EINVAL);
+    }
+    // Taken before the copy: a change while it is made shows at the next start.
+    f.identity = BACKUP_Identify(in);
+    const BACKUP_File* same = Unchanged(newest, name, f.identity);
+    if (same != nullptr && ::link((newest->path / name).c_str(), (part / name).c_str()) == 0) {
+      f.bytes = same->bytes;
+      f.records = same->records;
+    } else {
+      // No link (another file system, too many links): a copy of its own.
+      Progress progress(progress_out, name, BACKUP_RecordCount(dir / name),
+                        static_cast<uint64_t>(st.st_size));
+      int err = CopyOne(in, static_cast<uint64_t>(st.st_size), part / name, &progress, &f.bytes);
+      if (err != 0) {
+        ::close(in);
+        return give_up(name, err);
+      }
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
+        f.records = BACKUP_RecordCount(part / name);
+    }
+    ::close(in);
     files.push_back(f);
   }
   int err = WriteFileSynced(part / BACKUP_MANIFEST, BACKUP_Manifest(Now(), files, request.restore_of));
