@@ -3,11 +3,14 @@
 // entry and its birthday entry) in one transaction with its default
 // durable settings; then export of what was stored. Each side's stored rows
 // are read back whole and folded into a checksum that is printed, so both
-// have done all their work; the two checksums must agree.
+// have done all their work; the two checksums must agree. Also: the import
+// with a sync per record on a tenth of the cards, the import's own peak
+// memory, a CSV header of 200,000 columns, and the three exports.
 //
 //   bench_interop_import [N]   (default 100000)
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +24,7 @@
 
 #include "data/isam/isam.h"
 #include "tools/data_tool.h"
+#include "tools/interop/import.h"
 
 namespace {
 
@@ -128,29 +132,58 @@ int main(int argc, char** argv) {
   if (mkdtemp(tmpl) == nullptr) return 1;
   const std::string root = tmpl, dir = root + "/data", file = root + "/cards.vcf", db_path = root + "/peer.db";
   std::system(("mkdir -p '" + dir + "'").c_str());
-  std::vector<Person> people;
-  people.reserve(static_cast<size_t>(n));
   {
     std::ofstream f(file, std::ios::binary);
     for (int i = 0; i < n; ++i) {
-      people.push_back(Make(i));
-      const Person& p = people.back();
+      const Person p = Make(i);
       f << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << p.last << ";" << p.first << ";;;\r\nFN:" << p.first << " "
         << p.last << "\r\nADR;TYPE=home:;;" << p.street << ";" << p.city << ";;" << p.zip << ";\r\nTEL;TYPE=voice:"
         << p.tel << "\r\nBDAY:" << p.birth_iso << "\r\nNOTE:" << p.note << "\r\nEND:VCARD\r\n";
     }
   }
 
-  // orvalis-data import, durable: the syncs of a real run.
+  // orvalis-data import, durable: the syncs of a real run, in a child of
+  // its own so that its peak memory is its own.
   isam::SetSyncing(true);
-  uint64_t syncs_before = isam::SyncCount();
-  auto t0 = Clock::now();
-  std::string summary;
-  int st = Run({"import", dir.c_str(), "vcard", "address", file.c_str(), "--tz", "UTC"}, &summary);
-  double import_s = Seconds(t0);
-  uint64_t syncs = isam::SyncCount() - syncs_before;
-  if (st != 0) return 1;
+  struct Measured {
+    double seconds;
+    uint64_t syncs;
+    long peak_kib;
+    int status;
+  } m{};
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return 1;
+  pid_t child = fork();
+  if (child == 0) {
+    uint64_t before = isam::SyncCount();
+    auto t0 = Clock::now();
+    Measured r{};
+    r.status = Run({"import", dir.c_str(), "vcard", "address", file.c_str(), "--tz", "UTC"}, nullptr);
+    r.seconds = Seconds(t0);
+    r.syncs = isam::SyncCount() - before;
+    r.peak_kib = PeakKiB();
+    if (write(pipe_fds[1], &r, sizeof r) != sizeof r) _exit(2);
+    _exit(0);
+  }
+  if (read(pipe_fds[0], &m, sizeof m) != sizeof m || m.status != 0) return 1;
+  int child_status = 0;
+  waitpid(child, &child_status, 0);
+  const double import_s = m.seconds;
+  const uint64_t syncs = m.syncs;
   uint64_t orvalis_sum = OrvalisChecksum(dir);
+
+  // A CSV header of 200,000 columns: read in linear time.
+  double header_s = 0;
+  size_t header_notes = 0;
+  {
+    std::string header;
+    for (int c = 0; c < 200000; ++c) header += "col" + std::to_string(c) + ",";
+    header += "last,first\r\nA,B\r\n";
+    auto t = Clock::now();
+    interop::ParseResult r = interop::ParseCsv(header, {"last", "first"});
+    header_s = Seconds(t);
+    header_notes = r.notes.size() + r.records.size();
+  }
 
   // The same import syncing each record on its own, on the first tenth of
   // the cards, for comparison.
@@ -192,7 +225,8 @@ int main(int argc, char** argv) {
   sqlite3_stmt *ins_a = nullptr, *ins_s = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO address VALUES(?,?,?,?,?,?,?,?)", -1, &ins_a, nullptr);
   sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO schedule VALUES(?,?)", -1, &ins_s, nullptr);
-  for (const Person& p : people) {
+  for (int i = 0; i < n; ++i) {
+    const Person p = Make(i);
     const std::string* cols[] = {&p.last, &p.first, &p.street, &p.city, &p.zip, &p.tel, &p.birth_mdy, &p.note};
     for (int c = 0; c < 8; ++c) sqlite3_bind_text(ins_a, c + 1, cols[c]->c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(ins_a);
@@ -210,8 +244,10 @@ int main(int argc, char** argv) {
   sqlite3_close(db);
 
   std::printf("interop import of %d vCards (entry and birthday entry each, durable):\n", n);
-  std::printf("  orvalis-data import, one sync a batch of 512: %8.2f s  %9.0f records/s  (%llu syncs of the engine)\n",
-              import_s, n / import_s, static_cast<unsigned long long>(syncs));
+  std::printf("  orvalis-data import, one sync a batch of 512: %8.2f s  %9.0f records/s  (%llu syncs of the engine), "
+              "peak memory %ld KiB for a %ld KiB file\n",
+              import_s, n / import_s, static_cast<unsigned long long>(syncs), m.peak_kib,
+              static_cast<long>(std::ifstream(file, std::ios::ate | std::ios::binary).tellg() / 1024));
   std::printf("  each record synced alone (first %d): %8.2f s  %9.0f records/s\n", few, single_s, few / single_s);
   std::printf("  batches against each record synced alone: %.1f times the rate\n", (n / import_s) / (few / single_s));
   std::printf("  sqlite, one transaction: %8.2f s  %9.0f records/s\n", sqlite_s, n / sqlite_s);
@@ -234,7 +270,8 @@ int main(int argc, char** argv) {
     std::printf("  export %-5s: %8.2f s  %9.0f records/s  %zu bytes, checksum %016llx\n", format, s, n / s,
                 bytes.size(), static_cast<unsigned long long>(Fold(14695981039346656037ULL, bytes.data(), bytes.size())));
   }
-  std::printf("  peak memory of the whole run: %ld KiB\n", PeakKiB());
+  std::printf("  csv header of 200,000 columns read in %.3f s (%zu lines of summary)\n", header_s, header_notes);
+  std::printf("  peak memory of the benchmark without the import: %ld KiB\n", PeakKiB());
   std::system(("rm -rf '" + root + "'").c_str());
   return orvalis_sum == sqlite_sum ? 0 : 1;
 }
