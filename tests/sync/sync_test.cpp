@@ -435,8 +435,8 @@ TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {
   EXPECT_FALSE(Has(Dump(dir, "schedule"), "Acme Tools"));
 }
 
-// A server that misbehaves on purpose: it lists a member on another server
-// and answers every PUT with 507.
+// A server that misbehaves on purpose: it lists a member on another server,
+// refuses a card (415) and answers every other PUT with 507.
 const char kUnkindServer[] = R"PY(
 import http.server, sys
 port, log = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1)
@@ -460,9 +460,9 @@ class H(http.server.BaseHTTPRequestHandler):
             '<D:getetag>"2"</D:getetag></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>'
             '</D:response></D:multistatus>' % (data, port + 1)).encode())
     def do_PUT(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
         log.write("PUT " + self.path + "\n")
-        self.answer(507)
+        self.answer(415 if "Refuse" in body else 507)
     def do_GET(self):
         log.write("GET " + self.path + "\n")
         self.answer(404)
@@ -471,7 +471,7 @@ class H(http.server.BaseHTTPRequestHandler):
 http.server.HTTPServer(("127.0.0.1", port), H).serve_forever()
 )PY";
 
-TEST_F(SyncTest, AFullServerAndAMemberElsewhereAreSaidPlainly) {
+TEST_F(SyncTest, ARefusedCardAFullServerAndAMemberElsewhereAreSaidPlainly) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
   std::string work = MakeTempDir("unkind");
   dirs_.push_back(work);
@@ -491,8 +491,10 @@ TEST_F(SyncTest, AFullServerAndAMemberElsewhereAreSaidPlainly) {
   std::string dir = MakeTempDir("unkind-data");
   dirs_.push_back(dir);
   WriteFile(dir + "/sync.conf", "addressbook = http://127.0.0.1:" + std::to_string(port) + "/book/\n");
+  AddEntry(dir, "Refuse", "Me", "555-0808");
   AddEntry(dir, "Birch", "Bo", "555-0707");
   EXPECT_EQ(Sync({dir}), 1);
+  EXPECT_NE(out_.find("address 'Refuse, Me': not sent: the server refused it (415)"), std::string::npos) << out_;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   EXPECT_NE(err_.find("the server has no room left (507 Insufficient Storage)"), std::string::npos) << err_;
