@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/backups.h"
 
 #include "data/changes.h"
+#include "data/definition.h"
+#include "data/isam/format.h"
 #include "data/isam/isam.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -72,6 +75,37 @@ std::string DanglingTarget(const std::string& path) {
   char target[4096];
   ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?");
+}
+
+// A data file whose header is whole but gives another record length than
+// the schema, with no definition of this file where this file keeps one:
+// another kind of data file (a copy of another), not a damaged one.
+bool OtherKind(const std::string& name) {
+  const DT_Schema& s = DT_CurrentSchema();
+  std::string base = name.substr(0, name.size() - 4);
+  for (int i = 0; i < s.nfiles; ++i) {
+    std::string def_base = s.files[i].pfilnam;
+    if (size_t dot = def_base.find('.'); dot != std::string::npos) def_base.resize(dot);
+    if (def_base != base) continue;
+    const uint32_t reclen = static_cast<uint32_t>(s.files[i].dreclen);
+    const uint32_t area = isam::HeaderArea(reclen);
+    std::vector<uint8_t> head(area + 4096, 0);
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    size_t got = std::fread(head.data(), 1, head.size(), f);
+    std::fclose(f);
+    if (got < isam::kHeaderSize) return false;
+    isam::Header h = isam::DecodeHeader(head.data());
+    if (h.version != isam::kFormatVersion || h.file_type != isam::kTypeData || h.node_size != 0 ||
+        h.record_length == 0 || h.record_length == reclen)
+      return false;
+    uint32_t len = got >= area + 6 ? isam::Get32(&head[area + 2]) : 0;
+    std::string first, last;
+    bool ours = got >= area + 6 && head[area] == isam::kResourceMark && len >= 6 && area + len <= got &&
+                DT_ParseDefinition(std::vector<uint8_t>(head.begin() + area + 6, head.begin() + area + len), &first, &last);
+    return !ours;
+  }
+  return false;
 }
 
 // The loss line of the start-up check for data file `name`, or "".
@@ -133,7 +167,10 @@ std::string OpenFailureHint(int status, int number) {
       // file of another kind holds none of this file's records.
       if (is_key)
         return file + " is damaged or belongs to another data file: " + rebuild;
-      return file + " is not a data file of this program, or its header is damaged: " + restore;
+      if (name.empty() || OtherKind(name))
+        return file + " is not a data file of this program, or its header is damaged: " + restore;
+      return file + " has a damaged header: run \"orvalis-data rebuild\" in this directory (it makes a "
+             "new header from the file's layout and keeps every whole record), then start again.";
     case isam::kOpenFailed:
       if (!name.empty() && PermissionDenied(name, R_OK | W_OK))
         return file + " cannot be opened: permission denied. The data files must be readable "

@@ -68,6 +68,112 @@ int KeepBackup(const std::string& path) {
   return 0;
 }
 
+// The data file as rebuild reads it when its header (or the stored
+// definition right after the header area) is damaged: those bytes come from
+// the schema, every other byte from the file. The program knows each file's
+// layout, so the records behind a damaged header are not lost.
+class SchemaHeaderView : public isam::File {
+ public:
+  SchemaHeaderView(isam::File* file, std::vector<uint8_t> prefix) : file_(file), prefix_(std::move(prefix)) {}
+  int ReadAt(uint64_t off, void* buf, size_t n, size_t* got) override {
+    int err = file_->ReadAt(off, buf, n, got);
+    if (err) return err;
+    uint64_t size = 0;
+    if (Size(&size) == 0 && *got < n && off + *got < size) *got = static_cast<size_t>(std::min<uint64_t>(n, size - off));
+    for (size_t i = 0; off + i < prefix_.size() && i < *got; ++i) static_cast<uint8_t*>(buf)[i] = prefix_[off + i];
+    return 0;
+  }
+  int WriteAt(uint64_t, const void*, size_t) override { return EROFS; }
+  int Sync() override { return 0; }
+  int Size(uint64_t* size) override {
+    int err = file_->Size(size);
+    if (!err) *size = std::max<uint64_t>(*size, prefix_.size());
+    return err;
+  }
+  int Truncate(uint64_t) override { return EROFS; }
+  int Lock() override { return 0; }
+  int Close() override { return 0; }
+
+ private:
+  isam::File* file_;
+  std::vector<uint8_t> prefix_;
+};
+
+// What rebuild reads in place of a damaged header and stored definition:
+// the bytes of both as the schema gives them (empty when both are sound).
+// `*other_kind` is set for a sound header of another record length with no
+// definition of this file where this file keeps one: another kind of data
+// file, whose records this layout would only spoil.
+std::vector<uint8_t> SchemaPrefix(isam::File* dat, const Pair& pair, std::ostream& out, bool* other_kind) {
+  *other_kind = false;
+  const uint32_t reclen = static_cast<uint32_t>(pair.reclen);
+  const uint32_t area = isam::HeaderArea(reclen);
+  uint64_t size = 0;
+  if (dat->Size(&size) != 0) return {};
+  std::vector<uint8_t> head(area + 4096, 0);  // the header area and the stored definition
+  size_t got = 0;
+  if (dat->ReadAt(0, head.data(), head.size(), &got) != 0) return {};
+  const isam::Header h = isam::DecodeHeader(head.data());
+  const bool header_ok = size >= isam::kHeaderSize && h.version == isam::kFormatVersion &&
+                         h.file_type == isam::kTypeData && h.node_size == 0 && h.record_length == reclen;
+  std::vector<uint8_t> block;
+  bool def_ok = true;
+  if ((pair.def->dfilmod & DT_MODE_NO_DEFINITION) == 0) {
+    std::vector<uint8_t> data = DT_BuildDefinition(*pair.def, pair.reclen);
+    block.assign(isam::kResourceHeader, isam::kResourceMark);
+    isam::Put32(block.data() + 2, static_cast<uint32_t>(isam::kResourceHeader + data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    std::string first, last;
+    uint32_t len = got >= area + isam::kResourceHeader ? isam::Get32(&head[area + 2]) : 0;
+    def_ok = got >= area + isam::kResourceHeader && head[area] == isam::kResourceMark &&
+             head[area + 1] == isam::kResourceMark && len >= isam::kResourceHeader && area + len <= got &&
+             DT_ParseDefinition(std::vector<uint8_t>(head.begin() + area + isam::kResourceHeader, head.begin() + area + len),
+                                &first, &last);
+  }
+  if (header_ok && def_ok) return {};
+  if (!header_ok && !def_ok && h.version == isam::kFormatVersion && h.file_type == isam::kTypeData &&
+      h.node_size == 0 && h.record_length != 0) {
+    *other_kind = true;
+    return {};
+  }
+  std::vector<uint8_t> prefix(head.begin(), head.begin() + std::min<size_t>(got, area + (def_ok ? 0 : block.size())));
+  prefix.resize(area + (def_ok ? 0 : block.size()), 0);
+  if (!def_ok) std::copy(block.begin(), block.end(), prefix.begin() + area);
+  if (!header_ok) {
+    // The records end where the file's 0xFF fill begins, on the grid.
+    uint64_t first_record = area + (block.empty() ? 0 : block.size());
+    uint64_t used = size;
+    std::vector<uint8_t> tail;
+    while (used > first_record) {
+      uint64_t from = used > 65536 + first_record ? used - 65536 : first_record;
+      tail.resize(static_cast<size_t>(used - from));
+      if (dat->ReadAt(from, tail.data(), tail.size(), &got) != 0 || got < tail.size()) break;
+      size_t i = tail.size();
+      while (i > 0 && tail[i - 1] == isam::kDeletedMark) --i;
+      used = from + i;
+      if (i > 0) break;
+    }
+    uint64_t records = used > first_record ? (used - first_record + reclen - 1) / reclen : 0;
+    isam::Header n;
+    n.version = isam::kFormatVersion;
+    n.file_type = isam::kTypeData;
+    n.record_length = static_cast<uint16_t>(reclen);
+    n.growth = static_cast<uint16_t>(pair.def->dxtdsiz);
+    n.mode = static_cast<uint16_t>(pair.def->dfilmod & ~isam::kModeCreateClear);
+    n.logical_end = static_cast<uint32_t>(std::min<uint64_t>(first_record + records * reclen, std::max<uint64_t>(size, prefix.size())) - 1);
+    n.physical_end = static_cast<uint32_t>(std::max<uint64_t>(size, prefix.size()) - 1);
+    n.file_id = isam::RandomId();
+    isam::EncodeHeader(n, prefix.data());
+    std::fill(prefix.begin() + isam::kHeaderSize, prefix.begin() + area, 0);
+    out << pair.base << ": the header of " << Name(pair.dat)
+        << " is damaged: a new one is made from the file's layout, and every whole record after it is kept\n";
+  }
+  if (!def_ok)
+    out << pair.base << ": the file definition stored in " << Name(pair.dat)
+        << " is damaged: it is written anew from the file's layout\n";
+  return prefix;
+}
+
 struct Outcome {
   bool rebuilt = false;
   bool lost = false;  // something could not be recovered or was set aside
@@ -229,7 +335,19 @@ int PairRebuild::Finish(const WalkResult& walk) {
 }
 
 Outcome PairRebuild::Run() {
-  WalkResult probe;
+  bool other_kind = false;
+  std::vector<uint8_t> prefix = SchemaPrefix(dat_, pair_, out_, &other_kind);
+  if (other_kind) {
+    Fail(Name(pair_.dat) + " holds records of another length than " + std::to_string(pair_.reclen) +
+         " bytes: it is another kind of data file, not made over; put a backup back with \"orvalis-data "
+         "restore\" (\"orvalis-data backups\" lists them)");
+    return outcome_;
+  }
+  std::unique_ptr<SchemaHeaderView> view;
+  if (!prefix.empty()) {
+    view = std::make_unique<SchemaHeaderView>(dat_, std::move(prefix));
+    dat_ = view.get();
+  }
   std::string dat_new = pair_.dat + ".new", idx_new = pair_.idx + ".new";
   // A leftover of an interrupted rebuild is never a file the program uses.
   fs_->Remove(dat_new);

@@ -380,8 +380,8 @@ int KeyFile::StepLeaf(int k, TreePath* path, bool forward, uint32_t* leaf_pos,
   return kNotFound;
 }
 
-int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur, uint8_t* found,
-                        uint32_t* position) {
+int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, uint32_t from, KeyCursor* cur,
+                        uint8_t* found, uint32_t* position) {
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   // The leaf where the cursor saw it in the view needs no lookup or check
@@ -389,8 +389,11 @@ int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur,
   const uint8_t* leaf = cur->leaf_bytes;
   if (!leaf && ViewTreeNode(k, cur->leaf, t.height - 1, &leaf) != kOk) return kStaleCursor;
   int n = Count(leaf);
-  if (cur->slot >= n ||
-      std::memcmp(L.Entry(leaf, cur->slot), key, static_cast<size_t>(L.klen)) != 0)
+  if (cur->slot >= n) return kStaleCursor;
+  // The step starts at the entry of that key value, or of the record at
+  // `from`: a record has one entry a key, so its position names the entry.
+  if (key ? std::memcmp(L.Entry(leaf, cur->slot), key, static_cast<size_t>(L.klen)) != 0
+          : L.Ptr(leaf, cur->slot) != from)
     return kStaleCursor;
   int i = cur->slot + (forward ? 1 : -1);
   uint32_t lp = cur->leaf;
@@ -462,6 +465,18 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
   return got;
 }
 
+int KeyFile::StepFrom(int k, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+                      KeyCursor* cursor, bool* stale) {
+  *stale = true;
+  if (!file_) return kNotStarted;
+  if (poison_) return kFileFailed;
+  if (!cursor || cursor->version != version_ || cursor->key != k) return kOk;
+  int st = StepCursor(k, forward, nullptr, from, cursor, found, position);
+  if (st == kStaleCursor) return kOk;
+  *stale = false;
+  return st;
+}
+
 int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
                   KeyCursor* cursor) {
   if (!file_) return kNotStarted;
@@ -470,7 +485,7 @@ int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint
   Layout L{t.key_length, t.key_length + 4};
   if (cursor && cursor->version == version_ && cursor->key == k &&
       (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    int st = StepCursor(k, mode == SeekMode::kGreater, key, cursor, found, position);
+    int st = StepCursor(k, mode == SeekMode::kGreater, key, 0, cursor, found, position);
     if (st != kStaleCursor) return st;
   }
   KeyCursor local;

@@ -12,13 +12,19 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "data/backups.h"
 #include "data/db.h"
+#include "data/record_layer.h"
 #include "tests/data_faults/store_model.h"
 #include "tools/data_tool.h"
 
@@ -194,6 +200,76 @@ TEST(CrashTest, KilledWhileCreatingTheFilesStartsAfterRebuild) {
     if (chdir("/") == 0) std::system(("rm -rf '" + dir + "'").c_str());
   }
   std::printf("crash test: %d kills during creation, %d refused until rebuilt\n", trials, refused);
+}
+
+// A start's backup killed at random moments, half its files to be shared
+// with the generation before and half copied: every generation listed
+// afterwards holds whole files of the sizes its manifest gives, the copies
+// it shares with the one before are untouched, and the next start's backup
+// is complete.
+TEST(CrashTest, BackupKilledAtRandomMomentsLeavesEveryListedGenerationWhole) {
+  int trials = Trials(), completed = 0;
+  for (int t = 0; t < trials; ++t) {
+    uint64_t seed = kBaseSeed + static_cast<uint64_t>(t);
+    std::mt19937_64 rng(seed);
+    std::string dir = EnterFreshDir("backup-kill");
+    ASSERT_FALSE(dir.empty());
+    DataStore_SetSyncing(false);
+    Workload w(seed);
+    Model m;
+    auto change = [&](int n) {
+      ASSERT_EQ(OpenStore(), 0);
+      for (int i = 0; i < n; ++i) {
+        Change c = w.Next(m);
+        ASSERT_EQ(Perform(c), 0);
+        m.Apply(c);
+      }
+      ASSERT_EQ(CLISAM(), 0);
+      DataStore_ResetForTests();
+    };
+    change(200);
+    ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+    const BACKUP_Generation first = BACKUP_List(".").back();
+    std::map<std::string, std::string> first_copies;
+    for (const BACKUP_File& f : first.files) {
+      std::ifstream in(first.path / f.name, std::ios::binary);
+      first_copies[f.name].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    change(100);  // the address book and the schedule change; the rest is shared
+    usleep(20000);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(BACKUP_Run(".", nullptr));
+    usleep(static_cast<unsigned>(rng() % 6000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) ++completed;
+
+    std::string why;
+    for (const BACKUP_Generation& g : BACKUP_List("."))
+      for (const BACKUP_File& f : g.files) {
+        std::error_code ec;
+        uint64_t size = std::filesystem::file_size(g.path / f.name, ec);
+        if (ec || size != f.bytes) why += " " + g.path.filename().string() + "/" + f.name;
+      }
+    for (const auto& [name, bytes] : first_copies) {
+      std::ifstream in(first.path / name, std::ios::binary);
+      if (std::string(std::istreambuf_iterator<char>(in), {}) != bytes) why += " changed:" + name;
+    }
+    EXPECT_EQ(why, "") << "seed " << seed << ": files not as their manifest says";
+    EXPECT_EQ(BACKUP_Run(".", nullptr), 0) << "seed " << seed;
+    const BACKUP_Generation next = BACKUP_List(".").back();
+    for (const BACKUP_File& f : next.files) {
+      std::ifstream a(next.path / f.name, std::ios::binary), b(f.name, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) ==
+                  std::string(std::istreambuf_iterator<char>(b), {}))
+          << "seed " << seed << ": " << f.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("temp1/" + BACKUP_GenerationName(next.number) + ".part"));
+    if (chdir("/") == 0) std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  std::printf("crash test: %d backups killed, %d of them had completed\n", trials, completed);
 }
 
 }  // namespace

@@ -30,10 +30,7 @@ class MemFile : public isam::File {
     *size = node_->current.size();
     return 0;
   }
-  int Truncate(uint64_t size) override {
-    node_->current.resize(size);
-    return 0;
-  }
+  int Truncate(uint64_t size) override { return fs_->OnTruncate(node_.get(), size); }
   int Lock() override { return 0; }
   int Close() override { return 0; }
   const uint8_t* View(uint64_t* size) override { return fs_->OnView(node_.get(), size); }
@@ -145,6 +142,13 @@ const uint8_t* MemFs::OnView(Node* node, uint64_t* size) {
   if (cut_ || (plan_.op == Op::kRead && plan_.nth != 0) || node->current.empty()) return nullptr;
   *size = node->current.size();
   return node->current.data();
+}
+
+int MemFs::OnTruncate(Node* node, uint64_t size) {
+  if (cut_) return EIO;
+  if (plan_.truncate_fails) return EIO;
+  node->current.resize(size);
+  return 0;
 }
 
 int MemFs::OnSync(Node* node) {

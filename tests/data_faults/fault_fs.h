@@ -34,6 +34,9 @@ struct FaultPlan {
   // a chance of one half (so a write straddling sectors may land in part);
   // 0: lose every unsynced write.
   uint64_t cut_keeps_some_seed = 0;
+  // Every truncation fails and changes nothing (a file system that cannot
+  // give space back, or a cut that loses it).
+  bool truncate_fails = false;
 };
 
 class MemFs : public isam::FileSystem {
@@ -80,6 +83,7 @@ class MemFs : public isam::FileSystem {
   int OnWrite(Node* node, uint64_t off, const void* buf, size_t n);
   int OnRead(Node* node, uint64_t off, void* buf, size_t n, size_t* got);
   int OnSync(Node* node);
+  int OnTruncate(Node* node, uint64_t size);
   // The file's view: its current bytes, which every write changes in place
   // (none while reads are to fail or after a power cut).
   const uint8_t* OnView(Node* node, uint64_t* size);

@@ -229,9 +229,10 @@ struct CutTally {
 };
 
 CutTally PowerCuts(const std::map<std::string, Bytes>& start, const Workload& w, const Model& m,
-                   uint64_t keep_seed = 0) {
+                   uint64_t keep_seed = 0, bool truncate_fails = false) {
   CutTally tally;
-  auto judge = [&](const FaultPlan& plan, const std::string& where) {
+  auto judge = [&](FaultPlan plan, const std::string& where) {
+    plan.truncate_fails = truncate_fails;
     FaultRun run = RunPlan(start, w, m, plan, /*power_cut=*/true);
     ClearCurrentDir();
     WriteDir(".", run.image);
@@ -291,6 +292,27 @@ TEST_F(FaultTest, PowerCutThatKeepsSomeUnsyncedSectorsLosesNothingAcknowledged) 
     std::printf("seed %llu, checkpoint after %llu bytes: %s\n", static_cast<unsigned long long>(r.seed),
                 static_cast<unsigned long long>(isam::CheckpointBytes()), t.Summary().c_str());
     EXPECT_EQ(t.bad(), 0) << "seed " << r.seed << ": " << t.Summary() << "\n" << t.first;
+  }
+}
+
+// Checkpoints inside the script, every third change, and every change the
+// same size (rewrites of one entry). Where the journal cannot be cut back
+// at a checkpoint, the new round's entries overwrite the old round's in
+// place, so a cut leaves an old-round entry exactly where the new round
+// ends, whole, next in sequence, and older than what was acknowledged.
+TEST_F(FaultTest, PowerCutAcrossCheckpointsBetweenEntriesOfOneSize) {
+  Workload w(kSeed);
+  Model m;
+  auto start = Prepared(&w, &m);
+  Workload rewrites = Workload::RewritesOfOneEntry(kSeed);
+  const uint64_t entry = 26 + 9 + 415 + 4;  // one range: the record
+  isam::SetCheckpointBytes(entry * 5 / 2);
+  for (bool truncate_fails : {false, true}) {
+    for (uint64_t seed = 0; seed <= 3; ++seed) {
+      CutTally t = PowerCuts(start, rewrites, m, seed, truncate_fails);
+      EXPECT_EQ(t.bad(), 0) << "seed " << seed << (truncate_fails ? ", journal never cut back" : "") << ": "
+                            << t.Summary() << "\n" << t.first;
+    }
   }
 }
 

@@ -2,10 +2,15 @@
 // generation of their own (so restores in a row lose nothing), restore with
 // no number puts back the newest start's generation and nothing else, and a
 // power cut at any moment of a restore leaves every file whole, old or new.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -147,6 +152,33 @@ TEST_F(RestoreTest, JournalsOfTheReplacedFilesAreSavedWithThem) {
   EXPECT_EQ(RecordsIn("."), model_.Expected());
 }
 
+// A restore that cannot save the files it would replace (here: a file size
+// limit, as a full disk) replaces nothing and says so.
+TEST_F(RestoreTest, WhenTheReplacedFilesCannotBeSavedNothingIsChanged) {
+  Change(40);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  Change(40);
+  auto before = ReadDir(".");
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::ostringstream out;
+    int st = datatool::Restore(".", 1, out);
+    std::fprintf(stderr, "%s", out.str().c_str());
+    _exit(st == 1 && out.str().find("Nothing was changed") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ReadDir(".") == before);
+  EXPECT_EQ(BACKUP_List(".").size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("temp1"), {}), 1);
+}
+
 // Without a number: the newest generation a start made, however many
 // restores saved generations after it, and none of the files that only an
 // older generation holds.
@@ -209,19 +241,23 @@ TEST_F(RestoreTest, AGenerationOfSharedCopiesPutsBackExactlyItsStart) {
   EXPECT_EQ(datatool::Check(".", check), 0) << check.str();
 }
 
-// Restore through the fault file system: after a power cut at any write or
-// sync of a restore, every file is its old self or the generation's copy,
+// Restore through the fault file system, of a generation whose copies it
+// shares with the one before: after a power cut at any write or sync of a
+// restore, every file is its old self or the generation's copy,
 // whole; after a power cut once the restore has ended, every file is the
 // generation's copy (each was synced before its rename, and the directory
 // after).
 TEST_F(RestoreTest, PowerCutAtAnyMomentLeavesEveryFileWhole) {
   Change(40);
   ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  ::usleep(20000);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 2: copies shared with 1
   Change(40);
   std::map<std::string, Bytes> before, restored;
   for (const auto& [name, bytes] : ReadDir(".")) before["./" + name] = bytes;
-  const BACKUP_Generation first = BACKUP_List(".")[0];
-  for (const BACKUP_File& f : first.files) restored["./" + f.name] = ReadFile("temp1/gen-000001/" + f.name);
+  const BACKUP_Generation second = BACKUP_List(".")[1];
+  ASSERT_EQ(second.number, 2);
+  for (const BACKUP_File& f : second.files) restored["./" + f.name] = ReadFile("temp1/gen-000002/" + f.name);
   ASSERT_NE(before["./kdb001.dat"], restored["./kdb001.dat"]);
 
   MemFs fs;
@@ -233,7 +269,7 @@ TEST_F(RestoreTest, PowerCutAtAnyMomentLeavesEveryFileWhole) {
     fs.Arm(plan);
     isam::SetFileSystem(&fs);
     std::ostringstream out;
-    datatool::Restore(".", 1, out);
+    datatool::Restore(".", 2, out);
     isam::SetFileSystem(nullptr);
     bool cut_came = fs.cut();
     fs.CutNow();

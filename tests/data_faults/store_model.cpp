@@ -124,6 +124,15 @@ Bytes Workload::Schedule(uint32_t id) {
 
 Change Workload::Next(const Model& m) {
   Change c;
+  if (one_entry_ && !m.Records(DB_ADDRESS).empty()) {
+    const auto& first = *m.Records(DB_ADDRESS).begin();
+    c.kind = Change::kRewrite;
+    c.file = DB_ADDRESS;
+    c.target = first.first;
+    c.record = Address(0);
+    std::memcpy(c.record.data(), first.second.data(), 72);  // the same name: every key kept
+    return c;
+  }
   c.file = (rng_() % 3 == 0) ? DB_SCHEDULE : DB_ADDRESS;
   const auto& recs = m.Records(c.file);
   unsigned roll = static_cast<unsigned>(rng_() % 10);

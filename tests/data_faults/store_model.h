@@ -42,6 +42,13 @@ class Model {
 class Workload {
  public:
   explicit Workload(uint64_t seed) : rng_(seed) {}
+  // Only rewrites of one address-book entry, its keys kept: journal entries
+  // all of one size, each undoing the bytes of the ones before.
+  static Workload RewritesOfOneEntry(uint64_t seed) {
+    Workload w(seed);
+    w.one_entry_ = true;
+    return w;
+  }
   Change Next(const Model& m);
 
  private:
@@ -49,6 +56,7 @@ class Workload {
   Bytes Schedule(uint32_t id);
   std::mt19937_64 rng_;
   uint32_t serial_ = 0;
+  bool one_entry_ = false;
 };
 
 // The first key's value of a record of `file`.

@@ -406,6 +406,24 @@ const DamageCase kDamageCases[] = {
        return std::vector<uint32_t>{};
      },
      "not an active record", "rebuilt"},
+    {"HeaderZeroed",  // no backup needed: the layout is the program's own
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       std::fill(dat->begin(), dat->begin() + 128, 0);
+       return std::vector<uint32_t>{};
+     },
+     "format version 0", "a new one is made from the file's layout"},
+    {"DefinitionBlockDamaged",
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       std::fill(dat->begin() + 415, dat->begin() + 440, 0x00);
+       return std::vector<uint32_t>{};
+     },
+     "stored file definition", "it is written anew from the file's layout"},
+    {"HeaderAndDefinitionDamaged",
+     [](const std::vector<uint32_t>&, Bytes* dat) {
+       std::fill(dat->begin() + 30, dat->begin() + 460, 0x41);
+       return std::vector<uint32_t>{};
+     },
+     "format version", "a new one is made from the file's layout"},
     {"RecordCountWrong",
      [](const std::vector<uint32_t>&, Bytes* dat) {
        Put32At(dat, 24, 3);
@@ -587,6 +605,22 @@ TEST_F(ToolTest, RebuildThroughASymbolicLinkRebuildsTheFileItLeadsTo) {
   EXPECT_FALSE(Exists("kdb001.dat.bak"));
   EXPECT_EQ(RecordsIn("."), before);
   EXPECT_EQ(Check(&out), 0) << out;
+}
+
+// A whole header of another record length, with no definition of this
+// file where it keeps one, is another kind of data file: the schema's
+// layout would only spoil its records, so rebuild leaves it and says so.
+TEST_F(ToolTest, RebuildDoesNotMakeOverADataFileOfAnotherKind) {
+  MakeStore(30);
+  WriteFile("kdb001.dat", ReadFile("kdb003.dat"));
+  const Bytes before = ReadFile("kdb001.dat");
+  std::string out;
+  EXPECT_EQ(Rebuild(&out), 1) << out;
+  EXPECT_NE(out.find("kdb001: not rebuilt: kdb001.dat holds records of another length than 415 bytes: it is "
+                     "another kind of data file"),
+            std::string::npos) << out;
+  EXPECT_EQ(ReadFile("kdb001.dat"), before);
+  EXPECT_FALSE(Exists("kdb001.dat.bak"));
 }
 
 // A data file reached through a link whose target is gone (its disk not

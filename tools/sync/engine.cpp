@@ -93,7 +93,13 @@ bool Run::List(const std::string& token, Listing* out) {
   const std::string self = HrefKey(c_.url);
   auto member = [&](const DavResponse& r) {
     std::string key = HrefKey(r.href);
-    return key != self && key + "/" != self && !r.HasChild(kDav, "resourcetype", kDav, "collection");
+    if (key == self || key + "/" == self || r.HasChild(kDav, "resourcetype", kDav, "collection")) return false;
+    // A member elsewhere would be sent the password: never followed.
+    if (!SameServer(Url(r.href), c_.url)) {
+      res_.lines.push_back("  the server names a member on another server (" + r.href + "): left alone");
+      return false;
+    }
+    return true;
   };
   // The sync-collection REPORT: the changes since `token`, or everything.
   HttpResponse r = http_.Send("REPORT", c_.url, SyncCollectionBody(token, {{kDav, "getetag"}}),

@@ -13,8 +13,14 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Answers beyond this size are cut off (curl then fails the request): a
+// collection of 10,000 cards answers a few MiB.
+constexpr size_t kMaxBody = 256u << 20;
+
 size_t KeepBody(char* data, size_t size, size_t n, void* user) {
-  static_cast<std::string*>(user)->append(data, size * n);
+  auto* body = static_cast<std::string*>(user);
+  if (body->size() + size * n > kMaxBody) return 0;
+  body->append(data, size * n);
   return size * n;
 }
 
