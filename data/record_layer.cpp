@@ -49,6 +49,8 @@ struct FileState {
   // Binding (DT_ALIGN).
   uint8_t* buf0 = nullptr;
   std::vector<Field> fields;
+  // The unpadding unrolled for this layout, where it is one of the known.
+  void (*unpad)(const uint8_t* rec, uint8_t* out) = nullptr;
   // Current record.
   enum Current { kNone, kLive, kDeleted } current = kNone;
   uint32_t position = 0;
@@ -162,57 +164,101 @@ __m128i KeepFrom(int n) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kMaskRamp + 33 - n));
 }
 
-void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
+// Blanks and NULs of sixteen bytes as a bit mask.
+inline unsigned BlankBits(__m128i v) {
   const __m128i kBlank = _mm_set1_epi8(0x20);
-  for (const Field& f : fs.fields) {
-    const uint8_t* p = rec + f.offset;
-    uint8_t* q = out + f.offset;
-    int end = f.width - 1;  // the field's text bytes end here
-    if (end <= 16 && f.offset + 16 <= fs.reclen) {
-      // A short field in one window from its start; the bytes of the
-      // fields after it in the window are stored back as the source has
-      // them, which their own turn then makes final.
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      unsigned blank = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
-      unsigned text = ~blank & ((1u << end) - 1u);
-      int kept = text ? 32 - std::countl_zero(text) : 0;
-      __m128i keep = _mm_or_si128(KeepFirst(kept), KeepFrom(f.width));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, keep));
-      continue;
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
+}
+
+// One field of `width` bytes at p (source) and q (its copy); `window`: it
+// may be read and written as sixteen bytes from its start.
+[[gnu::always_inline]] inline void UnpadField(const uint8_t* p, uint8_t* q, int width,
+                                               bool window) {
+  int end = width - 1;  // the field's text bytes end here
+  if (end <= 16 && window) {
+    // A short field in one window from its start; the bytes of the fields
+    // after it in the window are stored back as the source has them, which
+    // their own turn then makes final.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned text = ~BlankBits(v) & ((1u << end) - 1u);
+    int kept = text ? 32 - std::countl_zero(text) : 0;
+    __m128i keep = _mm_or_si128(KeepFirst(kept), KeepFrom(width));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, keep));
+    return;
+  }
+  q[width - 1] = 0;  // never trust the disk to end a field
+  for (; end >= 16; end -= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
+    unsigned kept = ~BlankBits(v) & 0xFFFFu;
+    __m128i* to = reinterpret_cast<__m128i*>(q + end - 16);
+    if (kept) {
+      _mm_storeu_si128(to, _mm_and_si128(v, KeepFirst(32 - std::countl_zero(kept))));
+      return;
     }
-    q[f.width - 1] = 0;  // never trust the disk to end a field
-    bool text = false;
-    for (; end >= 16; end -= 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
-      unsigned blank = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
-      unsigned kept = ~blank & 0xFFFFu;
-      __m128i* to = reinterpret_cast<__m128i*>(q + end - 16);
-      if (kept) {
-        _mm_storeu_si128(to, _mm_and_si128(v, KeepFirst(32 - std::countl_zero(kept))));
-        text = true;
-        break;
-      }
-      _mm_storeu_si128(to, _mm_setzero_si128());
-    }
-    if (!text && end > 0) {
-      if (f.width - 1 > 16) {
-        // Under sixteen bytes left, in one window from the field's start
-        // (inside the field): its bytes from `end` on are zeros already.
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned blank = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
-        unsigned left = ~blank & ((1u << end) - 1u);
-        int kept = left ? 32 - std::countl_zero(left) : 0;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, KeepFirst(kept)));
-      } else {
-        for (int j = end - 1; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
-      }
-    }
+    _mm_storeu_si128(to, _mm_setzero_si128());
+  }
+  if (end == 0) return;
+  if (width - 1 > 16) {
+    // Under sixteen bytes left, in one window from the field's start (inside
+    // the field): its bytes from `end` on are zeros already.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned left = ~BlankBits(v) & ((1u << end) - 1u);
+    int kept = left ? 32 - std::countl_zero(left) : 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, KeepFirst(kept)));
+  } else {
+    for (int j = end - 1; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
   }
 }
+
+void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
+  if (fs.unpad) return fs.unpad(rec, out);
+  for (const Field& f : fs.fields)
+    UnpadField(rec + f.offset, out + f.offset, f.width, f.offset + 16 <= fs.reclen);
+}
+
+// The same for one record layout whose field widths are known here: the
+// loop unrolled, each field's offset and path fixed at compile time.
+template <int... W>
+void UnpadLayout(const uint8_t* rec, uint8_t* out) {
+  constexpr int kWidths[] = {W...};
+  constexpr int kLength = (W + ...);
+  int offset = 0;
+#pragma GCC unroll 16
+  for (int f = 0; f < int(sizeof...(W)); ++f) {
+    UnpadField(rec + offset, out + offset, kWidths[f], offset + 16 <= kLength);
+    offset += kWidths[f];
+  }
+}
+
+struct KnownLayout {
+  std::vector<int> widths;
+  void (*unpad)(const uint8_t*, uint8_t*);
+};
+
+// The program's own record kinds (data/records.h).
+const KnownLayout kKnownLayouts[] = {
+    {{36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161},
+     UnpadLayout<36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161>},
+    {{9, 3, 5, 21, 36, 161, 2, 2, 9, 36}, UnpadLayout<9, 3, 5, 21, 36, 161, 2, 2, 9, 36>},
+    {{36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81},
+     UnpadLayout<36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81>},
+    {{36, 9, 3, 5, 21, 36, 161}, UnpadLayout<36, 9, 3, 5, 21, 36, 161>},
+    {{36, 9, 3, 5, 21, 36}, UnpadLayout<36, 9, 3, 5, 21, 36>},
+};
+
+// The unrolled form for a file's fields, where it has one.
+void (*UnpadFor(const std::vector<Field>& fields))(const uint8_t*, uint8_t*) {
+  for (const KnownLayout& k : kKnownLayouts) {
+    if (k.widths.size() != fields.size()) continue;
+    bool same = true;
+    for (size_t f = 0; f < fields.size() && same; ++f) same = fields[f].width == k.widths[f];
+    if (same) return k.unpad;
+  }
+  return nullptr;
+}
 #else
+void (*UnpadFor(const std::vector<Field>&))(const uint8_t*, uint8_t*) { return nullptr; }
+
 void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   static_assert(std::endian::native == std::endian::little);
   for (const Field& f : fs.fields) {
@@ -358,7 +404,7 @@ int StepSet(int key, bool forward) {
   Layer* L = Get();
   if (!L || L->set_key < 0 || key != L->set_key) return Failure(key, DT_NOT_SET_KEY);
   if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
-  L->set_found.resize(L->set_value.size());
+  if (L->set_found.size() != L->set_value.size()) L->set_found.resize(L->set_value.size());
   // Still on the set's last entry: the step needs no key compare.
   bool stale = true;
   uint32_t pos = 0;
@@ -513,6 +559,7 @@ int DT_ALIGN(int) {
   for (FileState& fs : L->files) {
     fs.buf0 = nullptr;
     fs.fields.clear();
+    fs.unpad = nullptr;
   }
   isam::Engine& e = L->engine;
   for (int n = 1; n < e.numbers() && e.KindOf(n) != isam::Engine::Kind::kNone; ++n) {
@@ -543,6 +590,7 @@ int DT_ALIGN(int) {
     }
     fs.buf0 = reinterpret_cast<uint8_t*>(s.fields[fi].fadr);
     fs.fields = std::move(fields);
+    fs.unpad = UnpadFor(fs.fields);
   }
   for (FileState& fs : L->files) {
     if (fs.buf0) std::memset(fs.buf0, 0, static_cast<size_t>(3 * fs.reclen));

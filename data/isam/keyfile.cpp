@@ -1,6 +1,7 @@
 // Key files: headers, the node cache and the B+tree operations.
 #include "data/isam/keyfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -426,10 +427,20 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
            std::memcmp(L.Entry(node, i), cur.bound, static_cast<size_t>(cur.bound_len)) == 0;
   };
   int got = 0;
-  for (int i = cur.slot + dir; got < max && i >= 0 && i < Count(leaf); i += dir) {
-    if (!in_set(leaf, i)) return got;
-    positions[got++] = L.Ptr(leaf, i);
-  }
+  // The entries of `node` from `i` on while they are in the set; false when
+  // the set ends there. Keys are in order: when the last one to be taken is
+  // in the set, so is every one before it, and none needs a compare.
+  auto take = [&](const uint8_t* node, int i) {
+    const int want = std::min(max - got, forward ? Count(node) - i : i + 1);
+    if (want <= 0) return true;
+    const bool all = in_set(node, i + dir * (want - 1));
+    for (int j = 0; j < want; ++j, i += dir) {
+      if (!all && !in_set(node, i)) return false;
+      positions[got++] = L.Ptr(node, i);
+    }
+    return true;
+  };
+  if (!take(leaf, cur.slot + dir)) return got;
   if (got == max || cur.path.empty()) return got;
   // On into the neighbouring leaves under the same branch. Their bytes are
   // touched together first, so that reaching them overlaps; a leaf whose
@@ -457,10 +468,7 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
   for (int j = 0; j < nl && got < max; ++j) {
     const uint8_t* n = nullptr;
     if (ViewTreeNode(cur.key, leaves[j], t.height - 1, &n) != kOk) break;
-    for (int i = forward ? 0 : Count(n) - 1; got < max && i >= 0 && i < Count(n); i += dir) {
-      if (!in_set(n, i)) return got;
-      positions[got++] = L.Ptr(n, i);
-    }
+    if (!take(n, forward ? 0 : Count(n) - 1)) return got;
   }
   return got;
 }

@@ -109,6 +109,11 @@ TEST_F(DataRecordOps, EveryFieldReadsBackAsItsTextWithoutTrailingBlanks) {
        reinterpret_cast<uint8_t*>(uc0)},
       {DB_SCHEDULE, DB_DATE1_IDX, int(sizeof(UC1)), {9, 3, 5, 21, 36, 161, 2, 2, 9, 36},
        reinterpret_cast<uint8_t*>(uc1)},
+      {DB_CLIENTS, DB_CLIENT_IDX, int(sizeof(UC2)),
+       {36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81},
+       reinterpret_cast<uint8_t*>(uc2)},
+      {DB_COMMENTS, DB_COMNAME_IDX, int(sizeof(UC3)), {36, 9, 3, 5, 21, 36, 161},
+       reinterpret_cast<uint8_t*>(uc3)},
   };
   std::mt19937 rng(7);
   const char alphabet[] = "ab Z\xe9  q";
