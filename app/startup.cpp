@@ -34,6 +34,13 @@ void MAIN_Start(int argc, char** argv) {
   std::fputs(MAIN_CHECKING, stdout);
   std::fflush(stdout);
   startme();
+  if (!WX_CheckTerminal()) {
+    // No terminal to show windows on (it has said why): the program ends
+    // before the backup, so a start that cannot go on makes no generation.
+    closeme();
+    DT_SETTY(0);
+    std::exit(1);
+  }
   if (!BACKUP_CheckLosses(std::filesystem::path("."), stdout, stdin)) {
     // The user ends here to put a backup back: nothing has changed yet.
     closeme();

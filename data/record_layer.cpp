@@ -49,6 +49,8 @@ struct FileState {
   // Binding (DT_ALIGN).
   uint8_t* buf0 = nullptr;
   std::vector<Field> fields;
+  // The unpadding unrolled for this layout, where it is one of the known.
+  void (*unpad)(const uint8_t* rec, uint8_t* out) = nullptr;
   // Current record.
   enum Current { kNone, kLive, kDeleted } current = kNone;
   uint32_t position = 0;
@@ -67,6 +69,7 @@ struct Layer {
   int set_len = 0;
   std::vector<uint8_t> set_value;
   std::vector<uint8_t> set_found;
+  uint32_t set_position = 0;  // the record of the set's last entry
   isam::KeyCursor set_cursor;
   std::mutex add_lock;
   bool breaks_taken = false;
@@ -139,47 +142,125 @@ void Pad(const FileState& fs, uint8_t* rec) {
   }
 }
 
-// Copies a padded record to `out` in its unpadded form: each field's
-// trailing blanks (and NULs) become NULs, and its last byte a NUL. Every
-// list page, report and month is made of these copies, so the trailing
-// blanks are found sixteen bytes at a time: a byte is a blank or a NUL when
-// it equals 0x20 once 0x20 is or-ed in. The source is read, not the fresh
-// copy, so the loads stay clear of the stores just made.
+// Makes `out`, a copy of the padded record `rec` (or `rec` itself), the
+// unpadded form: each field's trailing blanks (and NULs) become NULs, and
+// its last byte a NUL. Every list page, report and month is made of these,
+// so the trailing blanks are found sixteen bytes at a time: a byte is a
+// blank or a NUL when it equals 0x20 once 0x20 is or-ed in. The source is
+// read, not the fresh copy, so the loads stay clear of the stores just made.
 #if defined(__SSE2__)
-void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
-  static const __m128i kBlank = _mm_set1_epi8(0x20);
-  static const __m128i kIndex =
-      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  std::memcpy(out, rec, static_cast<size_t>(fs.reclen));
-  for (const Field& f : fs.fields) {
-    const uint8_t* p = rec + f.offset;
-    uint8_t* q = out + f.offset;
-    q[f.width - 1] = 0;  // never trust the disk to end a field
-    int end = f.width - 1;  // the field's text bytes end here
-    bool text = false;
-    for (; end >= 16; end -= 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
-      unsigned blank = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
-      unsigned kept = ~blank & 0xFFFFu;
-      __m128i* to = reinterpret_cast<__m128i*>(q + end - 16);
-      if (kept) {
-        int last = 31 - std::countl_zero(kept);  // the last text byte in v
-        __m128i keep = _mm_cmplt_epi8(kIndex, _mm_set1_epi8(static_cast<char>(last + 1)));
-        _mm_storeu_si128(to, _mm_and_si128(v, keep));
-        text = true;
-        break;
-      }
-      _mm_storeu_si128(to, _mm_setzero_si128());
+// Sixteen 0xFF, seventeen 0x00, sixteen 0xFF: a load at 16 - n keeps the
+// first n bytes of sixteen, one at 33 - n the bytes from n on.
+alignas(16) constexpr uint8_t kMaskRamp[49] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF};
+
+__m128i KeepFirst(int n) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kMaskRamp + 16 - n));
+}
+__m128i KeepFrom(int n) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kMaskRamp + 33 - n));
+}
+
+// Blanks and NULs of sixteen bytes as a bit mask.
+inline unsigned BlankBits(__m128i v) {
+  const __m128i kBlank = _mm_set1_epi8(0x20);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
+}
+
+// One field of `width` bytes at p (source) and q (its copy); `window`: it
+// may be read and written as sixteen bytes from its start.
+[[gnu::always_inline]] inline void UnpadField(const uint8_t* p, uint8_t* q, int width,
+                                               bool window) {
+  int end = width - 1;  // the field's text bytes end here
+  if (end <= 16 && window) {
+    // A short field in one window from its start; the bytes of the fields
+    // after it in the window are stored back as the source has them, which
+    // their own turn then makes final.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned text = ~BlankBits(v) & ((1u << end) - 1u);
+    int kept = text ? 32 - std::countl_zero(text) : 0;
+    __m128i keep = _mm_or_si128(KeepFirst(kept), KeepFrom(width));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, keep));
+    return;
+  }
+  q[width - 1] = 0;  // never trust the disk to end a field
+  for (; end >= 16; end -= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
+    unsigned kept = ~BlankBits(v) & 0xFFFFu;
+    __m128i* to = reinterpret_cast<__m128i*>(q + end - 16);
+    if (kept) {
+      _mm_storeu_si128(to, _mm_and_si128(v, KeepFirst(32 - std::countl_zero(kept))));
+      return;
     }
-    if (!text)
-      for (int j = end - 1; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
+    _mm_storeu_si128(to, _mm_setzero_si128());
+  }
+  if (end == 0) return;
+  if (width - 1 > 16) {
+    // Under sixteen bytes left, in one window from the field's start (inside
+    // the field): its bytes from `end` on are zeros already.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned left = ~BlankBits(v) & ((1u << end) - 1u);
+    int kept = left ? 32 - std::countl_zero(left) : 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, KeepFirst(kept)));
+  } else {
+    for (int j = end - 1; j >= 0 && (p[j] == ' ' || p[j] == 0); --j) q[j] = 0;
   }
 }
+
+void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
+  if (fs.unpad) return fs.unpad(rec, out);
+  for (const Field& f : fs.fields)
+    UnpadField(rec + f.offset, out + f.offset, f.width, f.offset + 16 <= fs.reclen);
+}
+
+// The same for one record layout whose field widths are known here: the
+// loop unrolled, each field's offset and path fixed at compile time.
+template <int... W>
+void UnpadLayout(const uint8_t* rec, uint8_t* out) {
+  constexpr int kWidths[] = {W...};
+  constexpr int kLength = (W + ...);
+  int offset = 0;
+#pragma GCC unroll 16
+  for (int f = 0; f < int(sizeof...(W)); ++f) {
+    UnpadField(rec + offset, out + offset, kWidths[f], offset + 16 <= kLength);
+    offset += kWidths[f];
+  }
+}
+
+struct KnownLayout {
+  std::vector<int> widths;
+  void (*unpad)(const uint8_t*, uint8_t*);
+};
+
+// The program's own record kinds (data/records.h).
+const KnownLayout kKnownLayouts[] = {
+    {{36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161},
+     UnpadLayout<36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161>},
+    {{9, 3, 5, 21, 36, 161, 2, 2, 9, 36}, UnpadLayout<9, 3, 5, 21, 36, 161, 2, 2, 9, 36>},
+    {{36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81},
+     UnpadLayout<36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81>},
+    {{36, 9, 3, 5, 21, 36, 161}, UnpadLayout<36, 9, 3, 5, 21, 36, 161>},
+    {{36, 9, 3, 5, 21, 36}, UnpadLayout<36, 9, 3, 5, 21, 36>},
+};
+
+// The unrolled form for a file's fields, where it has one.
+void (*UnpadFor(const std::vector<Field>& fields))(const uint8_t*, uint8_t*) {
+  for (const KnownLayout& k : kKnownLayouts) {
+    if (k.widths.size() != fields.size()) continue;
+    bool same = true;
+    for (size_t f = 0; f < fields.size() && same; ++f) same = fields[f].width == k.widths[f];
+    if (same) return k.unpad;
+  }
+  return nullptr;
+}
 #else
-void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
+void (*UnpadFor(const std::vector<Field>&))(const uint8_t*, uint8_t*) { return nullptr; }
+
+void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   static_assert(std::endian::native == std::endian::little);
-  std::memcpy(out, rec, static_cast<size_t>(fs.reclen));
   for (const Field& f : fs.fields) {
     // Back over the blanks and NULs eight bytes at a time: a byte is one of
     // them when it has no bit but 0x20, and the highest byte with another
@@ -207,6 +288,28 @@ void CopyUnpadded(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   }
 }
 #endif
+
+
+// The record read into three places (buffer 1, buffer 0, the layer's
+// image) with one load of each sixteen bytes.
+void CopyToThree(const uint8_t* rec, size_t n, uint8_t* a, uint8_t* b, uint8_t* c) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto put = [&](size_t at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(a + at), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(b + at), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(c + at), v);
+    };
+    for (size_t at = 0; at + 16 <= n; at += 16) put(at);
+    if (n % 16) put(n - 16);
+    return;
+  }
+#endif
+  std::memcpy(a, rec, n);
+  std::memcpy(b, rec, n);
+  std::memcpy(c, rec, n);
+}
 
 // The data file state behind a data-file number, bound to its buffers.
 FileState* BoundData(int file) {
@@ -239,6 +342,8 @@ bool TargetOf(int key, KeyTarget* t) {
   return t->fs != nullptr;
 }
 
+int TakeRecord(const KeyTarget& t, uint32_t pos);
+
 // Reads the record at the key entry that `mode` finds and makes it current.
 // `found` (key length bytes, or null) receives the key value; with `prefix`
 // a value whose first `prefix_len` bytes differ counts as not found.
@@ -257,18 +362,20 @@ int ReadBy(const KeyTarget& t, int key, isam::SeekMode mode, const uint8_t* sear
   if (st) return EngineFailure(st);
   if (prefix && std::memcmp(found, prefix, static_cast<size_t>(prefix_len)) != 0)
     return Failure(key, DT_NOT_FOUND);
+  return TakeRecord(t, pos);
+}
+
+int TakeRecord(const KeyTarget& t, uint32_t pos) {
+  FileState* fs = t.fs;
   const size_t reclen = static_cast<size_t>(fs->reclen);
   const uint8_t* rec = nullptr;
-  st = engine.ReadView(t.datno, pos, &rec);
+  int st = t.L->engine.ReadView(t.datno, pos, &rec);
   if (st) return EngineFailure(st);
-  std::memcpy(fs->buf0 + reclen, rec, reclen);
-  CopyUnpadded(*fs, rec, fs->buf0);
+  if (fs->image.size() != reclen) fs->image.resize(reclen);
+  CopyToThree(rec, reclen, fs->buf0 + reclen, fs->buf0, fs->image.data());
+  UnpadCopied(*fs, rec, fs->buf0);
   fs->current = FileState::kLive;
   fs->position = pos;
-  if (fs->image.size() == reclen)
-    std::memcpy(fs->image.data(), rec, reclen);
-  else
-    fs->image.assign(rec, rec + reclen);
   return DT_OK;
 }
 
@@ -277,6 +384,14 @@ int StepCurrent(int key, isam::SeekMode mode) {
   if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
   FileState* fs = t.fs;
   if (fs->current == FileState::kNone) return Failure(key, DT_NO_CURRENT);
+  if (fs->current == FileState::kLive) {
+    // Still on the current record's entry: the step needs no key value.
+    bool stale = true;
+    uint32_t pos = 0;
+    int st = t.L->engine.StepFrom(key, mode == isam::SeekMode::kGreater, fs->position, nullptr,
+                                  &pos, &fs->cursor, &stale);
+    if (!stale) return st ? EngineFailure(st) : TakeRecord(t, pos);
+  }
   size_t k = static_cast<size_t>(t.L->engine.KeyIndex(key));
   const size_t klen = static_cast<size_t>(fs->key_lengths[k]);
   if (fs->search.size() != klen) fs->search.resize(klen);
@@ -289,12 +404,25 @@ int StepSet(int key, bool forward) {
   Layer* L = Get();
   if (!L || L->set_key < 0 || key != L->set_key) return Failure(key, DT_NOT_SET_KEY);
   if (!TargetOf(key, &t)) return Failure(key, DT_WRONG_KIND);
-  L->set_found.resize(L->set_value.size());
-  int st = ReadBy(t, key, forward ? isam::SeekMode::kGreater : isam::SeekMode::kLess,
-                  L->set_value.data(), L->set_found.data(), &L->set_cursor, L->set_value.data(),
-                  L->set_len);
+  if (L->set_found.size() != L->set_value.size()) L->set_found.resize(L->set_value.size());
+  // Still on the set's last entry: the step needs no key compare.
+  bool stale = true;
+  uint32_t pos = 0;
+  int st = L->engine.StepFrom(key, forward, L->set_position, L->set_found.data(), &pos,
+                              &L->set_cursor, &stale);
+  if (!stale) {
+    if (st) return EngineFailure(st);
+    if (std::memcmp(L->set_found.data(), L->set_value.data(), static_cast<size_t>(L->set_len)))
+      return Failure(key, DT_NOT_FOUND);
+    st = TakeRecord(t, pos);
+  } else {
+    st = ReadBy(t, key, forward ? isam::SeekMode::kGreater : isam::SeekMode::kLess,
+                L->set_value.data(), L->set_found.data(), &L->set_cursor, L->set_value.data(),
+                L->set_len);
+  }
   if (st) return st;
   L->set_value.swap(L->set_found);
+  L->set_position = t.fs->position;
   return DT_OK;
 }
 
@@ -431,6 +559,7 @@ int DT_ALIGN(int) {
   for (FileState& fs : L->files) {
     fs.buf0 = nullptr;
     fs.fields.clear();
+    fs.unpad = nullptr;
   }
   isam::Engine& e = L->engine;
   for (int n = 1; n < e.numbers() && e.KindOf(n) != isam::Engine::Kind::kNone; ++n) {
@@ -461,6 +590,7 @@ int DT_ALIGN(int) {
     }
     fs.buf0 = reinterpret_cast<uint8_t*>(s.fields[fi].fadr);
     fs.fields = std::move(fields);
+    fs.unpad = UnpadFor(fs.fields);
   }
   for (FileState& fs : L->files) {
     if (fs.buf0) std::memset(fs.buf0, 0, static_cast<size_t>(3 * fs.reclen));
@@ -501,6 +631,7 @@ int DT_FSSET(int key, const char* target, int len) {
   L->set_key = key;
   L->set_len = len;
   L->set_value.swap(L->set_found);
+  L->set_position = t.fs->position;
   return DT_OK;
 }
 
@@ -600,10 +731,8 @@ int DT_BoundLength(int file) {
 }
 
 void DT_Unpad(int file, uint8_t* rec) {
-  if (FileState* fs = BoundData(file)) {
-    std::vector<uint8_t> padded(rec, rec + fs->reclen);
-    CopyUnpadded(*fs, padded.data(), rec);
-  }
+  // In place: each field's window reads only bytes no earlier field changed.
+  if (FileState* fs = BoundData(file)) UnpadCopied(*fs, rec, rec);
 }
 
 // ---- Dates ------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "toolkit/alert.h"
 #include "toolkit/internal.h"
@@ -148,6 +150,41 @@ void IdleBackground(int32_t when) {
   w->event(w, &bg);
 }
 
+// A screen too small for the dialogs shows only why, centred, in as few
+// lines as its width allows.
+void ComposeTooSmall(Canvas& cv) {
+  Cell blank;
+  blank.fg = kWhite;
+  blank.bg = kBlack;
+  cv.Fill(blank);
+  // A size stays whole on a line: its blanks are held as \1 until drawn.
+  auto size = [](int cols, int rows) {
+    return std::to_string(cols) + "\1x\1" + std::to_string(rows);
+  };
+  const std::string text = "Orvalis needs a terminal of at least " + size(kMinCols, kMinRows) +
+                           "; this one is " + size(cv.width(), cv.height());
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cv.width()) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  lines.push_back(line);
+  const int top = std::max(0, (cv.height() - static_cast<int>(lines.size())) / 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::replace(lines[i].begin(), lines[i].end(), '\1', ' ');
+    const int left = std::max(0, (cv.width() - static_cast<int>(lines[i].size())) / 2);
+    cv.Text(left, top + static_cast<int>(i), lines[i], kWhite, kBlack, kAttrBold);
+  }
+}
+
 void Compose() {
   State& s = S();
   if (!s.display) return;
@@ -155,6 +192,11 @@ void Compose() {
   if (cv.width() != s.display->Width() || cv.height() != s.display->Height())
     cv.Resize(s.display->Width(), s.display->Height());
   cv.ResetClip();
+  if (ScreenTooSmall()) {
+    ComposeTooSmall(cv);
+    s.display->SetCaret(-1, 0);
+    return;
+  }
   Cell desk;
   desk.ch = s.unicode ? U'░' : U' ';
   desk.fg = kBlue;
@@ -203,7 +245,7 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
     case EV_INTERNAL_RESIZE:
       if (s.display) s.canvas.Resize(s.display->Width(), s.display->Height());
       for (auto& w : s.windows.all)
-        if (!w->dead) ClampToScreen(w.get());
+        if (!w->dead) FitToScreen(w.get());
       MarkDirty();
       Present();
       return;
@@ -220,6 +262,12 @@ void Dispatch(EVNT_Record* ev, WX_Window* modal) {
     default:
       break;
   }
+  // On a screen too small for the dialogs nothing can be seen to be used:
+  // keys and the mouse wait for it to grow (they are dropped).
+  if (ScreenTooSmall() && (ev->what == EV_KEY_DOWN || ev->what == EV_AUTO_KEY ||
+                           ev->what == EV_MOUSE_DOWN || ev->what == EV_MOUSE_UP ||
+                           ev->what == EV_MOUSE_DRAG))
+    return;
   // Keys: the menus, then the window manager, then the focused window.
   if (ev->what == EV_KEY_DOWN || ev->what == EV_AUTO_KEY) {
     if (!modal && MenuKey(ev)) return;
@@ -285,6 +333,15 @@ int WX_Init(int, char**) {
   s.dirty = true;
   InstallAlertHandler();
   return 1;
+}
+
+int WX_CheckTerminal() {
+  State& s = S();
+  if (s.running || s.want_headless) return 1;
+  std::string why;
+  if (CheckTerminal(&why)) return 1;
+  ALRT_Alert("\n%s", why.c_str());
+  return 0;
 }
 
 int WX_Start(int argc, char** argv) {

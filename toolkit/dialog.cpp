@@ -4,6 +4,7 @@
 // item_attributes.cpp.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "resources/store.h"
 #include "toolkit/dialog.h"
@@ -61,21 +62,55 @@ void SetFocus(WX_Window* w, int item) {
   MarkDirty();
 }
 
+// Screen order: by row, then by column, then by number.
+static bool Before(const WX_Control* a, const WX_Control* b) {
+  if (a->y != b->y) return a->y < b->y;
+  if (a->x != b->x) return a->x < b->x;
+  return a->index < b->index;
+}
+
+static void GiveFocus(WX_Window* w, WX_Control* c) {
+  w->current = c->index;
+  if (KindOf(c).focus_gained) KindOf(c).focus_gained(c);
+  MarkDirty();
+}
+
 void MoveFocus(WX_Window* w, int dir) {
-  int n = static_cast<int>(w->items.size());
-  if (n == 0) return;
-  int start = w->current;
-  for (int k = 1; k <= n; ++k) {
-    int i = start + dir * k;
-    i = ((i - 1) % n + n) % n + 1;
-    if (Focusable(ItemOf(w, i))) {
-      w->current = i;
-      WX_Control* c = ItemOf(w, i);
-      if (KindOf(c).focus_gained) KindOf(c).focus_gained(c);
-      MarkDirty();
-      return;
-    }
+  std::vector<WX_Control*> order;
+  for (auto& c : w->items)
+    if (Focusable(c.get())) order.push_back(c.get());
+  if (order.empty()) return;
+  WX_Control* now = ItemOf(w, w->current);
+  if (!now) {
+    // No focus yet: the first focusable item by number, as the dialog
+    // lists them.
+    GiveFocus(w, dir > 0 ? order.front() : order.back());
+    return;
   }
+  // Tab and Shift-Tab follow the screen.
+  std::stable_sort(order.begin(), order.end(), Before);
+  size_t at = 0;
+  while (at < order.size() && Before(order[at], now)) ++at;
+  const int n = static_cast<int>(order.size());
+  int next;
+  if (at < order.size() && order[at] == now)
+    next = static_cast<int>(at) + (dir > 0 ? 1 : -1);
+  else  // the focused item cannot take the focus any more: its neighbour
+    next = static_cast<int>(at) - (dir > 0 ? 0 : 1);
+  GiveFocus(w, order[size_t(((next % n) + n) % n)]);
+}
+
+std::vector<WX_Control*> RadioGroup(WX_Window* w, const WX_Control* member) {
+  std::vector<WX_Control*> group;
+  auto group_of = [](const WX_Control* c) {
+    auto it = c->ints.find(IA_RADIO_GROUP);
+    return it == c->ints.end() ? 0 : it->second;
+  };
+  for (auto& c : w->items)
+    if (c->kind == CTRL_RADIO_BUTTON && Focusable(c.get()) && group_of(c.get()) == group_of(member))
+      group.push_back(c.get());
+  std::stable_sort(group.begin(), group.end(), Before);
+  return group;
 }
 
 void ActItem(WX_Window* w, WX_Control* c, EVNT_Record* ev) {

@@ -104,6 +104,27 @@ int DLG_Button(WindowPtr w, EVNT_Record* ev) {
       return 0;
     }
     if (!c || !c->enabled || c->inert) return 0;
+    // The arrows in a group of radio buttons: the next (or previous) one
+    // takes the focus and is chosen, as Space would; Left and Right go
+    // along the rows, Up and Down down the columns.
+    const int scan = EVNT_KeyScan(ev->message);
+    if (c->kind == CTRL_RADIO_BUTTON && ch == 0 &&
+        !(ev->modifiers & (MOD_CTRL | MOD_ALT | MOD_SHIFT)) &&
+        (scan == SCAN_UP || scan == SCAN_DOWN || scan == SCAN_LEFT || scan == SCAN_RIGHT)) {
+      std::vector<WX_Control*> group = RadioGroup(w, c);
+      if (scan == SCAN_UP || scan == SCAN_DOWN)
+        std::stable_sort(group.begin(), group.end(), [](const WX_Control* a, const WX_Control* b) {
+          return a->x != b->x ? a->x < b->x : a->y < b->y;
+        });
+      auto at = std::find(group.begin(), group.end(), c);
+      if (group.size() < 2 || at == group.end()) return 0;
+      const int n = static_cast<int>(group.size());
+      const int step = (scan == SCAN_UP || scan == SCAN_LEFT) ? -1 : 1;
+      WX_Control* to = group[size_t((int(at - group.begin()) + step + n) % n)];
+      SetFocus(w, to->index);
+      ActItem(w, to, ev);
+      return Live(w) ? to->index : 0;
+    }
     if (ItemKey(w, c, ev)) {
       ActItem(w, c, ev);
       return Live(w) ? c->index : 0;

@@ -103,6 +103,11 @@ struct WX_Window {
   // Content area in screen cells; the frame lies one cell around it.
   int x = 0, y = 0, cw = 20, ch = 5;
   bool sized = false, positioned = false;
+  // The place the window was given (by the program or the user) and where
+  // the last resize showed it: a screen too small for it shows it moved,
+  // and a larger one puts it back (see FitToScreen).
+  int home_x = 0, home_y = 0, shown_x = 0, shown_y = 0;
+  bool homed = false;
   CloseProc close = nullptr;
   EventProc event = nullptr;
   ItemProc item_proc = nullptr;
@@ -281,6 +286,12 @@ void Unlist(WX_Window* w);
 void SendToBack(WX_Window* w);  // listed, behind every other window
 void AddLiveControl(const WX_Control* c);
 void ClampToScreen(WX_Window* w);
+// After the screen changed size: the window at the place it was given,
+// as far as the new screen allows.
+void FitToScreen(WX_Window* w);
+// The smallest screen the dialogs fit; below it only a line says so.
+constexpr int kMinCols = 80, kMinRows = 24;
+bool ScreenTooSmall();
 void CenterWindow(WX_Window* w);
 void FitToItems(WX_Window* w);
 // Delivers an event to a window: its event procedure, else DLG_Button.
@@ -293,7 +304,12 @@ WX_Control* AddControl(WX_Window* w, int kind, const char* text);
 void NaturalSize(WX_Control* c);
 bool Focusable(const WX_Control* c);
 void SetFocus(WX_Window* w, int item);
+// Tab (dir 1) and Shift-Tab (-1): the next focusable item in screen order
+// (by row, then column); without a focus, the first (or last) by number.
 void MoveFocus(WX_Window* w, int dir);
+// The radio buttons of `member`'s group (item attribute IA_RADIO_GROUP, 0
+// when not set) that can take the focus, in screen order.
+std::vector<WX_Control*> RadioGroup(WX_Window* w, const WX_Control* member);
 void ActItem(WX_Window* w, WX_Control* c, EVNT_Record* ev);
 int DefaultItem(WX_Window* w);
 void ApplyWindowDefaults(WX_Window* w);

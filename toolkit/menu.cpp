@@ -39,6 +39,45 @@ char StateOf(int menu, int item, char base) {
 
 bool Selectable(char st) { return st == '+' || st == '*'; }
 
+// The hotkey of each text, as its position in the text (-1 none): the
+// first letter or digit of the first word whose initial no text before it
+// took, else its first such character anywhere. Texts that are empty or
+// separators ("----") get none.
+std::vector<int> Hotkeys(const std::vector<std::string>& texts) {
+  std::vector<int> out;
+  std::string taken;
+  for (const std::string& t : texts) {
+    int pick = -1;
+    const bool separator = t.find_first_not_of("- ") == std::string::npos;
+    auto free_at = [&](size_t i) {
+      unsigned char ch = static_cast<unsigned char>(t[i]);
+      return std::isalnum(ch) && taken.find(static_cast<char>(std::tolower(ch))) == std::string::npos;
+    };
+    for (size_t i = 0; !separator && pick < 0 && i < t.size(); ++i)
+      if ((i == 0 || t[i - 1] == ' ') && free_at(i)) pick = static_cast<int>(i);
+    for (size_t i = 0; !separator && pick < 0 && i < t.size(); ++i)
+      if (free_at(i)) pick = static_cast<int>(i);
+    if (pick >= 0) taken.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(t[size_t(pick)]))));
+    out.push_back(pick);
+  }
+  return out;
+}
+
+std::vector<int> ItemHotkeys(const MenuInfo& m) {
+  std::vector<std::string> texts;
+  for (const MenuInfo::Item& it : m.items) texts.push_back(Trimmed(it.text));
+  return Hotkeys(texts);
+}
+
+// The entry of `hotkeys` (over `texts`) whose hotkey is `ch`, -1 none.
+int WithHotkey(const std::vector<std::string>& texts, const std::vector<int>& hotkeys, int ch) {
+  for (size_t i = 0; i < hotkeys.size(); ++i)
+    if (hotkeys[i] >= 0 &&
+        std::tolower(static_cast<unsigned char>(texts[i][size_t(hotkeys[i])])) == std::tolower(ch))
+      return static_cast<int>(i);
+  return -1;
+}
+
 int WindowMenuNumber() {
   WX_Window* f = FrontWindow();
   if (!f || f->menu_name.empty()) return 0;
@@ -80,6 +119,12 @@ std::vector<BarEntry> Bar() {
     }
   }
   return out;
+}
+
+std::vector<std::string> BarTexts(const std::vector<BarEntry>& bar) {
+  std::vector<std::string> texts;
+  for (const BarEntry& e : bar) texts.push_back(e.text);
+  return texts;
 }
 
 // The hint at the right of the bar, while the bar can be used and a menu
@@ -354,6 +399,7 @@ void DrawMenus(Canvas& cv) {
   int sw = cv.width();
   cv.FillRect(0, 0, sw, 1, U' ', kBlack, kLightGray);
   auto bar = Bar();
+  const std::vector<int> bar_keys = Hotkeys(BarTexts(bar));
   bool modal = !s.modal_stack.empty();  // the bar cannot be used meanwhile
   for (size_t i = 0; i < bar.size(); ++i) {
     bool hi = s.menu.track.open && s.menu.track.title == static_cast<int>(i);
@@ -364,8 +410,9 @@ void DrawMenus(Canvas& cv) {
     shown += Latin1ToUtf8(bar[i].text);
     shown += ' ';
     cv.Text(bar[i].x, 0, shown, fg, bg, attr);
-    if (!bar[i].text.empty() && !modal)
-      cv.Put(bar[i].x + 1, 0, static_cast<unsigned char>(bar[i].text[0]), hi ? kWhite : kRed, bg, attr);
+    if (bar_keys[i] >= 0 && !modal)
+      cv.Put(bar[i].x + 1 + bar_keys[i], 0, static_cast<unsigned char>(bar[i].text[size_t(bar_keys[i])]),
+             hi ? (color ? kYellow : kWhite) : kRed, bg, attr | (color ? 0 : kAttrUnderline));
   }
   if (s.capture.move_mode) {
     // Keyboard move (F7): how to move and how to stop, whatever the size of
@@ -410,6 +457,7 @@ void DrawMenus(Canvas& cv) {
       Cell* c = cv.at(x, b + 1);
       if (c) { c->fg = kDarkGray; c->bg = kBlack; }
     }
+    const std::vector<int> keys = ItemHotkeys(*m);
     for (size_t i = 0; i < m->items.size(); ++i) {
       const MenuInfo::Item& it = m->items[i];
       int y = d.y + 1 + static_cast<int>(i);
@@ -425,7 +473,12 @@ void DrawMenus(Canvas& cv) {
       uint8_t attr = hi && !color ? kAttrReverse : (!ok && !color ? kAttrDim : 0);
       cv.FillRect(d.x + 1, y, r, y + 1, U' ', fg, bg, attr);
       if (st == '*') cv.Text(d.x + 1, y, s.unicode ? "√" : "*", fg, bg, attr);
-      cv.Text(d.x + 3, y, Latin1ToUtf8(Trimmed(it.text)), fg, bg, attr, d.w - 5);
+      const std::string text = Trimmed(it.text);
+      cv.Text(d.x + 3, y, Latin1ToUtf8(text), fg, bg, attr, d.w - 5);
+      if (ok && keys[i] >= 0 && keys[i] < d.w - 5)  // the hotkey stands out
+        cv.Put(d.x + 3 + keys[i], y, static_cast<unsigned char>(text[size_t(keys[i])]),
+               hi ? (color ? kYellow : kWhite) : (color ? kRed : kBlack), bg,
+               attr | (color ? 0 : kAttrUnderline));
       if (!it.shortcut.empty()) {
         int keys = static_cast<int>(it.shortcut.size());
         cv.Text(r - 2 - keys, y, Latin1ToUtf8(it.shortcut), ok ? (hi ? kWhite : kDarkGray) : fg, bg, attr);
@@ -451,11 +504,11 @@ bool MenuKey(EVNT_Record* ev) {
         return true;
       }
       auto bar = Bar();
-      for (size_t i = 0; i < bar.size(); ++i)
-        if (!bar[i].text.empty() && std::tolower(static_cast<unsigned char>(bar[i].text[0])) == std::tolower(ch)) {
-          OpenMenuBar(static_cast<int>(i), true);
-          return true;
-        }
+      const int title = WithHotkey(BarTexts(bar), Hotkeys(BarTexts(bar)), ch);
+      if (title >= 0) {
+        OpenMenuBar(title, true);
+        return true;
+      }
     }
     return false;
   }
@@ -525,21 +578,28 @@ bool MenuKey(EVNT_Record* ev) {
     Choose(level, s.menu.track.hilite[size_t(level)]);
     return true;
   }
-  if (level >= 0 && ch > 32 && ch < 256) {
-    const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
-    if (!m) return true;
-    int n = static_cast<int>(m->items.size());
-    int h = s.menu.track.hilite[size_t(level)];
-    for (int k = 1; k <= n; ++k) {
-      int i = ((h + k) % n + n) % n;
-      std::string t = Trimmed(m->items[size_t(i)].text);
-      if (!t.empty() && !Separator(m->items[size_t(i)]) &&
-          std::tolower(static_cast<unsigned char>(t[0])) == std::tolower(ch)) {
-        s.menu.track.hilite[size_t(level)] = i;
-        MarkDirty();
-        break;
+  if (ch > 32 && ch < 256) {
+    // A hotkey: Alt and a title's opens that title; a letter chooses the
+    // item that has it, else opens the title that has it.
+    const std::vector<std::string> titles = BarTexts(bar);
+    const int title = WithHotkey(titles, Hotkeys(titles), ch);
+    if (!(ev->modifiers & MOD_ALT) && level >= 0) {
+      const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
+      if (m) {
+        std::vector<std::string> texts;
+        for (const MenuInfo::Item& it : m->items) texts.push_back(Trimmed(it.text));
+        const int item = WithHotkey(texts, Hotkeys(texts), ch);
+        if (item >= 0) {
+          Choose(level, item);
+          return true;
+        }
       }
     }
+    if (title >= 0) {
+      OpenMenuBar(title, true);
+      return true;
+    }
+    WX_Beep();
     return true;
   }
   return true;

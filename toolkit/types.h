@@ -216,6 +216,8 @@ enum : int {
   IA_KIND = 133,            // item: read-only "CTRL" kind (901 to 915)
   IA_READ_ONLY = 134,       // edit or text box: 1 refuses the user's changes (beep);
                             // the caret, the selection, scrolling and copying still work
+  IA_RADIO_GROUP = 135,     // radio button: its group (default 0); the arrow keys move
+                            // among the buttons of one group, choosing as they go
 };
 
 // ---- Tags of dialog descriptions (DLG_New lists and "DLOG" resources) ------

@@ -110,6 +110,26 @@ void ClampToScreen(WX_Window* w) {
   MarkDirty();
 }
 
+void FitToScreen(WX_Window* w) {
+  // Moved since the last resize (or never through one): where it is now is
+  // the place it was given.
+  if (!w->homed || w->x != w->shown_x || w->y != w->shown_y) {
+    w->home_x = w->x;
+    w->home_y = w->y;
+    w->homed = true;
+  }
+  w->x = w->home_x;
+  w->y = w->home_y;
+  ClampToScreen(w);
+  w->shown_x = w->x;
+  w->shown_y = w->y;
+}
+
+bool ScreenTooSmall() {
+  State& s = S();
+  return s.display && (s.display->Width() < kMinCols || s.display->Height() < kMinRows);
+}
+
 void CenterWindow(WX_Window* w) {
   State& s = S();
   int sw = s.display ? s.display->Width() : 80;

@@ -20,6 +20,10 @@
 // fatal signals. argv is not read. Returns 1, or 0 when no terminal can be
 // used (an alert on the text screen says why).
 int WX_Init(int argc, char** argv);
+// Whether WX_Init could use the terminal, asked without touching it: 1, or
+// 0 after saying why on the text screen (on a line of its own, as WX_Init
+// would). A program checks this before work it would not do in vain.
+int WX_CheckTerminal();
 // The further start-up steps, called in this order after WX_Init. Each is
 // harmless when called again.
 void EVNT_Init();     // the event queue and the tick clock

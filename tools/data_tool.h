@@ -46,6 +46,7 @@ struct ImportRequest {
   std::string file;
   bool dry_run = false;
   std::string tzid;  // calendar times are converted to this zone
+  int batch = 512;   // records between two syncs of the files (1: each record)
 };
 // Adds the file's records; the summary to `out`, failures to `err`. Exit
 // status 1 when a record was refused or the store failed.

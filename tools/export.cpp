@@ -1,8 +1,8 @@
 // `orvalis-data export`: the records of a directory as vCard, iCalendar or
 // CSV. Reads the data files alone, like dump, so it runs beside the program
-// and shows what a damaged file still holds. Output goes to standard output,
-// or to a file written beside its place (mode 0600) and renamed over it
-// when complete.
+// and shows what a damaged file still holds; one record at a time, in key
+// order. Output goes to standard output, or to a file written beside its
+// place (mode 0600) and renamed over it when complete.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,29 +13,20 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "data/records.h"
 #include "tools/data_tool.h"
 #include "tools/interop/export.h"
 #include "tools/interop/text.h"
 #include "tools/pairs.h"
+#include "tools/walk.h"
 
 namespace datatool {
 namespace {
-
-template <typename Rec>
-std::vector<Rec> AsRecords(const std::vector<std::vector<uint8_t>>& raw) {
-  std::vector<Rec> out;
-  out.reserve(raw.size());
-  for (const auto& r : raw) {
-    if (r.size() != sizeof(Rec)) continue;
-    Rec rec;
-    std::memcpy(&rec, r.data(), sizeof rec);
-    out.push_back(rec);
-  }
-  return out;
-}
 
 const Pair* FindPair(const std::vector<Pair>& pairs, const std::string& family) {
   for (const Pair& p : pairs)
@@ -43,32 +34,125 @@ const Pair* FindPair(const std::vector<Pair>& pairs, const std::string& family) 
   return nullptr;
 }
 
-// Writes `text` to `path` whole or not at all.
-int WriteWhole(const std::string& path, const std::string& text, std::string* why) {
-  std::string tmp = path + ".part";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *why = std::strerror(errno);
+// Visits the active records of a data file one at a time, in the order of
+// its first key (file order among equal keys), as dump shows them. Only the
+// keys and positions are held, never the records: memory grows with the
+// keys alone. Problems of a damaged file go to `problems`; 1 then.
+int EachRecord(const Pair& pair, const std::function<void(const uint8_t*)>& visit,
+               std::vector<std::string>* problems) {
+  isam::FileSystem* fs = isam::CurrentFileSystem();
+  if (fs->Exists(pair.dat) != 0) return 0;  // no file yet: no records
+  if (std::string kind = NotRegular(pair.dat); !kind.empty()) {
+    problems->push_back(pair.base + ".dat is " + kind + ", not a regular file: nothing to read");
     return 1;
   }
-  size_t at = 0;
-  while (at < text.size()) {
-    ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *why = std::strerror(n < 0 ? errno : ENOSPC);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return 1;
+  std::unique_ptr<isam::File> file;
+  if (int err = fs->Open(pair.dat, isam::OpenMode::kReadOnly, &file); err != 0) {
+    problems->push_back(pair.base + ".dat cannot be opened: " + std::strerror(err));
+    return 1;
+  }
+  const size_t reclen = static_cast<size_t>(pair.reclen);
+  const size_t keylen = pair.keys() > 0 ? static_cast<size_t>(pair.key_lengths[0]) : 0;
+  const size_t entry = keylen + 4;  // the key, then the position
+  std::vector<uint8_t> keys;
+  WalkResult walk;
+  int err = WalkDataFile(file.get(), static_cast<uint32_t>(pair.reclen), &walk, [&](const Block& b) {
+    if (b.kind != BlockKind::kActive) return true;
+    if (keylen == 0) {
+      visit(b.bytes);
+      return true;
     }
-    at += static_cast<size_t>(n);
+    size_t at = keys.size();
+    keys.resize(at + entry);
+    pair.KeyValue(0, b.bytes, keys.data() + at);
+    std::memcpy(keys.data() + at + keylen, &b.pos, 4);
+    return true;
+  });
+  std::vector<uint32_t> order(keys.size() / (entry ? entry : 1));
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    return std::memcmp(keys.data() + x * entry, keys.data() + y * entry, keylen) < 0;
+  });
+  std::vector<uint8_t> rec(reclen);
+  for (uint32_t i : order) {
+    uint32_t pos;
+    std::memcpy(&pos, keys.data() + i * entry + keylen, 4);
+    size_t got = 0;
+    if (int e = file->ReadAt(pos, rec.data(), reclen, &got); e != 0 || got != reclen) {
+      if (err == 0) err = e != 0 ? e : EIO;
+      continue;
+    }
+    visit(rec.data());
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    *why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return 1;
+  if (err != 0) problems->push_back(pair.base + ".dat: read failed: " + std::strerror(err));
+  for (const std::string& p : walk.problems) problems->push_back(pair.base + ".dat: " + p);
+  return err != 0 || !walk.problems.empty() ? 1 : 0;
+}
+
+// Where the text goes, piece by piece: a stream, or a file written beside
+// its place (mode 0600) and renamed over it when complete, whole or not at
+// all.
+class Output {
+ public:
+  Output(std::ostream& out, const std::string& path) : out_(out), path_(path) {}
+  ~Output() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      ::unlink(tmp_.c_str());
+    }
   }
-  return 0;
+  bool Open(std::string* why) {
+    if (path_.empty()) return true;
+    tmp_ = path_ + ".part";
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0) *why = std::strerror(errno);
+    return fd_ >= 0;
+  }
+  void Write(std::string_view text) {
+    if (path_.empty()) {
+      out_ << text;
+      return;
+    }
+    buf_.append(text);
+    if (buf_.size() >= (1u << 16)) Flush();
+  }
+  bool Finish(std::string* why) {
+    if (path_.empty()) return true;
+    Flush();
+    if (failed_ == 0 && (::fsync(fd_) != 0 || ::close(fd_) != 0)) failed_ = errno;
+    else if (failed_ != 0) ::close(fd_);
+    fd_ = -1;
+    if (failed_ == 0 && ::rename(tmp_.c_str(), path_.c_str()) != 0) failed_ = errno;
+    if (failed_ != 0) {
+      *why = std::strerror(failed_);
+      ::unlink(tmp_.c_str());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Flush() {
+    size_t at = 0;
+    while (failed_ == 0 && at < buf_.size()) {
+      ssize_t n = ::write(fd_, buf_.data() + at, buf_.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failed_ = n < 0 ? errno : ENOSPC;
+      else at += static_cast<size_t>(n);
+    }
+    buf_.clear();
+  }
+  std::ostream& out_;
+  std::string path_, tmp_, buf_;
+  int fd_ = -1;
+  int failed_ = 0;
+};
+
+template <typename Rec>
+Rec AsRecord(const uint8_t* bytes) {
+  Rec rec;
+  std::memcpy(&rec, bytes, sizeof rec);
+  return rec;
 }
 
 }  // namespace
@@ -96,11 +180,11 @@ int Export(const std::string& dir, const ExportRequest& req, std::ostream& out, 
   std::vector<Pair> pairs = SchemaPairs(dir);
   std::vector<std::string> problems;
   int status = 0;
-  auto records = [&](const std::string& family) {
-    std::vector<std::vector<uint8_t>> raw;
-    if (const Pair* p = FindPair(pairs, family))
-      status |= ReadRecords(*p, &raw, nullptr, &problems);
-    return raw;
+  auto each = [&](const std::string& family, const std::function<void(const uint8_t*)>& visit) {
+    if (const Pair* p = FindPair(pairs, family)) {
+      if (p->reclen <= 0) return;
+      status |= EachRecord(*p, visit, &problems);
+    }
   };
   interop::ExportOptions opt;
   opt.vcard3 = req.vcard3;
@@ -110,62 +194,63 @@ int Export(const std::string& dir, const ExportRequest& req, std::ostream& out, 
   localtime_r(&now, &local);
   opt.this_year = local.tm_year + 1900;
 
-  std::string text;
+  Output o(out, req.output);
+  std::string why;
+  if (!o.Open(&why)) {
+    err << "orvalis-data: " << req.output << ": " << why << '\n';
+    return 1;
+  }
   int count = 0;
   const bool all = req.kind.empty();
   if (req.format == "vcard") {
     if (all || req.kind == "address")
-      for (const UC0& e : AsRecords<UC0>(records("address"))) {
-        text += interop::VCardOfEntry(e, opt);
+      each("address", [&](const uint8_t* r) {
+        o.Write(interop::VCardOfEntry(AsRecord<UC0>(r), opt));
         ++count;
-      }
+      });
     if (all || req.kind == "clients")
-      for (const UC2& c : AsRecords<UC2>(records("clients"))) {
-        std::string cards = interop::VCardsOfClient(c, opt);
-        for (size_t at = cards.find("BEGIN:VCARD"); at != std::string::npos;
-             at = cards.find("BEGIN:VCARD", at + 1))
+      each("clients", [&](const uint8_t* r) {
+        std::string cards = interop::VCardsOfClient(AsRecord<UC2>(r), opt);
+        for (size_t at = cards.find("BEGIN:VCARD"); at != std::string::npos; at = cards.find("BEGIN:VCARD", at + 1))
           ++count;
-        text += cards;
-      }
+        o.Write(cards);
+      });
   } else if (req.format == "ical") {
-    std::vector<UC1> schedule;
-    std::vector<UC3> comments;
-    if (all || req.kind == "schedule") schedule = AsRecords<UC1>(records("schedule"));
-    if (all || req.kind == "comments") comments = AsRecords<UC3>(records("comments"));
-    std::vector<std::string> left_out;
-    text = interop::Calendar(schedule, comments, opt, &left_out);
-    for (const std::string& l : left_out) err << "orvalis-data: " << l << '\n';
-    for (const char* c : {"BEGIN:VEVENT", "BEGIN:VTODO", "BEGIN:VJOURNAL"})
-      for (size_t at = text.find(c); at != std::string::npos; at = text.find(c, at + 1)) ++count;
+    interop::CalendarWriter cal(opt);
+    o.Write(cal.Head());
+    auto entry = [&](const std::string& text) {
+      if (text.empty()) return;
+      ++count;
+      o.Write(text);
+    };
+    if (all || req.kind == "schedule") each("schedule", [&](const uint8_t* r) { entry(cal.Entry(AsRecord<UC1>(r))); });
+    if (all || req.kind == "comments") each("comments", [&](const uint8_t* r) { entry(cal.Entry(AsRecord<UC3>(r))); });
+    o.Write(cal.Tail());
+    for (const std::string& l : cal.warnings()) err << "orvalis-data: " << l << '\n';
   } else {
     const Pair* p = FindPair(pairs, req.kind);
     std::vector<std::string> row;
     for (const DT_FieldDef* f : p->fields) row.push_back(f->fsymb);
-    text = interop::CsvRow(row);
-    for (const auto& rec : records(req.kind)) {
+    o.Write(interop::CsvRow(row));
+    each(req.kind, [&](const uint8_t* rec) {
       row.clear();
       size_t at = 0;
       for (const DT_FieldDef* f : p->fields) {
         size_t width = static_cast<size_t>(f->flen);
-        if (at + width > rec.size()) break;
-        row.push_back(interop::Latin1ToUtf8(
-            interop::FieldText(reinterpret_cast<const char*>(rec.data() + at), width)));
+        if (at + width > static_cast<size_t>(p->reclen)) break;
+        row.push_back(interop::Latin1ToUtf8(interop::FieldText(reinterpret_cast<const char*>(rec + at), width)));
         at += width;
       }
-      text += interop::CsvRow(row);
+      o.Write(interop::CsvRow(row));
       ++count;
-    }
+    });
   }
   for (const std::string& p : problems) err << "orvalis-data: " << p << '\n';
-  if (req.output.empty()) {
-    out << text;
-    return status;
-  }
-  std::string why;
-  if (WriteWhole(req.output, text, &why) != 0) {
+  if (!o.Finish(&why)) {
     err << "orvalis-data: " << req.output << ": " << why << '\n';
     return 1;
   }
+  if (req.output.empty()) return status;
   const char* what = req.format == "vcard" ? " cards" : req.format == "ical" ? " entries" : " records";
   out << count << what << " written to " << req.output << '\n';
   return status;

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -36,9 +37,6 @@
 
 namespace datatool {
 namespace {
-
-// Records between two syncs of the files an import changes.
-constexpr int kBatch = 512;
 
 struct Summary {
   int added = 0, already = 0, refused = 0, cut = 0;
@@ -366,14 +364,16 @@ class Cwd {
 }  // namespace
 
 int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, std::ostream& err) {
-  // The file, whole.
+  // vCard and CSV files are read one record at a time, during the import;
+  // an iCalendar file whole, first.
   std::ifstream in(req.file, std::ios::binary);
   if (!in) {
     err << "orvalis-data: " << req.file << ": " << std::strerror(errno) << '\n';
     return 1;
   }
+  const bool streamed = req.format != "ical";
   std::string text;
-  text.assign(std::istreambuf_iterator<char>(in), {});
+  if (!streamed) text.assign(std::istreambuf_iterator<char>(in), {});
   std::vector<Pair> pairs = SchemaPairs(dir);
   const Pair* pair = nullptr;
   for (const Pair& p : pairs)
@@ -384,11 +384,10 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
   std::tm local{};
   localtime_r(&now, &local);
 
-  interop::ParseResult parsed =
-      req.format == "vcard"  ? interop::ParseVCards(text, req.kind)
-      : req.format == "ical" ? interop::ParseCalendar(text, req.kind, req.tzid, local.tm_year + 1900)
-                             : interop::ParseCsv(text, names);
+  interop::ParseResult parsed;
+  if (req.format == "ical") parsed = interop::ParseCalendar(text, req.kind, req.tzid, local.tm_year + 1900);
   std::string().swap(text);
+  int seen = 0;  // records and refusals of the file
 
   // The lock, and for a dry run the copies.
   std::vector<std::unique_ptr<isam::File>> locked;
@@ -445,7 +444,8 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
     int in_batch = 0;
     if (batched) isam::DebugSkipSync(isam::SyncPoint::kRecord);
     Filler f(*pair);
-    for (const interop::ParsedRecord& rec : parsed.records) {
+    auto take = [&](const interop::ParsedRecord& rec) {
+      ++seen;
       std::string why;
       std::vector<std::string> notes = rec.notes;
       std::vector<std::string> cut;
@@ -484,10 +484,28 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         ++sum.refused;
         sum.Say(rec.where, "refused: " + why);
       }
-      if (batched && ++in_batch == kBatch) {
+      if (batched && ++in_batch >= req.batch) {
         SyncBatch(changed);
         in_batch = 0;
       }
+    };
+    if (streamed) {
+      struct Sink : interop::RecordSink {
+        std::function<void(const interop::ParsedRecord&)> take;
+        std::function<void(const interop::Refusal&)> refuse;
+        void Record(interop::ParsedRecord& r) override { take(r); }
+        void Refused(const interop::Refusal& r) override { refuse(r); }
+      } sink;
+      sink.take = take;
+      sink.refuse = [&](const interop::Refusal& r) {
+        ++seen;
+        ++sum.refused;
+        sum.Say(r.where, "refused: " + r.why);
+      };
+      parsed.notes = req.format == "vcard" ? interop::StreamVCards(in, req.kind, sink)
+                                           : interop::StreamCsv(in, names, sink);
+    } else {
+      for (const interop::ParsedRecord& rec : parsed.records) take(rec);
     }
     if (batched) {
       SyncBatch(changed);
@@ -504,6 +522,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
     DataStore_SetSyncing(was_syncing);
   }
   for (const interop::Refusal& r : parsed.refused) {
+    ++seen;
     ++sum.refused;
     sum.Say(r.where, "refused: " + r.why);
   }
@@ -517,7 +536,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
       << sum.not_kept.size() << " not kept\n";
   if (sum.refused > 0) status = 1;
   // A file with no record at all in it is no import.
-  if (parsed.records.empty() && parsed.refused.empty()) status = 1;
+  if (seen == 0) status = 1;
   return status;
 }
 

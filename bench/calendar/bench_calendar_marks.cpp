@@ -10,8 +10,8 @@
 //              until a birthday is found
 //   reads      the same set reads (every entry of each day's month and day)
 //              through data/read_only.h and through DT_FSSET / DT_NXSET
-// and prints the time per month and the ratios. The calendar's index is
-// built once (a pass over the file), printed apart.
+// and prints the time per month and the ratios. The first month shown, on
+// a calendar that has looked up no day yet, is printed apart.
 //
 // Usage: bench_calendar_marks [--n N] [--rounds R]
 #include <unistd.h>
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   t = Clock::now();
   int marks[42];
   CalendarMonth(cal, 1993, 1, marks);
-  std::printf("  calendar index built with the first month: %.2f ms\n", Since(t) * 1e3);
+  std::printf("  the first month, its days' birthdays looked up: %.2f ms\n", Since(t) * 1e3);
 
   for (int first_year : {1990, 2060}) {
     if (!Measure(cal, first_year, rounds)) return 1;

@@ -16,14 +16,29 @@ namespace bench {
 // nobody looks at (a copy into a local that is never read otherwise).
 inline uint64_t fold(uint64_t sum, const void* bytes, size_t n) {
   const auto* p = static_cast<const unsigned char*>(bytes);
-  uint64_t s = 0;
+  uint64_t a = 0, b = 0, c = 0, d = 0;
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  auto word = [p](size_t at) {
     uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    s += w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  for (; i + 32 <= n; i += 32) {
+    a += word(i);
+    b += word(i + 8);
+    c += word(i + 16);
+    d += word(i + 24);
   }
-  for (; i < n; ++i) s += uint64_t(p[i]) << (8 * (i % 8));
+  for (; i + 8 <= n; i += 8) a += word(i);
+  if (i < n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, n - i);
+    b += w;
+  }
+  // Each lane turned its own way before they are joined, so that a byte
+  // changes the sum wherever it lies.
+  auto rot = [](uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
+  uint64_t s = a ^ rot(b, 17) ^ rot(c, 31) ^ rot(d, 47);
   return (sum ^ s) * 0x100000001b3ULL + n;
 }
 

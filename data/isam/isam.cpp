@@ -443,35 +443,49 @@ int Engine::Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, u
   DataFile* df = Data(DataOf(keyno));
   int st = df->keys->Seek(KeyIndex(keyno), mode, key, found, position, cursor);
   if (st) return Fail(keyno, st);
-  if (cursor && (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    // A step of a walk in key order. The records of the next steps lie
-    // anywhere in the data file, and reaching each costs a page-table walk
-    // as well as the memory: they are asked for several at a time, so that
-    // those walks overlap, and once more only when the steps have used them.
-    if (cursor->ahead > 0) {
-      --cursor->ahead;
-    } else {
-      uint64_t size = 0;
-      const uint8_t* view = df->file->View(&size);
-      uint32_t next[kReadAhead];
-      int n = view ? df->keys->Upcoming(*cursor, mode == SeekMode::kGreater, next, kReadAhead) : 0;
-      const uint32_t reclen = df->hdr.record_length;
-      // One byte of each first, so that all their page-table walks are
-      // under way together; then the rest of their cache lines.
-      int m = 0;
-      for (int i = 0; i < n; ++i)
-        if (next[i] + static_cast<uint64_t>(reclen) <= size) next[m++] = next[i];
-      uint8_t touched = 0;
-      for (int i = 0; i < m; ++i) touched |= view[next[i]];
-      for (int i = 0; i < m; ++i) {
-        for (uint32_t off = 64; off < reclen; off += 64) touched |= view[next[i] + off];
-        touched |= view[next[i] + reclen - 1];
-      }
-      touch_sink_ = touched;
-      cursor->ahead = n;
-    }
-  }
+  if (cursor && (mode == SeekMode::kGreater || mode == SeekMode::kLess))
+    ReadAhead(df, cursor, mode == SeekMode::kGreater);
   return kOk;
+}
+
+int Engine::StepFrom(int keyno, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+                     KeyCursor* cursor, bool* stale) {
+  *stale = true;
+  if (KindOf(keyno) != Kind::kKey) return Fail(keyno, kWrongKind);
+  DataFile* df = Data(DataOf(keyno));
+  int st = df->keys->StepFrom(KeyIndex(keyno), forward, from, found, position, cursor, stale);
+  if (st) return Fail(keyno, st);
+  if (!*stale) ReadAhead(df, cursor, forward);
+  return kOk;
+}
+
+void Engine::ReadAhead(DataFile* df, KeyCursor* cursor, bool forward) {
+  // A step of a walk in key order. The records of the next steps lie
+  // anywhere in the data file, and reaching each costs a page-table walk
+  // as well as the memory: they are asked for several at a time, so that
+  // those walks overlap, and once more only when the steps have used them.
+  if (cursor->ahead > 0) {
+    --cursor->ahead;
+    return;
+  }
+  uint64_t size = 0;
+  const uint8_t* view = df->file->View(&size);
+  uint32_t next[kReadAhead];
+  int n = view ? df->keys->Upcoming(*cursor, forward, next, kReadAhead) : 0;
+  const uint32_t reclen = df->hdr.record_length;
+  // One byte of each first, so that all their page-table walks are
+  // under way together; then the rest of their cache lines.
+  int m = 0;
+  for (int i = 0; i < n; ++i)
+    if (next[i] + static_cast<uint64_t>(reclen) <= size) next[m++] = next[i];
+  uint8_t touched = 0;
+  for (int i = 0; i < m; ++i) touched |= view[next[i]];
+  for (int i = 0; i < m; ++i) {
+    for (uint32_t off = 64; off < reclen; off += 64) touched |= view[next[i] + off];
+    touched |= view[next[i] + reclen - 1];
+  }
+  touch_sink_ = touched;
+  cursor->ahead = n;
 }
 
 int Engine::Scan(int datno, const std::function<bool(uint32_t, int, const uint8_t*, uint32_t)>& visit) {

@@ -170,6 +170,12 @@ class Engine {
   // seek through that cursor ended continues from its leaf (see KeyCursor).
   int Seek(int keyno, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
            KeyCursor* cursor = nullptr);
+  // The next (forward) or previous step of a walk from the entry of the
+  // record at `from`, when `cursor` still points at it: as Seek kGreater or
+  // kLess from that record's key value, without the value. *stale, and
+  // nothing done, when the cursor cannot tell; the caller then seeks.
+  int StepFrom(int keyno, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+               KeyCursor* cursor, bool* stale);
 
   // Visits every block of the record area in file order: position, kind
   // (0 active, 1 deleted, 2 resource), bytes (record length, or the block's
@@ -199,6 +205,8 @@ class Engine {
   int Commit(DataFile* df, const std::vector<JournalRange>& ranges,
              const std::vector<JournalRange>& undo, bool* absent);
   int CloseFile(int datno, bool clean);
+  // After a step: the records of the next steps touched, several at a time.
+  void ReadAhead(DataFile* df, KeyCursor* cursor, bool forward);
 
   bool started_ = false;
   uint64_t session_ = 0;  // names this run in the journals

@@ -1,6 +1,7 @@
 // Key files: headers, the node cache and the B+tree operations.
 #include "data/isam/keyfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -380,8 +381,8 @@ int KeyFile::StepLeaf(int k, TreePath* path, bool forward, uint32_t* leaf_pos,
   return kNotFound;
 }
 
-int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur, uint8_t* found,
-                        uint32_t* position) {
+int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, uint32_t from, KeyCursor* cur,
+                        uint8_t* found, uint32_t* position) {
   const Tree& t = trees_[static_cast<size_t>(k)];
   Layout L{t.key_length, t.key_length + 4};
   // The leaf where the cursor saw it in the view needs no lookup or check
@@ -389,8 +390,11 @@ int KeyFile::StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur,
   const uint8_t* leaf = cur->leaf_bytes;
   if (!leaf && ViewTreeNode(k, cur->leaf, t.height - 1, &leaf) != kOk) return kStaleCursor;
   int n = Count(leaf);
-  if (cur->slot >= n ||
-      std::memcmp(L.Entry(leaf, cur->slot), key, static_cast<size_t>(L.klen)) != 0)
+  if (cur->slot >= n) return kStaleCursor;
+  // The step starts at the entry of that key value, or of the record at
+  // `from`: a record has one entry a key, so its position names the entry.
+  if (key ? std::memcmp(L.Entry(leaf, cur->slot), key, static_cast<size_t>(L.klen)) != 0
+          : L.Ptr(leaf, cur->slot) != from)
     return kStaleCursor;
   int i = cur->slot + (forward ? 1 : -1);
   uint32_t lp = cur->leaf;
@@ -423,10 +427,20 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
            std::memcmp(L.Entry(node, i), cur.bound, static_cast<size_t>(cur.bound_len)) == 0;
   };
   int got = 0;
-  for (int i = cur.slot + dir; got < max && i >= 0 && i < Count(leaf); i += dir) {
-    if (!in_set(leaf, i)) return got;
-    positions[got++] = L.Ptr(leaf, i);
-  }
+  // The entries of `node` from `i` on while they are in the set; false when
+  // the set ends there. Keys are in order: when the last one to be taken is
+  // in the set, so is every one before it, and none needs a compare.
+  auto take = [&](const uint8_t* node, int i) {
+    const int want = std::min(max - got, forward ? Count(node) - i : i + 1);
+    if (want <= 0) return true;
+    const bool all = in_set(node, i + dir * (want - 1));
+    for (int j = 0; j < want; ++j, i += dir) {
+      if (!all && !in_set(node, i)) return false;
+      positions[got++] = L.Ptr(node, i);
+    }
+    return true;
+  };
+  if (!take(leaf, cur.slot + dir)) return got;
   if (got == max || cur.path.empty()) return got;
   // On into the neighbouring leaves under the same branch. Their bytes are
   // touched together first, so that reaching them overlaps; a leaf whose
@@ -454,12 +468,21 @@ int KeyFile::Upcoming(const KeyCursor& cur, bool forward, uint32_t* positions, i
   for (int j = 0; j < nl && got < max; ++j) {
     const uint8_t* n = nullptr;
     if (ViewTreeNode(cur.key, leaves[j], t.height - 1, &n) != kOk) break;
-    for (int i = forward ? 0 : Count(n) - 1; got < max && i >= 0 && i < Count(n); i += dir) {
-      if (!in_set(n, i)) return got;
-      positions[got++] = L.Ptr(n, i);
-    }
+    if (!take(n, forward ? 0 : Count(n) - 1)) return got;
   }
   return got;
+}
+
+int KeyFile::StepFrom(int k, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+                      KeyCursor* cursor, bool* stale) {
+  *stale = true;
+  if (!file_) return kNotStarted;
+  if (poison_) return kFileFailed;
+  if (!cursor || cursor->version != version_ || cursor->key != k) return kOk;
+  int st = StepCursor(k, forward, nullptr, from, cursor, found, position);
+  if (st == kStaleCursor) return kOk;
+  *stale = false;
+  return st;
 }
 
 int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
@@ -470,7 +493,7 @@ int KeyFile::Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint
   Layout L{t.key_length, t.key_length + 4};
   if (cursor && cursor->version == version_ && cursor->key == k &&
       (mode == SeekMode::kGreater || mode == SeekMode::kLess)) {
-    int st = StepCursor(k, mode == SeekMode::kGreater, key, cursor, found, position);
+    int st = StepCursor(k, mode == SeekMode::kGreater, key, 0, cursor, found, position);
     if (st != kStaleCursor) return st;
   }
   KeyCursor local;

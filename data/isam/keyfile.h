@@ -104,6 +104,13 @@ class KeyFile {
   int Seek(int k, SeekMode mode, const uint8_t* key, uint8_t* found, uint32_t* position,
            KeyCursor* cursor = nullptr);
 
+  // The step of a kGreater (forward) or kLess seek from the entry of the
+  // record at position `from`, when the cursor is fresh and points at that
+  // entry: no key value is built or compared. *stale, with nothing done,
+  // when the cursor cannot tell (the caller then seeks by the key value).
+  int StepFrom(int k, bool forward, uint32_t from, uint8_t* found, uint32_t* position,
+               KeyCursor* cursor, bool* stale);
+
   // The record positions of up to `max` entries after (forward) or before
   // the entry a fresh cursor points at, from its leaf and the neighbouring
   // one; 0 when the cursor is stale.
@@ -146,8 +153,9 @@ class KeyFile {
               uint32_t* leaf_pos, const uint8_t** leaf);
   int StepLeaf(int k, TreePath* path, bool forward, uint32_t* leaf_pos, const uint8_t** leaf);
   // The step of Seek from a fresh cursor; kStaleCursor when it does not point at `key`.
-  int StepCursor(int k, bool forward, const uint8_t* key, KeyCursor* cur, uint8_t* found,
-                 uint32_t* position);
+  // (from `key`'s entry, or with key null from the entry of record `from`).
+  int StepCursor(int k, bool forward, const uint8_t* key, uint32_t from, KeyCursor* cur,
+                 uint8_t* found, uint32_t* position);
   int InsertUp(int k, TreePath& path, const uint8_t* sep, uint32_t right);
   int EraseFromBranches(int k, TreePath& path);
   int Poison(int status);

@@ -4,13 +4,15 @@
 # ended by ";": first the window's attributes, then the items. An item line
 # is its kind (901 static text, 902 edit box, 903 button, 906 select box),
 # its text, then its own tags. Items are numbered from 1 in the order
-# written; the program addresses them by these numbers, and Tab moves
-# through them in this order.
+# written; the program addresses them by these numbers. Tab moves through
+# them in the order they show on the screen (by row, then by column).
 #
 #   window  1 title; 48 content rectangle in screen cells (left top right
 #           bottom); 14 resizable; 25 may be iconized; 16 select when created
 #   item    202 position in cells (column row) at its natural size;
-#           113 rectangle in cells (left top right bottom), in the content
+#           113 rectangle in cells (left top right bottom), in the content;
+#           135 the group of a radio button (0 when not given): the arrow
+#           keys move among the buttons of one group
 #
 # Each dialog fits an 80 x 24 screen below the menu bar.
 
@@ -207,11 +209,11 @@ DLOG 2200 "addrsear"
   903 "Edit"         202 16 7;            # 27
   903 "Delete"       202 24 7;            # 28
   901 "Browse:"      202 2 9;             # 29
-  909 "Month"        202 10 9;            # 30
-  909 "Date"         202 20 9;            # 31
-  909 "Name"         202 29 9;            # 32
+  909 "Month"        202 10 9;  135 2;    # 30
+  909 "Date"         202 20 9;  135 2;    # 31
+  909 "Name"         202 29 9;  135 2;    # 32
   901 "Browse or List to fill them." 202 35 7;  # 33
-  909 "Open"         202 38 9;            # 34
+  909 "Open"         202 38 9;  135 2;    # 34
   903 "Previous"     202 50 9;            # 35
   903 "Next"         202 63 9;            # 36
 
@@ -261,8 +263,8 @@ DLOG 2220 "addradd"
   909 "Meeting"      202 61 4;            # 14
   909 "Other"        202 15 5;            # 15
   901 "Kind:"        202 2 4;             # 16
-  909 "Client"       202 15 7;            # 17
-  909 "Other name"   202 26 7;            # 18
+  909 "Client"       202 15 7;  135 2;    # 17
+  909 "Other name"   202 26 7;  135 2;    # 18
   902 ""             113 15 8 51 9;       # 19 name
   902 ""             113 15 9 51 10;      # 20 description
   902 ""             113 15 11 61 15;     # 21 detail, several lines
@@ -278,10 +280,10 @@ DLOG 2220 "addradd"
   901 ":"            202 38 2;            # 31
   901 "(a client's name must be on file)"  202 41 7;  # 32
   901 "Done on:"     202 35 16;           # 33
-  909 "Done"         202 15 16;           # 34
+  909 "Done"         202 15 16;  135 3;   # 34
   901 ""             202 44 16;           # 35
   901 ""             113 44 16 53 17;     # 36 the day marked done
-  909 "Open"         202 24 16;           # 37
+  909 "Open"         202 24 16;  135 3;   # 37
 
 # ---------------------------------------------------------------------------
 # 2300: comments search window.
@@ -503,7 +505,7 @@ DLOG 5000 "timezone"
   902 ""               113 16 2 42 3;     # 5  target
   901 ""               113 2 4 47 5;      # 6  "The time in ..."
   901 ""               113 2 5 47 6;      # 7  "is hh:mm:ss"
-  903 "Time"           202 44 1;          # 8
+  903 "Time"           202 44 2;          # 8  beside the target: Tab reaches it next
   903 "Close"          202 44 3;          # 9
   901 "Pick a target from the list."  202 24 8;  # 10
   906 ""               113 2 8 22 18;     # 11 the 58 names

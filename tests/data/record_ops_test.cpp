@@ -1,11 +1,13 @@
 // The record operations through the public headers: buffers and padding,
 // the current record, the active set, statuses and isam_fil, the
 // record-changing operations and their alerts.
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/changes.h"
 #include "data/db.h"
+#include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
 #include "tests/data/test_util.h"
@@ -90,6 +92,72 @@ TEST_F(DataRecordOps, AddPadsBufferZeroKeepsTheWindowsCopyInBufferTwoAndReadUnpa
     if (b0[i] == ' ') {
       EXPECT_NE(b0[i + 1], '\0') << "trailing blank at " << i;
     }
+  }
+}
+
+// Texts of every length in every field, blanks inside and at the end, bytes
+// above 0x7F: each read (buffer 0, and the side-effect-free reads) gives
+// each field exactly its text without trailing blanks, NULs to its end.
+TEST_F(DataRecordOps, EveryFieldReadsBackAsItsTextWithoutTrailingBlanks) {
+  struct Kind {
+    int file, key, length;
+    std::vector<int> widths;
+    uint8_t* buffers;
+  };
+  const Kind kinds[] = {
+      {DB_ADDRESS, DB_LAST_IDX, int(sizeof(UC0)), {36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161},
+       reinterpret_cast<uint8_t*>(uc0)},
+      {DB_SCHEDULE, DB_DATE1_IDX, int(sizeof(UC1)), {9, 3, 5, 21, 36, 161, 2, 2, 9, 36},
+       reinterpret_cast<uint8_t*>(uc1)},
+      {DB_CLIENTS, DB_CLIENT_IDX, int(sizeof(UC2)),
+       {36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81},
+       reinterpret_cast<uint8_t*>(uc2)},
+      {DB_COMMENTS, DB_COMNAME_IDX, int(sizeof(UC3)), {36, 9, 3, 5, 21, 36, 161},
+       reinterpret_cast<uint8_t*>(uc3)},
+  };
+  std::mt19937 rng(7);
+  const char alphabet[] = "ab Z\xe9  q";
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.file);
+    std::vector<std::string> expected;  // each record's buffer-0 form
+    for (int n = 0; n < 300; ++n) {
+      std::string want(size_t(k.length), '\0');
+      uint8_t* b0 = k.buffers;
+      std::memset(b0, 0, size_t(k.length));
+      int at = 0;
+      for (size_t f = 0; f < k.widths.size(); ++f) {
+        const int w = k.widths[f];
+        int len = int(rng() % unsigned(w));
+        if (n % 7 == 0) len = w - 1;  // full fields too
+        std::string text;
+        for (int i = 0; i < len; ++i) text += alphabet[rng() % (sizeof alphabet - 1)];
+        if (f == 0 && len < 6) text += "k" + std::to_string(n);  // the keys stay unique
+        if (int(text.size()) > w - 1) text.resize(size_t(w - 1));
+        if (f == 0) text.replace(text.size() - std::min<size_t>(text.size(), 4), std::string::npos,
+                                 std::to_string(1000 + n));
+        std::memcpy(b0 + at, text.data(), text.size());
+        size_t keep = text.find_last_not_of(' ');
+        keep = keep == std::string::npos ? 0 : keep + 1;
+        want.replace(size_t(at), keep, text, 0, keep);
+        at += w;
+      }
+      ASSERT_EQ(at, k.length);
+      ASSERT_EQ(DT_ADREC(k.file), 0) << n;
+      expected.push_back(want);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> by_layer, by_reads;
+    for (int st = DT_FSREC(k.key); st == 0; st = DT_NXREC(k.key))
+      by_layer.emplace_back(reinterpret_cast<const char*>(k.buffers), size_t(k.length));
+    std::vector<uint8_t> rec(size_t(k.length));
+    RO_Cursor cur;
+    for (int st = RO_First(k.key, "", 0, rec.data(), k.length, &cur); st == 0;
+         st = RO_Next(&cur, rec.data(), k.length))
+      by_reads.emplace_back(reinterpret_cast<const char*>(rec.data()), rec.size());
+    std::sort(by_layer.begin(), by_layer.end());
+    std::sort(by_reads.begin(), by_reads.end());
+    EXPECT_TRUE(by_layer == expected);
+    EXPECT_TRUE(by_reads == expected);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "data/record_layer.h"
+#include "data/records.h"
 #include "tests/interop/fixture.h"
 #include "tools/data_tool.h"
 
@@ -197,9 +199,9 @@ TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
        "BEGIN:VCARD\nFN:Cy Three\nORG:M\xFCller AG\nEND:VCARD\n",
        1,
        "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
+       "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
        "  card 2 (line 6): birthday without a year: stored with the year 00\n"
        "  card 2 (line 6): not kept: TEL;TYPE=fax\n"
-       "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
        "  not kept in all: TEL;TYPE=fax\n"
        "1 added, 0 already there, 1 refused, 0 fields cut, 1 not kept\n",
        {"M\xC3\xBCller AG,,,,,,,1,Ann One,,mm-dd-yy,Bob Two,,07-04-00,,\r\n"}},
@@ -223,6 +225,12 @@ TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
        {}},
       {"a file with no card", "vcard", "address", "hello\n", 1,
        "  no vCard (BEGIN:VCARD) in the file\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
+      {"a spreadsheet's CSV in Windows-1252", "csv", "address",
+       "last,first,telephone,comment\r\nM\xFCller,J\xFCrgen,(044) 123-45.67 89,caf\xE9\r\n", 0,
+       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
+       "  line 2: telephone '(044) 123-45.67 89' stored as 044123456789\n"
+       "1 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n",
+       {"M\xC3\xBCller,J\xC3\xBCrgen,,,,,,,044123456789,mm-dd-yy,caf\xC3\xA9\r\n"}},
       {"a header and no row", "csv", "comments", "comname,comdate1\r\n", 1,
        "  no row below the header\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
   };
@@ -253,6 +261,34 @@ TEST_F(ImportTest, ARefusedRecordLeavesNothingOfItself) {
   EXPECT_NE(all.find("01-02-70,am,0000,Social,Good,,1,2,01-02-70,Birthday !!!"), std::string::npos) << all;
   EXPECT_EQ(all.find("Bad"), std::string::npos) << all;
   EXPECT_EQ(all.find("02-03-71"), std::string::npos) << all;
+}
+
+// An import killed between an entry and its birthday entry is run again:
+// the entry is already there, and its birthday entry is added then.
+TEST_F(ImportTest, ARunAgainCompletesWhatAKilledRunLeft) {
+  other_ = dir_;
+  Open();
+  std::memset(&uc0[0], ' ', sizeof uc0[0]);
+  std::memcpy(uc0[0].last, "Half", 4);
+  std::memcpy(uc0[0].first, "Done", 4);
+  std::memcpy(uc0[0].birthdate, "05-06-77", 8);
+  for (char* end : {&uc0[0].last[35], &uc0[0].first[35], &uc0[0].street1[35], &uc0[0].street2[35],
+                    &uc0[0].city[35], &uc0[0].state[2], &uc0[0].zip[10], &uc0[0].country[35],
+                    &uc0[0].telephone[14], &uc0[0].birthdate[8], &uc0[0].comment[160]})
+    *end = '\0';
+  ASSERT_EQ(DT_ADREC(DB_ADDRESS), 0);  // and no birthday entry
+  Close();
+  std::string file = dir_ + "/in.vcf";
+  WriteText(file, "BEGIN:VCARD\nN:Half;Done\nBDAY:1977-05-06\nEND:VCARD\n");
+  EXPECT_EQ(Import("vcard", "address", file), 0);
+  EXPECT_EQ(out_, "orvalis-data import: " + file + " (vcard, address) into " + dir_ + "\n"
+                  "  card 1 (line 1): its birthday entry was missing: added\n"
+                  "  card 1 (line 1): already there (a record with the same key is stored): not added\n"
+                  "0 added, 1 already there, 0 refused, 0 fields cut, 0 not kept\n");
+  EXPECT_NE(Export(dir_, {"csv", "schedule"}, "s.csv").find("05-06-77,am,0000,Social,Half,,1,2,05-06-77,Birthday !!!"),
+            std::string::npos);
+  EXPECT_EQ(Import("vcard", "address", file), 0);
+  EXPECT_EQ(out_.find("missing"), std::string::npos) << out_;
 }
 
 TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {

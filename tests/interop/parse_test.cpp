@@ -84,11 +84,12 @@ TEST(VCardImport, RefusesCardsItCannotPlaceAndReadsTheRest) {
   ExpectFields(r.records[0], {{"last", "Poe"}, {"birthdate", "mm-dd-yy"}});
   EXPECT_EQ(r.records[0].notes, std::vector<std::string>{"birthday '1809-02-30' is not a date: left out"});
   ASSERT_EQ(r.refused.size(), 3u);
-  EXPECT_EQ(r.refused[0].where, "card 4 (line 14)");
-  EXPECT_EQ(r.refused[0].why, "the file ends before END:VCARD");
-  EXPECT_EQ(r.refused[1].where, "card 1 (line 1)");
-  EXPECT_EQ(r.refused[1].why, "no name (N or FN)");
-  EXPECT_EQ(r.refused[2].why, "the address book needs a last and a first name");
+  EXPECT_EQ(r.refused[0].where, "card 1 (line 1)");
+  EXPECT_EQ(r.refused[0].why, "no name (N or FN)");
+  EXPECT_EQ(r.refused[1].where, "card 2 (line 5)");
+  EXPECT_EQ(r.refused[1].why, "the address book needs a last and a first name");
+  EXPECT_EQ(r.refused[2].where, "card 4 (line 14)");
+  EXPECT_EQ(r.refused[2].why, "the file ends before END:VCARD");
 }
 
 TEST(VCardImport, GathersTheContactsOfOneClient) {

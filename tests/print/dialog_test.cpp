@@ -158,3 +158,37 @@ TEST_F(DialogTest, EscapeAndTheCloseBoxLeaveWithoutPrinting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrows move among the report buttons, choosing as they go (Down the
+// column, Right across); the label option is off again when a schedule
+// report is reached this way, as when it is clicked.
+TEST_F(DialogTest, ArrowKeysChooseAmongTheReports) {
+  Open();
+  Click(D_ADDRESS);
+  Click(D_LABELS);
+  std::vector<int> chosen;
+  WhenModal([&](WindowPtr d) {
+    EXPECT_EQ(mail1, REPORT_LABELS);
+    WND_SetI(d, WA_CURRENT_ITEM, D_ADDRESS);
+    WXT_KeyNamed("Down");
+  });
+  for (const char* key : {"Down", "Up", "Right"})
+    WhenModal([&chosen, key](WindowPtr) {
+      chosen.push_back(reportme);
+      WXT_KeyNamed(key);
+    });
+  WhenModal([&](WindowPtr d) {
+    chosen.push_back(reportme);
+    EXPECT_EQ(DLG_GetIItem(d, D_CLIE_NAME + 1, IA_VALUE), 1);
+    EXPECT_EQ(DLG_GetIItem(d, D_SCHE_NAME, IA_VALUE), 0);
+    WXT_ClickItem(d, D_CLOSE);
+  });
+  WXT_RunUntilIdle();
+  EXPECT_EQ(chosen, (std::vector<int>{REPORT_SCHE_NAME, REPORT_SCHE_DATE, REPORT_SCHE_NAME,
+                                      REPORT_CLIE_DESC}));
+  EXPECT_EQ(mail1, 0);
+}
+
+}  // namespace

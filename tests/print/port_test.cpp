@@ -104,7 +104,9 @@ TEST_F(PortTest, TheFilePortRefusesWhatIsNotAFileOfTheUsersOwn) {
       {"theirs",
        [](const std::string& p) {
          std::ofstream(p) << "theirs";
-         if (geteuid() == 0) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         }
        },
        " belongs to another user."},
   };

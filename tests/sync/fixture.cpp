@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "clients/contacts.h"
 #include "kit/record_helpers.h"
 #include "data/db.h"
 #include "data/record_layer.h"
@@ -106,6 +107,30 @@ void SyncTest::DeleteEntry(const std::string& dir, const std::string& last, cons
     ASSERT_EQ(DT_DLREC(DB_ADDRESS), 0);
     ASSERT_EQ(DT_EQREC(DB_DATE1_IDX, bkey), 0);
     ASSERT_EQ(DT_DLREC(DB_SCHEDULE), 0);
+  });
+}
+
+void SyncTest::AddClient(const std::string& dir, const std::string& client, const std::string& person1,
+                         const std::string& birthdate1, const std::string& person2, const std::string& phone) {
+  WithStore(dir, [&] {
+    const std::string p2 = person2.empty() ? client : person2;
+    const bool legal = REC_DateLegal(birthdate1.c_str());
+    for (int n = 1; n <= 2; ++n) {
+      CLIE_FillContactEntry(n, client.c_str(), n == 1 ? person1.c_str() : p2.c_str(),
+                            n == 1 && legal ? birthdate1.c_str() : nullptr);
+      ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+    }
+    std::memset(&uc2[0], 0, sizeof uc2[0]);
+    REC_COPY(uc2[0].client, client.c_str());
+    REC_COPY(uc2[0].city, "Malmo");
+    REC_COPY(uc2[0].telephone, phone.c_str());
+    REC_COPY(uc2[0].person1, person1.c_str());
+    REC_COPY(uc2[0].position1, "Buyer");
+    REC_COPY(uc2[0].birthdate1, legal ? birthdate1.c_str() : NO_BIRTHDATE);
+    REC_COPY(uc2[0].person2, p2.c_str());
+    REC_COPY(uc2[0].birthdate2, NO_BIRTHDATE);
+    REC_COPY(uc2[0].personnal, "wholesale");
+    ASSERT_EQ(DT_ADREC(DB_CLIENTS), 0);
   });
 }
 

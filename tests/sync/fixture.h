@@ -31,6 +31,9 @@ class SyncTest : public ::testing::Test {
   void ChangePhone(const std::string& dir, const std::string& last, const std::string& first,
                    const std::string& phone);
   void DeleteEntry(const std::string& dir, const std::string& last, const std::string& first);
+  // A client with its contacts' birthday entries; "" leaves contact 2 empty.
+  void AddClient(const std::string& dir, const std::string& client, const std::string& person1,
+                 const std::string& birthdate1, const std::string& person2, const std::string& phone);
   void AddComment(const std::string& dir, const std::string& name, const std::string& date,
                   const std::string& detail);
   // The records of a kind as `orvalis-data dump` shows them, header left out.

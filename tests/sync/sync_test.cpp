@@ -30,6 +30,12 @@ bool Has(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
+std::string HrefWith(DavServer& server, const std::string& part) {
+  for (const auto& [href, text] : server.Members(server.book()))
+    if (text.find(part) != std::string::npos) return href;
+  return "";
+}
+
 int CountWith(const std::vector<std::pair<std::string, std::string>>& members, const std::string& part) {
   return static_cast<int>(std::count_if(members.begin(), members.end(),
                                         [&](const auto& m) { return m.second.find(part) != std::string::npos; }));
@@ -378,6 +384,53 @@ TEST_F(SyncTest, DiscoverPrintsTheCollectionsLines) {
   EXPECT_NE(out_.find("\ncalendar = " + server.calendar()), std::string::npos) << out_;
   EXPECT_NE(out_.find("user = alice"), std::string::npos) << out_;
   EXPECT_EQ(out_.find("wonderland"), std::string::npos);
+}
+
+TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {
+  NEED_SERVER(DavServer::kRadicale);
+  DavServer server(DavServer::kRadicale);
+  ASSERT_TRUE(server.running());
+  std::string dir = NewDir(server);
+  AddClient(dir, "Acme Tools", "Jane Roe", "05-06-70", "", "555-0500");
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  auto cards = server.Members(server.book());
+  ASSERT_EQ(cards.size(), 1u) << "no card for the contact left empty";
+  EXPECT_NE(cards[0].second.find("ORG:Acme Tools"), std::string::npos) << cards[0].second;
+  EXPECT_NE(cards[0].second.find("X-ORVALIS-CONTACT:1"), std::string::npos);
+  const std::string jane_href = cards[0].first;
+
+  // A phone adds a second contact and gives the first a new number.
+  std::string jane = cards[0].second;
+  jane.replace(jane.find("555-0500"), 8, "555-0600");
+  ASSERT_TRUE(server.Put(server.book(), jane_href.substr(jane_href.rfind('/') + 1), jane));
+  ASSERT_TRUE(server.Put(server.book(), "rob.vcf",
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:rob\r\nFN:Rob Poe\r\nN:Poe;Rob;;;\r\nORG:Acme Tools\r\n"
+                         "BDAY:1981-09-10\r\nX-ORVALIS-CONTACT:2\r\nEND:VCARD\r\n"));
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  std::vector<std::string> clients = Dump(dir, "clients");
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_NE(clients[0].find("Rob Poe"), std::string::npos) << clients[0];
+  EXPECT_NE(clients[0].find("555-0600"), std::string::npos) << clients[0];
+  EXPECT_NE(clients[0].find("Jane Roe\tBuyer\t05-06-70"), std::string::npos) << clients[0];
+  std::vector<std::string> schedule = Dump(dir, "schedule");
+  EXPECT_TRUE(Has(schedule, "09-10-81")) << "the new contact's birthday entry";
+  EXPECT_TRUE(Has(schedule, "05-06-70"));
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  EXPECT_EQ(server.Members(server.book()).size(), 2u);
+  EXPECT_LE(orvsync::LastRequestCount(), 3) << out_;
+
+  // The first contact's card goes: the client keeps the second; then the
+  // second goes, and the client with it.
+  ASSERT_EQ(server.Send("DELETE", server.base() + jane_href).status / 100, 2);
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  clients = Dump(dir, "clients");
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0].find("Jane Roe"), std::string::npos) << clients[0];
+  EXPECT_FALSE(Has(Dump(dir, "schedule"), "05-06-70"));
+  ASSERT_EQ(server.Send("DELETE", server.base() + HrefWith(server, "Rob Poe")).status / 100, 2);
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  EXPECT_TRUE(Dump(dir, "clients").empty());
+  EXPECT_FALSE(Has(Dump(dir, "schedule"), "Acme Tools"));
 }
 
 }  // namespace

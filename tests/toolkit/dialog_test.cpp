@@ -419,3 +419,75 @@ TEST_F(Toolkit, ItemAttributesFromCodeLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two columns of radio buttons in one group, a second group below, a
+// field and two buttons; numbered otherwise than they show.
+const char* kRadios = R"(
+DLOG 520 "radios"
+  1 "Radios" ;
+  54 60 12 ;
+  903 "OK"      202 2 9 ;     # 1
+  909 "East"    202 30 1 ;    # 2
+  909 "North"   202 2 1 ;     # 3
+  909 "West"    202 30 2 ;    # 4
+  909 "South"   202 2 2 ;     # 5
+  902 ""        113 2 7 20 8 ; # 6
+  909 "Day"     202 2 4 ; 135 7 ;   # 7
+  909 "Night"   202 12 4 ; 135 7 ;  # 8
+  903 "Cancel"  202 10 9 ;    # 9
+)";
+
+std::vector<int> g_acted;
+int Acted(WindowPtr, int item, EVNT_Record*) {
+  g_acted.push_back(item);
+  return 0;
+}
+
+TEST_F(Toolkit, TabFollowsTheScreenAndArrowsMoveWithinARadioGroup) {
+  Script(kRadios);
+  WindowPtr w = DLOG_New(520);
+  ASSERT_NE(w, nullptr);
+  ItemProc proc = Acted;
+  WND_Set(w, WA_ITEM_PROC, 4, &proc);
+  g_acted.clear();
+  // The first focusable item by number has the focus; Tab goes on by row,
+  // then by column, round to the start; Shift-Tab goes back.
+  WND_SetI(w, WA_CURRENT_ITEM, 3);
+  std::vector<int> order;
+  for (int i = 0; i < 9; ++i) {
+    Key("Tab");
+    WXT_RunUntilIdle();
+    order.push_back(WND_GetI(w, WA_CURRENT_ITEM));
+  }
+  EXPECT_EQ(order, (std::vector<int>{2, 5, 4, 7, 8, 6, 1, 9, 3}));
+  Key("BackTab");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WND_GetI(w, WA_CURRENT_ITEM), 9);
+  EXPECT_TRUE(g_acted.empty());
+
+  // Arrows: through the group, choosing each (as Space), round at the
+  // ends, Left and Right along the rows, Up and Down down the columns;
+  // never into the other group.
+  WND_SetI(w, WA_CURRENT_ITEM, 3);
+  struct Step {
+    const char* key;
+    int focus;
+  } steps[] = {{"Down", 5}, {"Down", 2}, {"Right", 5}, {"Right", 4}, {"Up", 2}, {"Left", 3}};
+  for (const Step& s : steps) {
+    Key(s.key);
+    WXT_RunUntilIdle();
+    EXPECT_EQ(WND_GetI(w, WA_CURRENT_ITEM), s.focus) << s.key;
+    EXPECT_EQ(DLG_GetIItem(w, s.focus, IA_VALUE), 1) << s.key;
+  }
+  EXPECT_EQ(g_acted, (std::vector<int>{5, 2, 5, 4, 2, 3}));
+  g_acted.clear();
+  WND_SetI(w, WA_CURRENT_ITEM, 8);
+  Key("Right");
+  Key("Right");
+  WXT_RunUntilIdle();
+  EXPECT_EQ(g_acted, (std::vector<int>{7, 8}));
+}
+
+}  // namespace

@@ -115,11 +115,10 @@ TEST_F(Menus, KeyboardOpensMovesAndChooses) {
   EXPECT_FALSE(WXT_MenuOpen());
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0], 7);
-  // The first letter jumps; a disabled item is passed over by the arrows.
+  // A hotkey chooses at once; a disabled item is passed over by the arrows.
   g_calls.clear();
   WXT_KeyNamed("F10");
   WXT_Key('b');  // By number
-  WXT_KeyNamed("Enter");
   WXT_KeyNamed("F10");
   WXT_KeyNamed("Right");  // Tools
   WXT_KeyNamed("Right");  // into More (a submenu opens with Right)
@@ -129,6 +128,60 @@ TEST_F(Menus, KeyboardOpensMovesAndChooses) {
   WXT_RunUntilIdle();
   EXPECT_FALSE(WXT_MenuOpen());
   EXPECT_EQ(g_calls, (std::vector<int>{42, 9}));
+}
+
+// Each title and item has a hotkey, shown highlighted: the first initial
+// no item above took, else a free letter of its text. While a menu is open
+// the letter chooses the item (a disabled one only beeps); Alt and a
+// title's letter opens that title from anywhere.
+TEST_F(Menus, HotkeysChooseWhileTheMenuIsOpen) {
+  struct Case {
+    std::vector<int> keys;  // characters; negative: Alt and the character
+    std::vector<int> calls;
+    bool open_after;
+  } cases[] = {
+      {{'v'}, {7}, false},                 // File > Valued
+      {{'D'}, {3}, false},                 // Default proc
+      {{'i'}, {}, true},                   // Disabled: the first free letter, i
+      {{'n'}, {}, true},                   // Inactive: n
+      {{'c'}, {6}, false},                 // Checked
+      {{-'t', 'm', 'd'}, {9}, false},      // Alt-T: Tools; More; Deep
+      {{'t'}, {}, true},                   // no item of File has t: the title Tools opens
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys[0]);
+    g_calls.clear();
+    const int beeps = WXT_BeepCount();
+    if (c.keys[0] > 0) WXT_KeyNamed("F10");
+    for (int k : c.keys) WXT_Key(k < 0 ? -k : k, 0, k < 0 ? MOD_ALT : 0);
+    WXT_RunUntilIdle();
+    EXPECT_EQ(g_calls, c.calls);
+    EXPECT_EQ(WXT_MenuOpen() != 0, c.open_after);
+    if (c.calls.empty()) {
+      EXPECT_EQ(WXT_BeepCount(), beeps + (c.keys[0] == 't' ? 0 : 1));
+    }
+    WXT_KeyNamed("Escape");
+    WXT_KeyNamed("Escape");
+    WXT_RunUntilIdle();
+  }
+  // Shown: the hotkey in red on the bar and in the open menu.
+  WXT_KeyNamed("F10");
+  WXT_RunUntilIdle();
+  for (const char* text : {"Valued", "Tools"}) {
+    int col = -1, row = -1;
+    for (int y = 0; y < 12 && row < 0; ++y) {
+      std::string r = WXT_Row(y);
+      size_t p = r.find(text);
+      if (p == std::string::npos) continue;
+      row = y;
+      col = 0;
+      for (size_t i = 0; i < p; ++i)
+        if ((static_cast<unsigned char>(r[i]) & 0xC0) != 0x80) ++col;
+    }
+    ASSERT_GE(row, 0) << text;
+    EXPECT_EQ(WXT_CellAt(col, row).fg, 4) << text;  // red
+    EXPECT_NE(WXT_CellAt(col + 1, row).fg, 4) << text;
+  }
 }
 
 TEST_F(Menus, MouseOpensAndChooses) {

@@ -206,6 +206,56 @@ TEST(TerminalDisplay, TranslatesKeysAndMouseReports) {
   EXPECT_NE(closed.find("\033[?1049l"), std::string::npos);
 }
 
+// The modified cursor keys have no fixed curses codes: under xterm's and
+// tmux's descriptions (kEND5, kHOM5, ...) they are looked up by name and
+// come back with their modifiers, where they used to be dropped.
+TEST(TerminalDisplay, ModifiedKeysOfTheTerminalDescriptionArrive) {
+  const std::vector<Case> cases = {
+      {"\033[1;5F", "3 0 79 2 0 0"},  // Ctrl-End
+      {"\033[1;5H", "3 0 71 2 0 0"},  // Ctrl-Home
+      {"\033[1;5C", "3 0 77 2 0 0"},  // Ctrl-Right
+      {"\033[1;3D", "3 0 75 4 0 0"},  // Alt-Left
+      {"\033[6;5~", "3 0 81 2 0 0"},  // Ctrl-PgDn
+      {"\033[3;2~", "3 0 83 1 0 0"},  // Shift-Delete
+      {"z", "3 122 44 0 0 0"},
+  };
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    std::vector<std::string> want;
+    std::string opened, closed;
+    auto got = RunOnPty(term, 80, 24, cases, &want, &opened, &closed);
+    std::string all_got;
+    for (const std::string& g : got) all_got += g + "\n";
+    ASSERT_EQ(got.size(), want.size()) << term << "\n" << all_got;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << term << " event #" << i;
+  }
+}
+
+// Terminals of 8 colours and 64 pairs (xterm, the Linux console) are drawn
+// in colour; NO_COLOR keeps every colour sequence away; the cursor ends on
+// a line of its own below the text screen.
+TEST(TerminalDisplay, EightColourTerminalsGetColoursUnlessNoColorIsSet) {
+  const std::vector<Case> cases = {{"q", "3 113 16 0 0 0"}};
+  for (const char* term : {"xterm", "linux"}) {
+    for (const char* no_color : {static_cast<const char*>(nullptr), "1"}) {
+      SCOPED_TRACE(std::string(term) + (no_color ? " NO_COLOR" : ""));
+      if (no_color)
+        setenv("NO_COLOR", no_color, 1);
+      else
+        unsetenv("NO_COLOR");
+      std::vector<std::string> want;
+      std::string opened, closed;
+      auto got = RunOnPty(term, 80, 24, cases, &want, &opened, &closed);
+      unsetenv("NO_COLOR");
+      ASSERT_EQ(got, want);
+      // The blank desk of the first frame: light grey on black.
+      const bool coloured = opened.find("\033[40m") != std::string::npos ||
+                            opened.find(";40m") != std::string::npos;
+      EXPECT_EQ(coloured, no_color == nullptr) << opened;
+      EXPECT_NE(closed.rfind('\n'), std::string::npos);
+    }
+  }
+}
+
 // Under terminal types whose description names only the X10 mouse form
 // (tmux's, screen's) the SGR form is asked for and read all the same, so
 // clicks past column and row 223 arrive; X10 reports still work.

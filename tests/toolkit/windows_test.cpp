@@ -1,5 +1,10 @@
 // Windows: close procedures, hide, detach and select, moving, background
 // events, stale handles.
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/toolkit/fixture.h"
 
 namespace {
@@ -183,6 +188,79 @@ TEST_F(Toolkit, ShrinkingTheScreenKeepsEveryWindowReachable) {
   EXPECT_LT(r.top, 24);
   EXPECT_GE(r.top, 1);
   EXPECT_NE(WXT_Row(r.top).find("Far"), std::string::npos) << WXT_Screen();
+}
+
+// Each window keeps the place it was given: a smaller screen only shows it
+// moved, and growing back puts it back; one moved meanwhile keeps its new
+// place.
+TEST_F(Toolkit, GrowingTheScreenBackPutsEveryWindowBackInItsPlace) {
+  WXT_Resize(140, 50);
+  WXT_RunUntilIdle();
+  WindowPtr far = Win("Far", 110, 40);
+  WindowPtr moved = Win("Moved", 100, 30);
+  WindowPtr near = Win("Near", 5, 3);
+  WXT_RunUntilIdle();
+  const WX_Rect far_at = WXT_WindowRect(far), near_at = WXT_WindowRect(near);
+  WXT_Resize(80, 24);
+  WXT_RunUntilIdle();
+  EXPECT_NE(WXT_WindowRect(far).left, far_at.left);
+  // Moved by the user on the small screen: that is its place from now on.
+  WX_Rect m = WXT_WindowRect(moved);
+  WXT_Drag(m.left + 2, m.top, m.left - 8, m.top + 2);
+  WXT_RunUntilIdle();
+  const WX_Rect moved_at = WXT_WindowRect(moved);
+  for (auto [cols, rows] : {std::pair{100, 30}, std::pair{140, 50}}) {
+    WXT_Resize(cols, rows);
+    WXT_RunUntilIdle();
+  }
+  EXPECT_EQ(WXT_WindowRect(far).left, far_at.left);
+  EXPECT_EQ(WXT_WindowRect(far).top, far_at.top);
+  EXPECT_EQ(WXT_WindowRect(near).left, near_at.left);
+  EXPECT_EQ(WXT_WindowRect(near).top, near_at.top);
+  EXPECT_EQ(WXT_WindowRect(moved).left, moved_at.left);
+  EXPECT_EQ(WXT_WindowRect(moved).top, moved_at.top);
+}
+
+// Below 80 x 24 only one centred line shows, saying so; keys wait for the
+// screen to grow (nothing acts unseen), and the windows come back.
+TEST_F(Toolkit, BelowTheDialogsSizeOnlyACentredLineShows) {
+  WindowPtr w = Win("Dialog", 10, 5);
+  WXT_RunUntilIdle();
+  const WX_Rect at = WXT_WindowRect(w);
+  struct Case {
+    int cols, rows;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {79, 30, {"Orvalis needs a terminal of at least 80 x 24; this one is 79 x 30"}},
+      {40, 12, {"Orvalis needs a terminal of at least", "80 x 24; this one is 40 x 12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    WXT_Resize(c.cols, c.rows);
+    WXT_RunUntilIdle();
+    std::vector<std::string> shown;
+    int first = -1;
+    for (int row = 0; row < c.rows; ++row) {
+      std::string text = WXT_Row(row);
+      size_t from = text.find_first_not_of(' ');
+      if (from == std::string::npos) continue;
+      if (first < 0) first = row;
+      size_t to = text.find_last_not_of(' ');
+      const int left = static_cast<int>(from), right = static_cast<int>(text.size() - 1 - to);
+      EXPECT_LE(std::abs(left - right), 1) << "centred: " << text;
+      shown.push_back(text.substr(from, to - from + 1));
+    }
+    EXPECT_EQ(shown, c.lines);
+    EXPECT_EQ(first, (c.rows - static_cast<int>(c.lines.size())) / 2);
+  }
+  WXT_Key(KEY_ENTER, SCAN_ENTER);  // would press OK and close nothing here
+  WXT_RunUntilIdle();
+  EXPECT_EQ(DLG_LastActed(w), 0);
+  WXT_Resize(80, 24);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_WindowRect(w).left, at.left);
+  EXPECT_EQ(WXT_WindowRect(w).top, at.top);
+  EXPECT_TRUE(OnScreen("Dialog"));
 }
 
 TEST_F(Toolkit, IconizableWindowShrinksToItsTitleBarAndOpensAgain) {

@@ -128,6 +128,11 @@ class Display {
 void SetDeferStopSignals(bool on);
 int TakeStopSignal();
 
+// Whether the terminal display could be opened (a terminal on both ends, a
+// known type that can place the cursor); false with the reason. Reads the
+// terminal's description only: nothing is written to it.
+bool CheckTerminal(std::string* why);
+
 std::unique_ptr<Display> MakeTerminalDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay(int cols, int rows);
 

@@ -1,6 +1,8 @@
 // The terminal display on ncursesw: alternate screen, 16 or 8 colours with a
-// monochrome fallback, UTF-8 or ASCII, mouse press, release, drag and wheel,
-// resize, and the terminal restored on close, exit and fatal signals.
+// monochrome fallback (toolkit/display/palette.h), UTF-8 or ASCII, mouse
+// press, release, drag and wheel, resize, suspend (Ctrl-Z or SIGTSTP) and
+// resume (SIGCONT, everything redrawn), and the terminal restored on close,
+// exit and fatal signals, with the cursor below the text screen's last line.
 //
 // Keys come back with PC character and scan codes; mouse reports in cells.
 // Present writes only the cells that changed since the last frame.
@@ -8,11 +10,13 @@
 // KEY_BACKSPACE as its own key codes, so the PC character codes are named
 // locally below.
 #include "toolkit/display/display.h"
+#include "toolkit/display/palette.h"
 
 #include <curses.h>
 #include <term.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace wx {
@@ -36,7 +41,9 @@ struct termios g_saved_tty;
 bool g_have_saved = false;
 volatile sig_atomic_t g_open = 0;
 
-const char kResetSeq[] = "\033[?1002l\033[?1000l\033[?1006l\033[0m\033[?25h\033[?1049l";
+// Mouse reports off, attributes off, the cursor shown, the alternate screen
+// left, and the cursor on a line of its own below the text screen's last.
+const char kResetSeq[] = "\033[?1002l\033[?1000l\033[?1006l\033[0m\033[?25h\033[?1049l\r\n";
 
 void RestoreRaw() {
   if (!g_open) return;
@@ -65,6 +72,16 @@ void OnStopSignal(int sig) {
 
 void OnExit() { RestoreRaw(); }
 
+// Job control: a stop request (SIGTSTP from outside; Ctrl-Z arrives as a
+// key in raw mode) and a continue are handled between two inputs, where
+// curses may be called.
+volatile sig_atomic_t g_stop_request = 0;
+volatile sig_atomic_t g_continued = 0;
+void OnTerminalStop(int) { g_stop_request = 1; }
+void OnContinue(int) { g_continued = 1; }
+
+constexpr int kChCtrlZ = 26;
+
 int ScanFor(int ch) {
   static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
   static const int base[] = {2, 16, 30, 44};
@@ -77,19 +94,59 @@ int ScanFor(int ch) {
   return 0;
 }
 
-short PcToCurses(int c) {
-  static const short map[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-  return map[c & 7];
+
+// The xterm modifier number of a key name's suffix (kEND5: 5) as modifiers.
+int XtermModifiers(int m) {
+  int bits = m - 1, mods = 0;
+  if (bits & 1) mods |= MOD_SHIFT;
+  if (bits & 2) mods |= MOD_ALT;
+  if (bits & 4) mods |= MOD_CTRL;
+  return mods;
 }
+
+}  // namespace
+
+bool CheckTerminal(std::string* why) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *why = "The window system needs a terminal.";
+    return false;
+  }
+  const char* type = getenv("TERM");
+  if (!type || !*type) {
+    *why = "The window system needs to know the terminal type: TERM is not set.";
+    return false;
+  }
+  // The description only, read without writing anything to the terminal.
+  const std::string named = std::string("The terminal type \"") + type + "\" (TERM)";
+  TERMINAL* before = cur_term;
+  int err = 0;
+  if (setupterm(type, STDOUT_FILENO, &err) != OK) {
+    set_curterm(before);
+    *why = named + " is not known here: the window system cannot use it.";
+    return false;
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool moves = cup && cup != reinterpret_cast<const char*>(-1);
+  TERMINAL* read = set_curterm(before);
+  del_curterm(read);
+  if (!moves) {
+    *why = named + " cannot move the cursor: the window system cannot use it.";
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 class TerminalDisplay final : public Display {
  public:
   bool Open(std::string* why) override {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-      *why = "The window system needs a terminal.";
-      return false;
-    }
+    if (!CheckTerminal(why)) return false;
+    // Started without job control (SIGTSTP ignored): nothing could continue
+    // a stopped program, so Ctrl-Z stays a key. Asked before curses puts
+    // its own handler there.
+    struct sigaction tstp {};
+    stops_ = !(sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_IGN);
     std::setlocale(LC_ALL, "");
     const char* cs = nl_langinfo(CODESET);
     unicode_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -131,6 +188,12 @@ class TerminalDisplay final : public Display {
         std::signal(sig, sig == SIGTERM || sig == SIGHUP ? OnStopSignal : OnFatalSignal);
       }
     }
+    // Curses' own stop handler would leave the mouse reports on in the
+    // shell: ours hands the stop to Poll.
+    if (stops_) {
+      std::signal(SIGTSTP, OnTerminalStop);
+      std::signal(SIGCONT, OnContinue);
+    }
     raw();
     noecho();
     nonl();
@@ -138,21 +201,20 @@ class TerminalDisplay final : public Display {
     meta(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     curs_set(0);
-    if (has_colors()) {
+    // start_color before COLORS and COLOR_PAIRS are known; not at all
+    // under NO_COLOR, so the terminal keeps its own colours.
+    const char* no_color = getenv("NO_COLOR");
+    if (has_colors() && !(no_color && *no_color)) {
       start_color();
-      colors_ = COLORS >= 16 && COLOR_PAIRS >= 257 ? 16 : (COLOR_PAIRS >= 65 ? 8 : 0);
-    } else {
-      colors_ = 0;
+      // Every colour explicit: curses would otherwise draw light grey as
+      // the terminal's default foreground, dark on a light-themed one.
+      use_default_colors();
     }
+    colors_ = ChooseColors(has_colors(), COLORS, COLOR_PAIRS, no_color);
+    pairs_ = PairTable(colors_, COLOR_PAIRS);
+    LearnModifiedKeys();
     mouseinterval(0);
-    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-    // Drag reports (button-event tracking); curses itself asks only for
-    // presses. The SGR form (1006) is asked for whatever the terminal
-    // description says (tmux's and screen's name only the X10 form): it
-    // reaches past column and row 223, and a terminal without it keeps
-    // sending X10 reports, which curses reads.
-    std::fputs("\033[?1002h\033[?1006h", stdout);
-    std::fflush(stdout);
+    StartMouse();
     const char* term = getenv("TERM");
     pointer_ok_ = term && std::strncmp(term, "xterm", 5) == 0 && !getenv("TMUX");
     shown_.Resize(COLS, LINES);
@@ -165,13 +227,16 @@ class TerminalDisplay final : public Display {
 
   void Close() override {
     if (!g_open) return;
-    std::fputs("\033[?1006l\033[?1002l", stdout);
-    std::fflush(stdout);
-    mousemask(0, nullptr);
-    curs_set(1);
-    endwin();
+    LeaveScreen();
     g_open = 0;
     if (g_have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+    if (stops_) {
+      std::signal(SIGTSTP, SIG_DFL);
+      std::signal(SIGCONT, SIG_DFL);
+    }
+    // The shell's prompt comes below the text screen's last line.
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
   }
 
   ~TerminalDisplay() override { Close(); }
@@ -225,6 +290,17 @@ class TerminalDisplay final : public Display {
   }
 
   bool Poll(Input* in, int timeout_ms) override {
+    if (g_stop_request) {
+      g_stop_request = 0;
+      Suspend();
+    }
+    if (g_continued) {
+      // Back in the foreground: the screen is drawn anew, at its size now.
+      g_continued = 0;
+      Resume();
+      in->kind = Input::kResize;
+      return true;
+    }
     if (pending_up_) {
       // A click reported as one report: its release.
       pending_up_ = false;
@@ -242,9 +318,16 @@ class TerminalDisplay final : public Display {
       struct pollfd pfd{STDIN_FILENO, POLLIN, 0};
       int ready = poll(&pfd, 1, timeout_ms);
       if (ready == 0) return false;
-      // Input is there; the short wait only lets curses complete an escape
-      // sequence that arrives in pieces.
-      wtimeout(stdscr, 30);
+      if (ready < 0) {
+        // A signal: a stop or a continue is handled by the next Poll; a
+        // resize curses turns into a key now.
+        if (g_stop_request || g_continued) return false;
+        wtimeout(stdscr, 0);
+      } else {
+        // Input is there; the short wait only lets curses complete an
+        // escape sequence that arrives in pieces.
+        wtimeout(stdscr, 30);
+      }
     } else {
       wtimeout(stdscr, 0);
     }
@@ -300,6 +383,11 @@ class TerminalDisplay final : public Display {
       case 8: ev.message = EVNT_KeyMessage(SCAN_BACKSPACE, kChBackspace); return true;
       default: break;
     }
+    if (ch == kChCtrlZ && stops_) {
+      // Ctrl-Z stops the program as in any other; Poll redraws on return.
+      Suspend();
+      return false;
+    }
     if (ch < 32) {
       ev.message = EVNT_KeyMessage(ScanFor('a' + ch - 1), ch);
       ev.modifiers = MOD_CTRL;
@@ -333,6 +421,84 @@ class TerminalDisplay final : public Display {
   }
 
  private:
+  // Mouse reports on: presses through curses; drag reports (button-event
+  // tracking), which curses itself does not ask for; and the SGR form
+  // (1006) whatever the terminal description says (tmux's and screen's
+  // name only the X10 form): it reaches past column and row 223, and a
+  // terminal without it keeps sending X10 reports, which curses reads.
+  void StartMouse() {
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    std::fputs("\033[?1002h\033[?1006h", stdout);
+    std::fflush(stdout);
+  }
+
+  // The shell's screen back, the terminal as it was.
+  void LeaveScreen() {
+    std::fputs("\033[?1006l\033[?1002l", stdout);
+    std::fflush(stdout);
+    mousemask(0, nullptr);
+    curs_set(1);
+    endwin();
+  }
+
+  // Ctrl-Z or SIGTSTP: the terminal given back and the program stopped
+  // (with its process group, as a shell's job) until it is continued.
+  void Suspend() {
+    LeaveScreen();
+    if (g_have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    kill(0, SIGTSTP);
+    // Continued: SIGCONT has set g_continued, and Poll resumes.
+    std::signal(SIGTSTP, OnTerminalStop);
+    g_continued = 1;
+  }
+
+  // After a stop: curses' modes, the mouse, and every cell written again,
+  // at the terminal's size now.
+  void Resume() {
+    struct winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+      resizeterm(ws.ws_row, ws.ws_col);
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    curs_set(caret_x_ >= 0 ? 1 : 0);
+    keypad(stdscr, TRUE);
+    StartMouse();
+    Cell bad;
+    bad.ch = 0;
+    shown_.Fill(bad);
+    held_ = pending_up_ = false;
+  }
+
+  // The modified cursor and editing keys (Ctrl-End is kEND5 under xterm
+  // and tmux) have no fixed curses codes: each is looked up by its name
+  // in the terminal description, once.
+  void LearnModifiedKeys() {
+    static const struct {
+      const char* name;
+      int scan;
+    } keys[] = {{"kUP", SCAN_UP},    {"kDN", SCAN_DOWN},  {"kLFT", SCAN_LEFT}, {"kRIT", SCAN_RIGHT},
+                {"kHOM", SCAN_HOME}, {"kEND", SCAN_END},  {"kPRV", SCAN_PGUP}, {"kNXT", SCAN_PGDN},
+                {"kIC", SCAN_INSERT}, {"kDC", SCAN_DELETE}};
+    modified_keys_.clear();
+    for (const auto& key : keys) {
+      for (int m = 2; m <= 8; ++m) {
+        const std::string name = key.name + std::to_string(m);
+        const char* seq = tigetstr(const_cast<char*>(name.c_str()));
+        if (!seq || seq == reinterpret_cast<const char*>(-1)) continue;
+        const int code = key_defined(seq);
+        if (code > 0) modified_keys_[code] = {key.scan, XtermModifiers(m)};
+      }
+    }
+  }
+
   // After ESC and `intro` ('[' or 'O'): reads the rest of the sequence.
   // Returns 0 when nothing follows (the keys were Alt-[ or Alt-O), 1 when
   // it is a key of another terminal's dialect (in `in`: tmux, rxvt, the
@@ -452,13 +618,7 @@ class TerminalDisplay final : public Display {
         default: return false;
       }
     }
-    int mods = 0;
-    if (m > 1) {
-      int bits = m - 1;
-      if (bits & 1) mods |= MOD_SHIFT;
-      if (bits & 2) mods |= MOD_ALT;
-      if (bits & 4) mods |= MOD_CTRL;
-    }
+    const int mods = m > 1 ? XtermModifiers(m) : 0;
     ev->message = EVNT_KeyMessage(scan, 0);
     ev->modifiers = static_cast<int16_t>(mods);
     return true;
@@ -492,6 +652,11 @@ class TerminalDisplay final : public Display {
       case KEY_RESIZE: in->kind = Input::kResize; return true;
       case KEY_MOUSE: return TranslateMouse(in);
       default:
+        if (auto known = modified_keys_.find(k); known != modified_keys_.end()) {
+          scan = known->second.first;
+          mods = known->second.second;
+          break;
+        }
         if (k >= KEY_F(1) && k <= KEY_F(48)) {
           int f = k - KEY_F(0);
           int group = (f - 1) / 12;
@@ -563,24 +728,10 @@ class TerminalDisplay final : public Display {
       return;
     }
     if (reverse) *a |= A_REVERSE;
-    int fg = c.fg & 15, bg = c.bg & 15;
-    if (colors_ == 16) {
-      int n = 1 + fg + bg * 16;
-      if (!pairs_[n]) {
-        init_pair(static_cast<short>(n), static_cast<short>(PcToCurses(fg) + (fg & 8)),
-                  static_cast<short>(PcToCurses(bg) + (bg & 8)));
-        pairs_[n] = true;
-      }
-      *pair = static_cast<short>(n);
-    } else {
-      int n = 1 + (fg & 7) + (bg & 7) * 8;
-      if (!pairs_[n]) {
-        init_pair(static_cast<short>(n), PcToCurses(fg), PcToCurses(bg));
-        pairs_[n] = true;
-      }
-      if (fg & 8) *a |= A_BOLD;
-      *pair = static_cast<short>(n);
-    }
+    PairTable::Pair p = pairs_.For(c.fg, c.bg);
+    if (p.fresh) init_pair(p.number, p.fg, p.bg);
+    if (p.bold) *a |= A_BOLD;
+    *pair = p.number;
   }
 
   SCREEN* screen_ = nullptr;
@@ -590,7 +741,9 @@ class TerminalDisplay final : public Display {
   bool held_ = false;
   bool pending_up_ = false;
   EVNT_Record last_down_{};
-  bool pairs_[300] = {};
+  PairTable pairs_;
+  bool stops_ = true;  // Ctrl-Z and SIGTSTP stop the program
+  std::map<int, std::pair<int, int>> modified_keys_;  // curses code -> scan, modifiers
   int caret_x_ = -1, caret_y_ = 0;
   bool caret_moved_ = false;
   Canvas shown_;

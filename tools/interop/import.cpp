@@ -3,9 +3,12 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <istream>
 #include <map>
 
 #include "tools/interop/text.h"
@@ -124,34 +127,74 @@ std::string Where(const Card& c) {
   return "card " + std::to_string(c.number) + " (line " + std::to_string(c.line) + ")";
 }
 
-std::vector<Card> SplitCards(std::string_view text, std::vector<Refusal>* refused, bool* not_utf8) {
-  std::vector<Card> cards;
-  bool open = false;
-  int count = 0;
-  for (ContentLine& cl : ReadContentLines(text)) {
-    if (cl.name == "BEGIN" && Lower(Trim(cl.value)) == "vcard") {
-      if (open) {
-        refused->push_back({Where(cards.back()), "no END:VCARD before the next card"});
-        cards.pop_back();
-      }
-      Card c;
-      c.number = ++count;
-      c.line = cl.line;
-      c.not_utf8 = not_utf8;
-      cards.push_back(std::move(c));
-      open = true;
-    } else if (cl.name == "END" && Lower(Trim(cl.value)) == "vcard") {
-      open = false;
-    } else if (open) {
-      cards.back().props.push_back(std::move(cl));
+// The physical lines of a text or a stream, without their line ends.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view text) : text_(text) {}
+  explicit LineSource(std::istream& in) : in_(&in) {}
+  bool Next(std::string_view* line) {
+    if (in_ != nullptr) {
+      if (!std::getline(*in_, buf_)) return false;
+      *line = buf_;
+    } else {
+      if (at_ >= text_.size()) return false;
+      size_t nl = text_.find('\n', at_);
+      if (nl == std::string_view::npos) nl = text_.size();
+      *line = text_.substr(at_, nl - at_);
+      at_ = nl + 1;
     }
+    if (!line->empty() && line->back() == '\r') line->remove_suffix(1);
+    if (first_ && line->substr(0, 3) == "\xEF\xBB\xBF") line->remove_prefix(3);
+    first_ = false;
+    return true;
   }
-  if (open) {
-    refused->push_back({Where(cards.back()), "the file ends before END:VCARD"});
-    cards.pop_back();
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  std::istream* in_ = nullptr;
+  std::string buf_;
+  bool first_ = true;
+};
+
+// Each whole card of the source, one at a time: only the card being read
+// is held. A card cut off by the next BEGIN or by the end of the file is
+// refused.
+void EachCard(LineSource& src, bool* not_utf8, const std::function<void(const Refusal&)>& refused,
+              const std::function<void(Card&)>& take) {
+  std::string chunk;
+  bool open = false;
+  int number = 0, line = 0, begin_line = 0;
+  auto where = [&] { return "card " + std::to_string(number) + " (line " + std::to_string(begin_line) + ")"; };
+  for (std::string_view l; src.Next(&l);) {
+    ++line;
+    if (!l.empty() && l[0] != ' ' && l[0] != '\t') {
+      std::string t = Lower(Trim(std::string(l)));
+      if (t == "begin:vcard") {
+        if (open) refused({where(), "no END:VCARD before the next card"});
+        open = true;
+        ++number;
+        begin_line = line;
+        chunk.clear();
+        continue;
+      }
+      if (t == "end:vcard") {
+        if (!open) continue;
+        open = false;
+        Card c;
+        c.number = number;
+        c.line = begin_line;
+        c.not_utf8 = not_utf8;
+        c.props = ReadContentLines(chunk);
+        for (ContentLine& cl : c.props) cl.line += begin_line;
+        c.used.assign(c.props.size(), false);
+        take(c);
+        continue;
+      }
+    }
+    if (open) chunk.append(l).append("\n");
   }
-  for (Card& c : cards) c.used.assign(c.props.size(), false);
-  return cards;
+  if (open) refused({where(), "the file ends before END:VCARD"});
 }
 
 struct AddressParts {
@@ -279,14 +322,25 @@ void NoteLosses(const Card& c, ParsedRecord* r) {
 // Clients: the cards of one ORG, in file order, each a contact person; the
 // first gives the client's address, numbers and description, a later one
 // fills what is still empty, and what of it differs is named as not kept.
-void ReadClients(const std::vector<Card>& cards, ParseResult* res) {
+class ClientGatherer {
+ public:
+  explicit ClientGatherer(RecordSink& sink) : sink_(sink) {}
+  void Add(const Card& c);
+  void Finish();
+
+ private:
   struct Client {
     size_t record;
     AddressParts adr;
     bool has_adr = false;
   };
-  std::map<std::string, Client> by_client;
-  for (const Card& c : cards) {
+  RecordSink& sink_;
+  std::map<std::string, Client> by_client_;
+  std::vector<ParsedRecord> records_;
+};
+
+void ClientGatherer::Add(const Card& c) {
+  {
     std::string org;
     if (const ContentLine* o = c.First("ORG")) {
       c.Use(o);
@@ -296,8 +350,8 @@ void ReadClients(const std::vector<Card>& cards, ParseResult* res) {
         if (!Trim(parts[k]).empty()) c.partly.push_back("ORG unit");
     }
     if (org.empty()) {
-      res->refused.push_back({Where(c), "no organisation (ORG) to name the client"});
-      continue;
+      sink_.Refused({Where(c), "no organisation (ORG) to name the client"});
+      return;
     }
     std::string person = Trim(c.Text("FN"));
     std::string last, first;
@@ -305,8 +359,8 @@ void ReadClients(const std::vector<Card>& cards, ParseResult* res) {
     if (person.empty()) person = Trim(first + " " + last);
     int slot = 0;
     if (const ContentLine* x = c.First("X-ORVALIS-CONTACT")) slot = Trim(x->value) == "2" ? 2 : 1;
-    auto it = by_client.find(org);
-    const bool fresh = it == by_client.end();
+    auto it = by_client_.find(org);
+    const bool fresh = it == by_client_.end();
     if (fresh) {
       ParsedRecord r;
       r.where = Where(c);
@@ -314,11 +368,11 @@ void ReadClients(const std::vector<Card>& cards, ParseResult* res) {
                   {"person2", ""}, {"position2", ""}, {"birthdate2", "mm-dd-yy"}};
       for (const char* f : {"street1", "street2", "city", "state", "zip", "telephone", "fax", "home1", "personnal"})
         r.fields.emplace_back(f, "");
-      it = by_client.emplace(org, Client{res->records.size()}).first;
-      res->records.push_back(std::move(r));
+      it = by_client_.emplace(org, Client{records_.size(), {}, false}).first;
+      records_.push_back(std::move(r));
     }
     Client& client = it->second;
-    ParsedRecord& r = res->records[client.record];
+    ParsedRecord& r = records_[client.record];
     auto field = [&](const std::string& name) -> std::string& {
       for (auto& f : r.fields)
         if (f.first == name) return f.second;
@@ -330,8 +384,8 @@ void ReadClients(const std::vector<Card>& cards, ParseResult* res) {
       if (slot == 1 && field("person2").empty()) {
         n = "2";
       } else {
-        res->refused.push_back({Where(c), "the client '" + org + "' has two contact persons already"});
-        continue;
+        sink_.Refused({Where(c), "the client '" + org + "' has two contact persons already"});
+        return;
       }
     }
     // The client's address: the work one, else the first; an address equal
@@ -386,14 +440,20 @@ void ReadClients(const std::vector<Card>& cards, ParseResult* res) {
     }
     NoteLosses(c, &r);
   }
-  for (auto& [org, client] : by_client) {
-    ParsedRecord& r = res->records[client.record];
+}
+
+void ClientGatherer::Finish() {
+  for (auto& [org, client] : by_client_) {
+    ParsedRecord& r = records_[client.record];
     std::vector<std::pair<std::string, std::string>> adr;
     PutAddress(client.adr, &adr, false);
     for (auto& f : r.fields)
       for (auto& a : adr)
         if (f.first == a.first) f.second = a.second;
   }
+  for (ParsedRecord& r : records_) sink_.Record(r);
+  records_.clear();
+  by_client_.clear();
 }
 
 }  // namespace
@@ -412,154 +472,238 @@ std::string NotKeptText(const std::vector<std::string>& properties) {
   return out;
 }
 
+namespace {
+
+// A card of the address book, or its refusal.
+void AddressCard(const Card& c, RecordSink& sink) {
+  ParsedRecord r;
+  r.where = Where(c);
+  std::string last, first;
+  Names(c, &last, &first);
+  if (last.empty() || first.empty()) {
+    sink.Refused({r.where, last.empty() && first.empty() ? "no name (N or FN)"
+                                                         : "the address book needs a last and a first name"});
+    return;
+  }
+  r.fields = {{"last", last}, {"first", first}};
+  const ContentLine* adr = nullptr;
+  for (const ContentLine& p : c.props)
+    if (p.name == "ADR" && (adr == nullptr || (p.HasType("HOME") && !adr->HasType("HOME")))) adr = &p;
+  PutAddress(Address(c, adr, true), &r.fields, true);
+  std::string tel = TakeTel(c, {"VOICE", "CELL", "HOME"}, {"FAX"});
+  if (tel.empty()) tel = TakeTel(c, {}, {"FAX"});
+  r.fields.emplace_back("telephone", tel);
+  r.fields.emplace_back("birthdate", Birthday(c, &r.notes));
+  r.fields.emplace_back("comment", c.Text("NOTE"));
+  NoteLosses(c, &r);
+  sink.Record(r);
+}
+
+std::vector<std::string> VCards(LineSource& src, const std::string& kind, RecordSink& sink) {
+  bool not_utf8 = false, any = false;
+  ClientGatherer clients(sink);
+  EachCard(
+      src, &not_utf8,
+      [&](const Refusal& r) {
+        any = true;
+        sink.Refused(r);
+      },
+      [&](Card& c) {
+        any = true;
+        if (kind == "address") AddressCard(c, sink);
+        else clients.Add(c);
+      });
+  clients.Finish();
+  std::vector<std::string> notes;
+  if (!any) notes.push_back("no vCard (BEGIN:VCARD) in the file");
+  if (not_utf8) notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+  return notes;
+}
+
+// Gathers what a parser gives into a ParseResult.
+class Collect : public RecordSink {
+ public:
+  explicit Collect(ParseResult* res) : res_(res) {}
+  void Record(ParsedRecord& r) override { res_->records.push_back(std::move(r)); }
+  void Refused(const Refusal& r) override { res_->refused.push_back(r); }
+
+ private:
+  ParseResult* res_;
+};
+
+}  // namespace
+
+std::vector<std::string> StreamVCards(std::istream& in, const std::string& kind, RecordSink& sink) {
+  LineSource src(in);
+  return VCards(src, kind, sink);
+}
+
 ParseResult ParseVCards(std::string_view text, const std::string& kind) {
   ParseResult res;
-  bool not_utf8 = false;
-  std::vector<Card> cards = SplitCards(text, &res.refused, &not_utf8);
-  if (cards.empty() && res.refused.empty()) res.notes.push_back("no vCard (BEGIN:VCARD) in the file");
-  if (kind == "address") {
-    for (const Card& c : cards) {
-      ParsedRecord r;
-      r.where = Where(c);
-      std::string last, first;
-      Names(c, &last, &first);
-      if (last.empty() || first.empty()) {
-        res.refused.push_back({r.where, last.empty() && first.empty()
-                                            ? "no name (N or FN)"
-                                            : "the address book needs a last and a first name"});
-        continue;
-      }
-      r.fields = {{"last", last}, {"first", first}};
-      const ContentLine* adr = nullptr;
-      for (const ContentLine& p : c.props)
-        if (p.name == "ADR" && (adr == nullptr || (p.HasType("HOME") && !adr->HasType("HOME")))) adr = &p;
-      PutAddress(Address(c, adr, true), &r.fields, true);
-      std::string tel = TakeTel(c, {"VOICE", "CELL", "HOME"}, {"FAX"});
-      if (tel.empty()) tel = TakeTel(c, {}, {"FAX"});
-      r.fields.emplace_back("telephone", tel);
-      r.fields.emplace_back("birthdate", Birthday(c, &r.notes));
-      r.fields.emplace_back("comment", c.Text("NOTE"));
-      NoteLosses(c, &r);
-      res.records.push_back(std::move(r));
-    }
-  } else {
-    ReadClients(cards, &res);
-  }
-  if (not_utf8) res.notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+  Collect sink(&res);
+  LineSource src(text);
+  res.notes = VCards(src, kind, sink);
   return res;
 }
 
 // ---- CSV ------------------------------------------------------------------
 
-ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& names) {
-  ParseResult res;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::string converted;
-  if (!ValidUtf8(text)) {
-    converted = Windows1252ToUtf8(text);
-    text = converted;
-    res.notes.push_back("the file is not UTF-8: read as ISO 8859-1 (Windows-1252)");
+namespace {
+
+// The bytes of a text or a stream, one at a time, the stream read in
+// blocks.
+class CharSource {
+ public:
+  explicit CharSource(std::string_view text) : view_(text) {}
+  explicit CharSource(std::istream& in) : in_(&in) {}
+  int Peek() { return Fill() ? static_cast<unsigned char>(view_[at_]) : -1; }
+  int Get() {
+    int c = Peek();
+    if (c >= 0) ++at_;
+    return c;
   }
-  // Records of fields, each with the line it starts on.
-  struct Row {
-    int line;
-    std::vector<std::string> cells;
-  };
-  std::vector<Row> rows;
-  int line = 1;
-  size_t i = 0;
-  bool broken = false;  // an unclosed quote: the rest of the file is refused
-  while (i < text.size() && !broken) {
-    Row row{line, {}};
-    std::string cell;
-    bool ended = false;
-    while (!ended) {
-      cell.clear();
-      if (i < text.size() && text[i] == '"') {
-        int opened_at = line;
-        ++i;
-        bool closed = false;
-        while (i < text.size()) {
-          char c = text[i++];
-          if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              cell += '"';
-              ++i;
-              continue;
-            }
-            closed = true;
-            break;
+  // At the start: passes over a UTF-8 byte-order mark.
+  void SkipByteOrderMark() {
+    if (Fill() && view_.substr(at_, 3) == "\xEF\xBB\xBF") at_ += 3;
+  }
+
+ private:
+  bool Fill() {
+    if (at_ < view_.size()) return true;
+    if (in_ == nullptr) return false;
+    in_->read(block_, sizeof block_);
+    std::streamsize n = in_->gcount();
+    if (n <= 0) return false;
+    view_ = std::string_view(block_, static_cast<size_t>(n));
+    at_ = 0;
+    return true;
+  }
+  std::string_view view_;
+  size_t at_ = 0;
+  std::istream* in_ = nullptr;
+  char block_[1 << 16];
+};
+
+struct CsvRow {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+
+// The next record of RFC 4180 text (quoted fields may hold commas, quotes
+// and line breaks; CRLF inside one becomes LF). False at the end, or with
+// `*unclosed` set when a quoted field runs to the end of the file.
+bool NextCsvRow(CharSource& src, int* line, CsvRow* row, bool* unclosed) {
+  row->cells.clear();
+  row->line = *line;
+  if (src.Peek() < 0) return false;
+  std::string cell;
+  for (;;) {
+    cell.clear();
+    if (src.Peek() == '"') {
+      src.Get();
+      bool closed = false;
+      for (int c; (c = src.Get()) >= 0;) {
+        if (c == '"') {
+          if (src.Peek() == '"') {
+            src.Get();
+            cell += '"';
+            continue;
           }
-          if (c == '\n') ++line;
-          if (c == '\r' && i < text.size() && text[i] == '\n') continue;  // CRLF inside: LF
-          cell += c;
-        }
-        if (!closed) {
-          res.refused.push_back({"line " + std::to_string(opened_at),
-                                 "a quoted field is not closed before the end of the file"});
-          broken = true;
+          closed = true;
           break;
         }
-        // Anything between the closing quote and the separator is kept.
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
+        if (c == '\n') ++*line;
+        if (c == '\r' && src.Peek() == '\n') continue;  // CRLF inside: LF
+        cell += static_cast<char>(c);
       }
-      row.cells.push_back(cell);
-      if (i < text.size() && text[i] == ',') {
-        ++i;
-        continue;
+      if (!closed) {
+        *unclosed = true;
+        return false;
       }
-      if (i < text.size() && text[i] == '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++i;
-      ++line;
-      ended = true;
     }
-    if (broken) break;
+    // Anything between a closing quote and the separator is kept.
+    for (int c; (c = src.Peek()) >= 0 && c != ',' && c != '\n' && c != '\r';) cell += static_cast<char>(src.Get());
+    row->cells.push_back(cell);
+    if (src.Peek() == ',') {
+      src.Get();
+      continue;
+    }
+    if (src.Peek() == '\r') src.Get();
+    if (src.Peek() == '\n') src.Get();
+    ++*line;
+    return true;
+  }
+}
+
+std::vector<std::string> Csv(CharSource& src, const std::vector<std::string>& names, RecordSink& sink) {
+  std::vector<std::string> notes;
+  src.SkipByteOrderMark();
+  bool not_utf8 = false, unclosed = false, have_header = false, any_row = false;
+  int line = 1;
+  std::vector<int> column;  // each column's field, or -1
+  CsvRow row;
+  while (NextCsvRow(src, &line, &row, &unclosed)) {
     if (row.cells.size() == 1 && row.cells[0].empty()) continue;  // a blank line
-    rows.push_back(std::move(row));
-  }
-  if (rows.empty()) {
-    res.notes.push_back("the file is empty: no header row");
-    return res;
-  }
-  // The header: each column's field, or -1.
-  std::vector<int> column;
-  std::vector<bool> taken(names.size(), false);
-  int known = 0, unknown = 0;
-  constexpr int kNamedColumns = 20;  // unknown columns named one by one
-  for (const std::string& h : rows[0].cells) {
-    std::string name = Lower(Trim(h));
-    int at = -1;
-    for (size_t f = 0; f < names.size(); ++f)
-      if (names[f] == name) at = static_cast<int>(f);
-    if (at < 0 && !name.empty() && ++unknown <= kNamedColumns)
-      res.notes.push_back("column '" + Trim(h) + "' is no field of this kind: ignored");
-    if (at >= 0 && taken[static_cast<size_t>(at)]) at = -1;  // a second column of one field is ignored
-    if (at >= 0) taken[static_cast<size_t>(at)] = true;
-    known += at >= 0;
-    column.push_back(at);
-  }
-  if (unknown > kNamedColumns)
-    res.notes.push_back(std::to_string(unknown - kNamedColumns) + " more columns that are no field of this kind: ignored");
-  if (known == 0) {
-    res.refused.push_back({"line 1", "the header row names none of the fields (" + [&] {
-                             std::string s;
-                             for (const std::string& n : names) s += (s.empty() ? "" : ",") + n;
-                             return s;
-                           }() + ")"});
-    return res;
-  }
-  if (rows.size() == 1) res.notes.push_back("no row below the header");
-  for (size_t r = 1; r < rows.size(); ++r) {
+    for (std::string& c : row.cells)
+      if (!ValidUtf8(c)) {
+        c = Windows1252ToUtf8(c);
+        not_utf8 = true;
+      }
+    if (!have_header) {
+      have_header = true;
+      std::vector<bool> taken(names.size(), false);
+      int known = 0, unknown = 0;
+      constexpr int kNamedColumns = 20;  // unknown columns named one by one
+      for (const std::string& h : row.cells) {
+        std::string name = Lower(Trim(h));
+        int at = -1;
+        for (size_t f = 0; f < names.size(); ++f)
+          if (names[f] == name) at = static_cast<int>(f);
+        if (at < 0 && !name.empty() && ++unknown <= kNamedColumns)
+          notes.push_back("column '" + Trim(h) + "' is no field of this kind: ignored");
+        if (at >= 0 && taken[static_cast<size_t>(at)]) at = -1;  // a second column of one field is ignored
+        if (at >= 0) taken[static_cast<size_t>(at)] = true;
+        known += at >= 0;
+        column.push_back(at);
+      }
+      if (unknown > kNamedColumns)
+        notes.push_back(std::to_string(unknown - kNamedColumns) + " more columns that are no field of this kind: ignored");
+      if (known == 0) {
+        std::string all;
+        for (const std::string& n : names) all += (all.empty() ? "" : ",") + n;
+        sink.Refused({"line " + std::to_string(row.line), "the header row names none of the fields (" + all + ")"});
+        return notes;
+      }
+      continue;
+    }
+    any_row = true;
     ParsedRecord rec;
-    rec.where = "line " + std::to_string(rows[r].line);
-    if (rows[r].cells.size() > column.size())
-      rec.notes.push_back("more fields than the header names: the rest ignored");
-    for (size_t c = 0; c < column.size() && c < rows[r].cells.size(); ++c)
-      if (column[c] >= 0) rec.fields.emplace_back(names[static_cast<size_t>(column[c])], rows[r].cells[c]);
-    res.records.push_back(std::move(rec));
+    rec.where = "line " + std::to_string(row.line);
+    if (row.cells.size() > column.size()) rec.notes.push_back("more fields than the header names: the rest ignored");
+    for (size_t c = 0; c < column.size() && c < row.cells.size(); ++c)
+      if (column[c] >= 0) rec.fields.emplace_back(names[static_cast<size_t>(column[c])], std::move(row.cells[c]));
+    sink.Record(rec);
   }
+  if (unclosed)
+    sink.Refused({"line " + std::to_string(row.line), "a quoted field is not closed before the end of the file"});
+  if (!have_header && !unclosed) notes.push_back("the file is empty: no header row");
+  else if (have_header && !any_row && !unclosed) notes.push_back("no row below the header");
+  if (not_utf8) notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+  return notes;
+}
+
+}  // namespace
+
+std::vector<std::string> StreamCsv(std::istream& in, const std::vector<std::string>& fields, RecordSink& sink) {
+  CharSource src(in);
+  return Csv(src, fields, sink);
+}
+
+ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& names) {
+  ParseResult res;
+  Collect sink(&res);
+  CharSource src(text);
+  res.notes = Csv(src, names, sink);
   return res;
 }
 
@@ -748,8 +892,10 @@ const char* FrequencyWord(icalrecurrencetype_frequency f) {
 }
 
 // Occurrences past this many are left out (and said so): a rule of every
-// second for a year would otherwise fill the disk.
+// second for a year would otherwise fill the disk. A file's expansions
+// together take at most kMaxFileOccurrences.
 constexpr int kMaxOccurrences = 10000;
+constexpr int kMaxFileOccurrences = 200000;
 
 struct Expansion {
   std::vector<icaltimetype> starts;
@@ -760,7 +906,7 @@ struct Expansion {
 // and the dates that a RECURRENCE-ID component replaces left out, RDATE
 // added; an open-ended rule stops at `horizon`.
 Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icaltimetype>& replaced,
-                 icaltimetype horizon) {
+                 icaltimetype horizon, int* budget) {
   Expansion ex;
   std::vector<icaltimetype> excepted = replaced;
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
@@ -785,7 +931,7 @@ Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icalt
     if (it == nullptr) continue;
     for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t); t = icalrecur_iterator_next(it)) {
       if ((!bounded && icaltime_compare(t, horizon) > 0) || t.year > 2099) break;
-      if (static_cast<int>(ex.starts.size()) >= kMaxOccurrences) {
+      if (static_cast<int>(ex.starts.size()) >= std::min(kMaxOccurrences, *budget)) {
         cut = true;
         break;
       }
@@ -806,17 +952,15 @@ Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icalt
     if (!dup && static_cast<int>(ex.starts.size()) < kMaxOccurrences) ex.starts.push_back(d.time);
   }
   if (ex.starts.empty() && left_out == 0 && excepted.empty()) ex.starts.push_back(dtstart);
+  *budget -= std::min(*budget, static_cast<int>(ex.starts.size()));
   ex.note = freq + ", expanded to " + std::to_string(ex.starts.size()) +
             (ex.starts.size() == 1 ? " entry" : " entries");
   if (open_ended) ex.note += " through " + Mdy(horizon.year, horizon.month, horizon.day);
   if (left_out > 0) ex.note += " (" + std::to_string(left_out) + " excepted)";
-  if (cut) ex.note += "; the occurrences after the first " + std::to_string(kMaxOccurrences) + " are left out";
+  if (cut) ex.note += "; the later occurrences are left out";
   return ex;
 }
 
-bool SameUidAndTime(const icaltimetype& a, const icaltimetype& b) {
-  return a.is_date || b.is_date ? icaltime_compare_date_only(a, b) == 0 : icaltime_compare(a, b) == 0;
-}
 
 }  // namespace
 
@@ -829,7 +973,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
     copy.assign(text);
   } else {
     copy = Windows1252ToUtf8(text);
-    res.notes.push_back("the file is not UTF-8: read as ISO 8859-1 (Windows-1252)");
+    res.notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
   }
   icalcomponent* root = icalparser_parse_string(copy.c_str());
   if (root == nullptr) {
@@ -855,7 +999,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       const char* uid = icalcomponent_get_uid(c);
       replaced.emplace(uid != nullptr ? uid : "", icalproperty_get_recurrenceid(rid));
     }
-  int number = 0, other_kind = 0;
+  int number = 0, other_kind = 0, budget = kMaxFileOccurrences;
   for (icalcomponent* c : comps) {
     ++number;
     icalcomponent_kind k = icalcomponent_isa(c);
@@ -895,7 +1039,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       const char* uid = icalcomponent_get_uid(c);
       std::vector<icaltimetype> instead;
       for (auto [b, e] = replaced.equal_range(uid != nullptr ? uid : ""); b != e; ++b) instead.push_back(b->second);
-      Expansion ex = Expand(c, first, instead, horizon);
+      Expansion ex = Expand(c, first, instead, horizon, &budget);
       starts = std::move(ex.starts);
       expansion = ex.note;
     }

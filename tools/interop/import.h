@@ -25,6 +25,7 @@
 //     columns are ignored and reported once).
 #pragma once
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,9 +73,25 @@ struct ParseResult {
 };
 
 ParseResult ParseVCards(std::string_view text, const std::string& kind);
+
+// Takes the records and refusals of a parser as they are read.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void Record(ParsedRecord& record) = 0;  // may move from `record`
+  virtual void Refused(const Refusal& refusal) = 0;
+};
+// As ParseVCards, reading `in` one card at a time: each address-book record
+// goes to `sink` when its card ends, so memory is bounded by the largest
+// card; the cards of clients are gathered by organisation and given at the
+// end (memory then grows with the clients). Returns the file's notes.
+std::vector<std::string> StreamVCards(std::istream& in, const std::string& kind, RecordSink& sink);
 ParseResult ParseCalendar(std::string_view text, const std::string& kind, const std::string& tzid,
                           int this_year = 2026);
 // `fields`: the kind's field names in record order.
 ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& fields);
+// As ParseCsv, reading `in` one row at a time, each record to `sink` as
+// its row ends. Returns the file's notes.
+std::vector<std::string> StreamCsv(std::istream& in, const std::vector<std::string>& fields, RecordSink& sink);
 
 }  // namespace interop

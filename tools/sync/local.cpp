@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 #include "kit/kit.h"
 #include "kit/record_helpers.h"
@@ -17,6 +18,7 @@
 #include "tools/interop/export.h"
 #include "tools/interop/import.h"
 #include "tools/interop/text.h"
+#include "tools/sync/client_store.h"
 
 namespace orvsync {
 namespace {
@@ -56,11 +58,13 @@ struct FieldSpan {
 };
 
 const std::vector<FieldSpan>& FieldsOf(UnitKind kind) {
-  static std::vector<FieldSpan> tables[3];
+  static std::vector<FieldSpan> tables[4];
   auto& t = tables[static_cast<int>(kind)];
   if (!t.empty()) return t;
-  const char* first = kind == UnitKind::kAddress ? "last" : kind == UnitKind::kSchedule ? "date1" : "comname";
-  const char* last = kind == UnitKind::kAddress ? "comment" : kind == UnitKind::kSchedule ? "desc" : "comdetail";
+  static const char* const bounds[4][2] = {
+      {"last", "comment"}, {"date1", "desc"}, {"comname", "comdetail"}, {"client", "personnal"}};
+  const char* first = bounds[static_cast<int>(kind)][0];
+  const char* last = bounds[static_cast<int>(kind)][1];
   bool in = false;
   size_t at = 0;
   for (int i = 0; i < DTSDDODA_COUNT; ++i) {
@@ -75,7 +79,12 @@ const std::vector<FieldSpan>& FieldsOf(UnitKind kind) {
 }
 
 size_t RecordSize(UnitKind kind) {
-  return kind == UnitKind::kAddress ? sizeof(UC0) : kind == UnitKind::kSchedule ? sizeof(UC1) : sizeof(UC3);
+  switch (kind) {
+    case UnitKind::kAddress: return sizeof(UC0);
+    case UnitKind::kSchedule: return sizeof(UC1);
+    case UnitKind::kComment: return sizeof(UC3);
+    default: return sizeof(UC2);
+  }
 }
 
 std::string Field(const std::string& rec, const FieldSpan& f) {
@@ -96,9 +105,10 @@ void Set(UnitKind kind, std::string* rec, const std::string& name, const std::st
     }
 }
 
-std::string KeyOf(UnitKind kind, const std::string& rec) {
+std::string KeyOf(UnitKind kind, const std::string& rec, int contact = 0) {
   auto g = [&](const char* n) { return Get(kind, rec, n); };
   switch (kind) {
+    case UnitKind::kClient: return "client" + std::string(1, kUS) + g("client") + kUS + std::to_string(contact);
     case UnitKind::kAddress: return "address" + std::string(1, kUS) + g("last") + kUS + g("first");
     case UnitKind::kSchedule:
       return "schedule" + std::string(1, kUS) + g("date1") + kUS + g("ampm") + kUS + g("time1") + kUS + g("mode") +
@@ -109,15 +119,24 @@ std::string KeyOf(UnitKind kind, const std::string& rec) {
   }
 }
 
-uint64_t HashOf(UnitKind kind, const std::string& rec) {
+// The fields of a client that belong to the other contact than `contact`.
+bool OtherContacts(int contact, const std::string& field) {
+  if (contact == 1) return field == "person2" || field == "position2" || field == "birthdate2";
+  return field == "person1" || field == "position1" || field == "birthdate1" || field == "home1";
+}
+
+uint64_t HashOf(UnitKind kind, const std::string& rec, int contact = 0) {
   std::string all;
-  for (const FieldSpan& f : FieldsOf(kind)) all += Field(rec, f) + kUS;
+  for (const FieldSpan& f : FieldsOf(kind))
+    if (kind != UnitKind::kClient || !OtherContacts(contact, f.name)) all += Field(rec, f) + kUS;
   return Fnv64(all);
 }
 
-std::string TitleOf(UnitKind kind, const std::string& rec) {
+std::string TitleOf(UnitKind kind, const std::string& rec, int contact = 0) {
   auto g = [&](const char* n) { return interop::Latin1ToUtf8(Get(kind, rec, n)); };
   switch (kind) {
+    case UnitKind::kClient:
+      return "client '" + g("client") + "', contact '" + g(contact == 2 ? "person2" : "person1") + "'";
     case UnitKind::kAddress: return "address '" + g("last") + ", " + g("first") + "'";
     case UnitKind::kSchedule: return "schedule '" + g("name") + "' " + g("date1") + " " + g("time1") + g("ampm");
     default: return "comment '" + g("comname") + "' " + g("comdate1") + " " + g("comtime1") + g("comampm");
@@ -135,6 +154,10 @@ int KeyImage(UnitKind kind, const std::string& rec, char* key) {
   auto g = [&](const char* n) { return Get(kind, rec, n); };
   switch (kind) {
     case UnitKind::kAddress: REC_NameKey(key, g("last").c_str(), g("first").c_str()); return DB_LAST_IDX;
+    case UnitKind::kClient:
+      REC_KeyBlank(key, DB_CLIENT_IDX_LEN);
+      REC_KeyPut(key, 0, g("client").c_str(), DB_CLIENT_IDX_LEN);
+      return DB_CLIENT_IDX;
     case UnitKind::kSchedule:
       REC_ScheduleKey(key, g("date1").c_str(), g("ampm").c_str(), g("time1").c_str(), g("mode").c_str(),
                       g("name").c_str());
@@ -150,7 +173,27 @@ int KeyImage(UnitKind kind, const std::string& rec, char* key) {
 }
 
 int FileOf(UnitKind kind) {
-  return kind == UnitKind::kAddress ? DB_ADDRESS : kind == UnitKind::kSchedule ? DB_SCHEDULE : DB_COMMENTS;
+  switch (kind) {
+    case UnitKind::kAddress: return DB_ADDRESS;
+    case UnitKind::kSchedule: return DB_SCHEDULE;
+    case UnitKind::kComment: return DB_COMMENTS;
+    default: return DB_CLIENTS;
+  }
+}
+
+// A contact left empty: no name, or the client's own, as the form stores it.
+bool ContactEmpty(const std::string& rec, int contact) {
+  std::string person = Get(UnitKind::kClient, rec, contact == 1 ? "person1" : "person2");
+  return person.empty() || person == Get(UnitKind::kClient, rec, "client");
+}
+
+// `rec` with contact `contact` emptied as the form leaves it.
+void EmptyContact(std::string* rec, int contact) {
+  const std::string n = std::to_string(contact);
+  Set(UnitKind::kClient, rec, "person" + n, Get(UnitKind::kClient, *rec, "client"));
+  Set(UnitKind::kClient, rec, "position" + n, "");
+  Set(UnitKind::kClient, rec, "birthdate" + n, NO_BIRTHDATE);
+  if (contact == 1) Set(UnitKind::kClient, rec, "home1", "");
 }
 
 // UTF-8 to the store's ISO 8859-1, each character it has not replaced by
@@ -217,6 +260,15 @@ bool Rules(UnitKind kind, std::string* rec, std::vector<std::string>* lost, std:
     Set(kind, rec, n, out);
     return true;
   };
+  if (kind == UnitKind::kClient) {
+    if (g("client").empty()) {
+      *why = "no client name (ORG)";
+      return false;
+    }
+    for (const char* p : {"person1", "person2"})
+      if (g(p).empty()) Set(kind, rec, p, g("client"));
+    return date("birthdate1", true) && date("birthdate2", true);
+  }
   if (kind == UnitKind::kAddress) {
     if (g("last").empty() || g("first").empty()) {
       *why = "the address book needs a last and a first name";
@@ -310,7 +362,10 @@ int AddressSteps(const UC0* old_entry, const UC0* entry, KitStep* steps, char (*
 // The stored record of a unit key, found through its key; false when gone.
 bool FindUnit(const std::string& unit_key, UnitKind* kind, std::string* rec) {
   const std::string head = unit_key.substr(0, unit_key.find(kUS));
-  *kind = head == "address" ? UnitKind::kAddress : head == "schedule" ? UnitKind::kSchedule : UnitKind::kComment;
+  *kind = head == "address"    ? UnitKind::kAddress
+          : head == "schedule" ? UnitKind::kSchedule
+          : head == "client"   ? UnitKind::kClient
+                               : UnitKind::kComment;
   // The key's parts back into a record, then its key image.
   std::string probe(RecordSize(*kind), '\0');
   std::vector<std::string> parts;
@@ -320,9 +375,10 @@ bool FindUnit(const std::string& unit_key, UnitKind* kind, std::string* rec) {
     parts.push_back(unit_key.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
     at = next;
   }
-  static const char* const names[3][5] = {{"last", "first"},
+  static const char* const names[4][5] = {{"last", "first"},
                                            {"date1", "ampm", "time1", "mode", "name"},
-                                           {"comname", "comdate1", "comampm", "comtime1"}};
+                                           {"comname", "comdate1", "comampm", "comtime1"},
+                                           {"client"}};
   for (size_t i = 0; i < parts.size() && i < 5 && names[static_cast<int>(*kind)][i]; ++i)
     Set(*kind, &probe, names[static_cast<int>(*kind)][i], parts[i]);
   char key[KEYBUF_SIZE];
@@ -440,6 +496,23 @@ std::vector<LocalUnit> LocalStore::Units(bool cards, bool schedule, bool comment
       std::memcpy(&e, r.data(), sizeof e);
       add(UnitKind::kAddress, r, interop::VCardOfEntry(e, opt));
     }
+  if (cards)
+    for (const std::string& r : scan(DB_CLIENTS, UnitKind::kClient).records) {
+      UC2 c;
+      std::memcpy(&c, r.data(), sizeof c);
+      const std::string all = interop::VCardsOfClient(c, opt);
+      for (int n = 1; n <= 2; ++n) {
+        if (ContactEmpty(r, n)) continue;
+        // The card of this contact among the client's cards.
+        size_t mark = all.find("X-ORVALIS-CONTACT:" + std::to_string(n));
+        if (mark == std::string::npos) continue;
+        size_t begin = all.rfind("BEGIN:VCARD", mark), end = all.find("END:VCARD\r\n", mark);
+        if (begin == std::string::npos || end == std::string::npos) continue;
+        std::string text = all.substr(begin, end + 11 - begin);
+        units.push_back({UnitKind::kClient, KeyOf(UnitKind::kClient, r, n), r, UidOf(text), text,
+                         HashOf(UnitKind::kClient, r, n), TitleOf(UnitKind::kClient, r, n), n});
+      }
+    }
   interop::CalendarWriter calendar(opt);
   const std::string head = calendar.Head(), tail = calendar.Tail();
   if (schedule)
@@ -467,7 +540,17 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
   Incoming in;
   in.uid = UidOf(text);
   std::vector<std::pair<UnitKind, interop::ParseResult>> parsed;
-  if (card) parsed.emplace_back(UnitKind::kAddress, interop::ParseVCards(text, "address"));
+  int contact = 0;  // a client's contact card: X-ORVALIS-CONTACT with an ORG
+  if (card) {
+    bool org = false;
+    for (const interop::ContentLine& l : interop::ReadContentLines(text)) {
+      if (l.name == "X-ORVALIS-CONTACT") contact = l.value == "2" ? 2 : 1;
+      if (l.name == "ORG" && !l.value.empty()) org = true;
+    }
+    if (!org) contact = 0;
+    parsed.emplace_back(contact ? UnitKind::kClient : UnitKind::kAddress,
+                        interop::ParseVCards(text, contact ? "clients" : "address"));
+  }
   if (!card) {
     const int year = Options(tzid).this_year;
     interop::ParseResult s = interop::ParseCalendar(text, "schedule", tzid, year);
@@ -504,7 +587,8 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
         continue;
       }
       for (const std::string& l : lost) in.lost.push_back(l);
-      LocalUnit u{kind, KeyOf(kind, rec), rec, in.uid, "", HashOf(kind, rec), TitleOf(kind, rec)};
+      LocalUnit u{kind, KeyOf(kind, rec, contact), rec, in.uid, "", HashOf(kind, rec, contact),
+                  TitleOf(kind, rec, contact), contact};
       in.units.push_back(std::move(u));
     }
   }
@@ -514,7 +598,54 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
   return in;
 }
 
+namespace {
+
+bool ClientChange(const std::string* stored, const std::string* filled, std::string* why) {
+  UC2 a, b;
+  if (stored) std::memcpy(&a, stored->data(), sizeof a);
+  if (filled) std::memcpy(&b, filled->data(), sizeof b);
+  return StoreClient(stored ? &a : nullptr, filled ? &b : nullptr, why);
+}
+
+// A contact card stored in place of `old_key` ("" none): the contact's own
+// fields and the client's are taken from the card into the stored client
+// (a new client when none of that name is stored); a contact that moved to
+// another client, or a card that went, empties the contact it was, and a
+// client whose contacts are both empty goes.
+bool StoreContact(const LocalUnit* u, const std::string& old_key, std::string* why) {
+  UnitKind kind;
+  std::string old_rec, now_rec;
+  const int old_n = old_key.empty() ? 0 : old_key.back() - '0';
+  const bool old_found = !old_key.empty() && FindUnit(old_key, &kind, &old_rec);
+  const bool moved = old_found && (u == nullptr || old_key != u->key);
+  if (moved) {
+    std::string cleared = old_rec;
+    EmptyContact(&cleared, old_n);
+    if (!ClientChange(&old_rec, ContactEmpty(cleared, 3 - old_n) ? nullptr : &cleared, why)) return false;
+  }
+  if (u == nullptr) return true;
+  const bool now_found = FindUnit(u->key, &kind, &now_rec);
+  std::string filled = now_found ? now_rec : u->record;
+  if (!now_found) EmptyContact(&filled, 3 - u->contact);
+  // The client's own fields follow the first contact's card; the second's
+  // adds what it has, unless the first contact is empty.
+  const bool second_adds = u->contact == 2 && now_found && !ContactEmpty(now_rec, 1);
+  const std::set<std::string> own = {"person2", "position2", "birthdate2", "person1", "position1", "birthdate1"};
+  for (const FieldSpan& f : FieldsOf(UnitKind::kClient)) {
+    if (OtherContacts(u->contact, f.name)) continue;
+    const std::string value = Field(u->record, f);
+    if (second_adds && value.empty() && !own.count(f.name)) continue;
+    Set(UnitKind::kClient, &filled, f.name, value);
+  }
+  return ClientChange(now_found ? &now_rec : nullptr, &filled, why);
+}
+
+}  // namespace
+
 bool LocalStore::Store(const Incoming& in, const std::vector<std::string>& old_keys, std::string* why) {
+  const bool client = (!in.units.empty() && in.units[0].kind == UnitKind::kClient) ||
+                      (!old_keys.empty() && old_keys[0].rfind("client", 0) == 0);
+  if (client) return StoreContact(in.units.empty() ? nullptr : &in.units[0], old_keys.empty() ? "" : old_keys[0], why);
   std::vector<std::string> olds;
   std::vector<UnitKind> old_kinds;
   for (const std::string& k : old_keys) {

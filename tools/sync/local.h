@@ -9,11 +9,16 @@
 //             VTODO ("schedule" US date US am/pm US time US kind US name)
 //   comments  a comment: one VJOURNAL ("comments" US name US date US am/pm
 //             US time)
+//   client    a contact person of a client: one vCard with the client as
+//             ORG and X-ORVALIS-CONTACT 1 or 2 ("client" US client US 1|2);
+//             a contact left empty is no unit. A card read for a contact
+//             changes the client's own fields and that contact's.
 // (US: the byte 0x1F). Birthday entries are not units: they follow their
 // address-book entry, added, moved and deleted with it as the entry form
 // does, and reach the server as the card's BDAY.
 //
-// The hash of a unit covers every field of its record, so a change of any
+// The hash of a unit covers every field of its record (of a client
+// contact: the client's fields and that contact's), so a change of any
 // stored field is a local change, and a server change that the store
 // cannot hold changes nothing locally.
 #pragma once
@@ -26,7 +31,7 @@
 
 namespace orvsync {
 
-enum class UnitKind { kAddress, kSchedule, kComment };
+enum class UnitKind { kAddress, kSchedule, kComment, kClient };
 
 struct LocalUnit {
   UnitKind kind;
@@ -36,6 +41,7 @@ struct LocalUnit {
   std::string text;    // the resource: a vCard or a VCALENDAR (local units)
   uint64_t hash = 0;
   std::string title;   // for the summary
+  int contact = 0;     // kClient: the contact person the card is, 1 or 2
 };
 
 // A server resource read into records of the store.

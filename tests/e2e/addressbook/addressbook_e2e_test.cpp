@@ -26,7 +26,7 @@ TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
   // Records > Address Book.
   Keys({"F10", "Right"});
   ASSERT_TRUE(WaitFor("Address Book")) << Screen();
-  Keys({"A", "Enter"});
+  Keys({"A"});  // the hotkey of Address Book chooses it
   ASSERT_TRUE(WaitFor("Last name:")) << Screen();
 
   // Add: from the last name, Tab twice reaches Add; Space presses it.
@@ -104,7 +104,7 @@ TEST_F(AddressBookE2E, AddFindEditAndDeleteAnEntry) {
 TEST_F(AddressBookE2E, ClosingTheTerminalClosesTheDataFilesCleanly) {
   ASSERT_TRUE(StartProgram()) << "tmux new-session failed";
   ASSERT_TRUE(PastStartUp()) << Screen();
-  Keys({"F10", "Right", "A", "Enter"});
+  Keys({"F10", "Right", "A"});  // A: the hotkey of Address Book
   ASSERT_TRUE(WaitFor("Last name:")) << Screen();
   Keys({"Tab", "Tab", "Space"});  // Add
   ASSERT_TRUE(WaitFor("Telephone:")) << Screen();

@@ -100,8 +100,7 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
 
   Keys({"F10", "Right", "Right", "Right"});
   ASSERT_TRUE(WaitFor("Calculator")) << Screen();
-  Keys({"N"});
-  Keys({"Enter"});
+  Keys({"N"});  // the hotkey of Notepad chooses it
   ASSERT_TRUE(WaitFor("Notepad")) << Screen();
   Type("hello from tmux");
   ASSERT_TRUE(WaitFor("hello from tmux")) << Screen();
@@ -109,7 +108,7 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   // The calculator from the menu too.
   Keys({"F10", "Right", "Right", "Right"});
   ASSERT_TRUE(WaitFor("Calculator")) << Screen();
-  Keys({"C", "Enter"});
+  Keys({"C"});
   ASSERT_TRUE(WaitFor("+/-")) << Screen();
   Type("12+7=");
   ASSERT_TRUE(WaitFor(" 19")) << Screen();
@@ -117,7 +116,7 @@ TEST_F(SessionE2E, StartUseNotepadAndCalculatorThenEndSession) {
   // End Session: the notepad's unsaved text is offered for saving first.
   Keys({"F10", "Home"});
   ASSERT_TRUE(WaitFor("End Session")) << Screen();
-  Keys({"E", "Enter"});
+  Keys({"E"});
   ASSERT_TRUE(WaitFor("This will end your Kestrune session")) << Screen();
   Keys({"Enter"});
   ASSERT_TRUE(WaitFor("Don't Save")) << Screen();
@@ -141,7 +140,7 @@ TEST_P(SessionE2ESignal, StopsWithTheSignalsStatusAndTheFilesClosed) {
   Keys({"Enter"});
   ASSERT_TRUE(WaitGone("No Schedule for the Day !!!")) << Screen();
   // A change, so that the files are marked in use until they are closed.
-  Keys({"F10", "Right", "A", "Enter"});
+  Keys({"F10", "Right", "A"});
   ASSERT_TRUE(WaitFor("Last name:")) << Screen();
   Keys({"Tab", "Tab", "Space"});  // Add
   ASSERT_TRUE(WaitFor("Telephone:")) << Screen();

@@ -29,7 +29,7 @@ class ClientsE2E : public e2e::OrvalisE2E {
   }
   // Records > Schedule, the client's name typed, List: the list's screen.
   std::string ScheduleListOf(const std::string& name) {
-    Keys({"F10", "Right", "S", "Enter"});
+    Keys({"F10", "Right", "S"});
     if (!WaitFor("Appointment")) return "no schedule window: " + Screen();
     if (!ClickBeside("Name:", 11)) return "no name field: " + Screen();
     Type(name);
@@ -44,7 +44,7 @@ TEST_F(ClientsE2E, AddFindEditAndDeleteAClientWithTwoContacts) {
   ASSERT_TRUE(PastStartUp()) << Screen();
 
   // Records > Clients; from the name field Tab twice reaches Add.
-  Keys({"F10", "Right", "C", "Enter"});
+  Keys({"F10", "Right", "C"});
   ASSERT_TRUE(WaitFor("or its start")) << Screen();
   Keys({"Tab", "Tab", "Space"});
   ASSERT_TRUE(WaitFor("Home phone:")) << Screen();
