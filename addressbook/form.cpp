@@ -138,9 +138,9 @@ void save(WindowPtr w) {
   if (choiceme >= 1 && choiceme <= 3) {
     const UC0 filled = entry;
     KitFailure failure;
-    if (!KIT_StoreEntry(choiceme, choiceme == 1 ? nullptr : &opened_entry,
-                        choiceme == 3 ? nullptr : &filled, &failure))
-      KIT_AlertChange(failure.action, failure.status, failure.file);
+    KIT_StoreEntry(choiceme, choiceme == 1 ? nullptr : &opened_entry, choiceme == 3 ? nullptr : &filled,
+                   &failure);
+    if (failure.action != 0) KIT_AlertChange(failure.action, failure.status, failure.file);
   }
   KIT_HideForm(ADDRESS_FAMILY);
 }

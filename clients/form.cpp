@@ -162,8 +162,8 @@ void save(WindowPtr w) {
   }
   for (int i = 0; i < report.refused_count; ++i)
     KIT_AlertChange(report.refused[i].action, report.refused[i].status, report.refused[i].file);
-  if (report.outcome != ClieStoreReport::STORED)
-    KIT_AlertChange(failure.action, failure.status, failure.file);
+  const KitFailure& last = report.outcome == ClieStoreReport::STORED ? report.unsettled : failure;
+  if (last.action != 0) KIT_AlertChange(last.action, last.status, last.file);
   hide();
 }
 

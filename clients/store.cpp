@@ -155,5 +155,12 @@ bool CLIE_StoreClient(int action, const UC2* stored, const UC2* filled, ClieStor
                     action == 3 ? nullptr : new_client_key, action == 3 ? nullptr : &client};
   if (!KIT_TryChangeAll(steps, count, &report->failure)) return false;
   report->outcome = ClieStoreReport::STORED;
+  // A shared 1 January entry says "Birthday !!!" while an owner was born
+  // that day, else it is an address-book entry's placeholder.
+  bool settled = true;
+  for (int c = 0; c < 2 && settled; ++c) {
+    if (action != 3) settled = KIT_SettleBirthdayEntry(new_keys[c], &report->unsettled);
+    if (settled && old_keys[c] != nullptr) settled = KIT_SettleBirthdayEntry(old_keys[c], &report->unsettled);
+  }
   return true;
 }

@@ -24,6 +24,9 @@ struct ClieStoreReport {
   // order found; the client is stored without them.
   KitFailure refused[2];
   int refused_count = 0;
+  // STORED: a shared 1 January entry that could not be settled afterwards
+  // (KIT_SettleBirthdayEntry; action 0: none).
+  KitFailure unsettled;
 };
 
 // Action 1 adds `filled` (`stored` null), 2 puts `filled` in place of the
@@ -34,8 +37,9 @@ struct ClieStoreReport {
 // gone; then contact 1's entry, contact 2's entry and the client are
 // written together: each contact's stored entry (found from `stored`) is
 // kept, moved, shared or deleted by the birthday entries' sharing rule
-// (kit.h). True when the change was made; false with `error` and
-// `isam_fil` set and nothing written. Buffers 0 of clients and schedule
+// (kit.h), and the 1 January entries they touch are settled afterwards.
+// True when the change was made; false with `error` and `isam_fil` set and
+// nothing written. Buffers 0 of clients and schedule
 // are used.
 bool CLIE_StoreClient(int action, const UC2* stored, const UC2* filled,
                       ClieStoreReport* report = nullptr);

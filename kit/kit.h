@@ -330,6 +330,16 @@ bool KIT_FindBirthdayEntry(const char* key, char* stored);
 // null). A contact's key: its birthdate and "0000" when legal, else
 // "01-01-92" and "0001" or "0002".
 bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client);
+// A birthday on 1 January shares its month and day with the placeholder
+// ("01-01-92") of the address-book entries of that name without a
+// birthday, so one entry stands for both. After a change of an owner of
+// the entry of `key`, this makes it say what its owners need: the birthday
+// of the first owner born that day ("Birthday !!!", which the calendar and
+// the reminder look for) while there is one, else the placeholder. An entry
+// no owner needs any more, and a contact's placeholder (times 0001 and
+// 0002), are left alone. False when the entry could not be rewritten:
+// `failure` (null: not wanted) names that rewrite, nothing is shown.
+bool KIT_SettleBirthdayEntry(const char* key, KitFailure* failure);
 
 struct UC0;
 // Stores an address-book entry with its birthday entry as the entry form
@@ -338,8 +348,11 @@ struct UC0;
 // 3 deletes `stored` (`filled` null). Both in buffer-0 form, `filled` as
 // the form fills it (names given, a birthdate that is no legal date stored
 // as "mm-dd-yy"). The entry's birthday entry follows the sharing rule
-// above; one that keeps its day and has no other owner takes the new date.
+// above; one that keeps its day and has no other owner takes the new date;
+// a shared 1 January entry is then settled (KIT_SettleBirthdayEntry).
 // False when the change failed (`failure` as KIT_TryChangeAll gives it, the
 // files as they were) or when the action and records do not fit (nothing
-// done, `failure` action 0). Buffer 0 of both kinds is used.
+// done, `failure` action 0). True when the change was made; `failure` then
+// names the settling rewrite that failed, if one did (action 0: none).
+// Buffer 0 of both kinds is used.
 bool KIT_StoreEntry(int action, const UC0* stored, const UC0* filled, KitFailure* failure = nullptr);

@@ -74,6 +74,22 @@ TEST_F(KitStoreEntry, OwnersOfOneNameAndDayShareTheirBirthdayEntry) {
   EXPECT_EQ(Shown(), Strings{});
 }
 
+// The placeholder of an entry without a birthday and a 1 January birthday
+// are one entry: it says the birthday while an owner was born that day.
+TEST_F(KitStoreEntry, AJanuaryFirstEntrySaysWhatItsOwnersNeed) {
+  const UC0 ann = Entry("Adams", "Ann");
+  const UC0 bob = Entry("Adams", "Bob", "01-01-80");
+  ASSERT_TRUE(KIT_StoreEntry(1, nullptr, &ann));
+  EXPECT_EQ(Lines(), Strings{"01-01-92 0000 Social Adams|No Birthday Info Yet ..."});
+  KitFailure failure;
+  ASSERT_TRUE(KIT_StoreEntry(1, nullptr, &bob, &failure));
+  EXPECT_EQ(failure.action, 0);
+  EXPECT_EQ(Lines(), Strings{"01-01-80 0000 Social Adams|Birthday !!!"});
+  ASSERT_TRUE(KIT_StoreEntry(3, &bob, nullptr));
+  EXPECT_EQ(Lines(), Strings{"01-01-92 0000 Social Adams|No Birthday Info Yet ..."});
+  EXPECT_EQ(Shown(), Strings{});
+}
+
 TEST_F(KitStoreEntry, ASoleOwnerMovesItsBirthdayEntry) {
   const UC0 ann = Entry("Adams", "Ann", "03-04-90");
   ASSERT_TRUE(KIT_StoreEntry(1, nullptr, &ann));
