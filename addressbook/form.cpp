@@ -128,7 +128,11 @@ void store(const UC0& entry, const UC1& birthday) {
     steps[n++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, birthday_key, &birthday};
   if (old_exists && !old_needed && (action == 3 || !same))
     steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
-  KIT_ChangeAll(steps, n);
+  if (!KIT_ChangeAll(steps, n)) return;
+  // A shared 1 January entry says "Birthday !!!" while an owner was born
+  // that day, else it is the placeholder.
+  const bool settled = action == 3 || KIT_SettleBirthdayEntry(birthday_key);
+  if (settled && old_exists) KIT_SettleBirthdayEntry(old_key);
 }
 
 void save(WindowPtr w) {

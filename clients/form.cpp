@@ -263,7 +263,15 @@ void save(WindowPtr w) {
   steps[count++] = {DB_CLIENTS, action, DB_CLIENT_IDX, action == 1 ? nullptr : opened.record.image,
                     action == 3 ? nullptr : new_client_key, action == 3 ? nullptr : &filled};
   choiceme = action;
-  KIT_ChangeAll(steps, count);
+  if (KIT_ChangeAll(steps, count)) {
+    // A shared 1 January entry says "Birthday !!!" while an owner was born
+    // that day, else it is an address-book entry's placeholder.
+    bool settled = true;
+    for (int c = 0; c < 2 && settled; ++c) {
+      if (action != 3) settled = KIT_SettleBirthdayEntry(new_keys[c]);
+      if (settled && old_keys[c] != nullptr) settled = KIT_SettleBirthdayEntry(old_keys[c]);
+    }
+  }
   hide();
 }
 

@@ -314,3 +314,13 @@ bool KIT_FindBirthdayEntry(const char* key, char* stored);
 // null). A contact's key: its birthdate and "0000" when legal, else
 // "01-01-92" and "0001" or "0002".
 bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char* except_client);
+// A birthday on 1 January shares its month and day with the placeholder
+// ("01-01-92") of the address-book entries of that name without a
+// birthday, so one entry stands for both. After a change of an owner of
+// the entry of `key`, this makes it say what its owners need: the birthday
+// of the first owner born that day ("Birthday !!!", which the calendar and
+// the reminder look for) while there is one, else the placeholder. An entry
+// no owner needs any more, and a contact's placeholder (times 0001 and
+// 0002), are left alone. False, with the alert of the failed rewrite shown,
+// when the entry could not be rewritten.
+bool KIT_SettleBirthdayEntry(const char* key);

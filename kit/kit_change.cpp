@@ -142,3 +142,58 @@ bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char
   }
   return false;
 }
+
+bool KIT_SettleBirthdayEntry(const char* key) {
+  char stored[KEYBUF_SIZE];
+  if (!KIT_FindBirthdayEntry(key, stored)) return true;
+  if (std::memcmp(stored + 10, "0000", 4) != 0) return true;  // a contact's placeholder
+  UC1 entry;
+  if (RO_Equal(DB_DATE1_IDX, stored, &entry, sizeof entry) != 0) return true;
+  const bool marked = std::strstr(entry.desc, "Birthday !!!") != nullptr;
+
+  // Its owners: whether any was born that day (the first one's entry is
+  // kept in `wanted`) and whether any has no birthday.
+  char name[36];
+  std::memcpy(name, stored + 34, 35);
+  name[35] = '\0';
+  for (int i = 34; i >= 0 && name[i] == ' '; --i) name[i] = '\0';
+  char other[KEYBUF_SIZE];
+  bool born = false, placeholder = false;
+  UC1 wanted;
+  UC0 e;
+  RO_Cursor cursor;
+  for (int rc = RO_First(DB_LAST_IDX, stored + 34, 35, &e, sizeof e, &cursor); rc == 0;
+       rc = RO_Next(&cursor, &e, sizeof e)) {
+    REC_BirthdayKey(other, e.birthdate, e.last);
+    if (!KIT_SameBirthday(other, stored)) continue;
+    if (!KIT_DateLegal(e.birthdate)) {
+      placeholder = true;
+    } else if (!born) {
+      born = true;
+      REC_FillBirthdayEntry(e.last, e.birthdate);
+      wanted = uc1[0];
+    }
+  }
+  UC2 client;
+  if (!born && RO_Equal(DB_CLIENT_IDX, stored + 34, &client, sizeof client) == 0) {
+    const char* persons[] = {client.person1, client.person2};
+    const char* birthdates[] = {client.birthdate1, client.birthdate2};
+    for (int c = 0; c < 2 && !born; ++c) {
+      if (!KIT_DateLegal(birthdates[c])) continue;
+      schedule_key(other, birthdates[c], "0000", client.client);
+      if (!KIT_SameBirthday(other, stored)) continue;
+      born = true;
+      REC_FillContactEntry(c + 1, client.client, persons[c], birthdates[c]);
+      wanted = uc1[0];
+    }
+  }
+  if (born == marked || (!born && !placeholder)) return true;
+  if (!born) {
+    REC_FillBirthdayEntry(name, nullptr);
+    wanted = uc1[0];
+  }
+  char wanted_key[KEYBUF_SIZE];
+  REC_ScheduleKey(wanted_key, wanted.date1, "am", "0000", "Social", name);
+  const KitStep rewrite = {DB_SCHEDULE, 2, DB_DATE1_IDX, stored, wanted_key, &wanted};
+  return KIT_ChangeAll(&rewrite, 1);
+}
