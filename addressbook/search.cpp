@@ -107,7 +107,7 @@ void do_step(WindowPtr w, bool previous) {
   if (rc == 100) rc = DT_FSREC(DB_LAST_IDX);
   if (rc == 0)
     show_entry(w);
-  else
+  else if (!DT_IsDamage(rc))  // damage has had its own alert from the record layer
     ALRT_Alert("%s", end_message);
 }
 

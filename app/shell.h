@@ -8,13 +8,19 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The command line, read before anything else is done: --help (-h) prints
-// the usage on `out`, --version (-V) the version; any other argument is
-// refused with a line on `err`. Returns the exit status for main to end
-// with (0 answered, 2 wrong argument), or -1 when there are no arguments and
-// the program is to start. Opens no file and starts no window system.
+// the usage on `out`, --version (-V) the version; -d DIR, --data DIR or
+// --data=DIR names the data directory (into `data_dir`, "" when not
+// given); any other argument is refused with a line on `err`. Returns the
+// exit status for main to end with (0 answered, 2 wrong argument), or -1
+// when the program is to start. Opens no file and starts no window system.
+int MAIN_Options(int argc, char** argv, std::FILE* out, std::FILE* err, std::string* data_dir);
 int MAIN_Options(int argc, char** argv, std::FILE* out, std::FILE* err);
+// Makes `dir` the current directory, creating it (and each missing parent)
+// owner-only when missing. 1, or 0 after a line on `err`.
+int MAIN_EnterDataDir(const std::string& dir, std::FILE* err);
 // The program's version, "1.1".
 const char* MAIN_Version();
 

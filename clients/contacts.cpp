@@ -15,17 +15,7 @@ const char* placeholder_time(int n) { return n == 1 ? "0001" : "0002"; }
 }  // namespace
 
 void CLIE_FillContactEntry(int n, const char* client, const char* person, const char* birthdate) {
-  clear_UC1();
-  UC1& r = uc1[0];
-  REC_COPY(r.date1, birthdate != nullptr ? birthdate : PLACEHOLDER_DATE);
-  REC_COPY(r.ampm, "am");
-  REC_COPY(r.time1, birthdate != nullptr ? "0000" : placeholder_time(n));
-  REC_COPY(r.mode, "Social");
-  REC_COPY(r.name, client);
-  REC_CopyField(r.detail, 36, person);  // the contact's 35 characters
-  REC_COPY(r.other, "0");
-  std::memcpy(r.done, "2", 2);
-  std::memcpy(r.desc, birthdate != nullptr ? "Birthday !!!        " : "No Birthday Info Yet", 20);
+  REC_FillContactEntry(n, client, person, birthdate);
 }
 
 void CLIE_ContactKey(char* key, int n, const char* client, const char* birthdate) {

@@ -114,7 +114,7 @@ void do_step(WindowPtr w, bool previous) {
   if (status == DT_NO_CURRENT) status = DT_FSREC(key);
   if (status == 0)
     show_client(w);
-  else
+  else if (!DT_IsDamage(status))  // damage has had its own alert from the record layer
     ALRT_Alert("%s", previous ? "First Record Read" : "Last Record Read");
 }
 

@@ -31,13 +31,13 @@ int Fetch(int datno, uint32_t pos, void* rec) {
   if (!rec) return DT_OK;
   auto* bytes = static_cast<uint8_t*>(rec);
   int st = DataStore_Engine().Read(datno, pos, bytes);
-  if (st) return st;
+  if (st) return DT_ReportDamage(st, /*once=*/true);
   DT_Unpad(datno, bytes);
   return DT_OK;
 }
 
 int Status(int engine_status) {
-  return engine_status == isam::kNotFound ? DT_NOT_FOUND : engine_status;
+  return engine_status == isam::kNotFound ? DT_NOT_FOUND : DT_ReportDamage(engine_status, /*once=*/true);
 }
 
 }  // namespace

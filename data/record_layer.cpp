@@ -18,6 +18,7 @@
 #include "data/schema.h"
 #include "data/store_internal.h"
 #include "data/watch.h"
+#include "toolkit/alert.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,6 +73,7 @@ struct Layer {
   uint32_t set_position = 0;  // the record of the set's last entry
   isam::KeyCursor set_cursor;
   std::mutex add_lock;
+  std::vector<int> damage_reported;  // data files whose damage an alert has shown
   bool breaks_taken = false;
   struct sigaction old_int {}, old_quit {};
 };
@@ -91,12 +93,16 @@ int Failure(int number, int status) {
 
 int EngineFailure(int status) { return Failure(Get()->engine.failed_number(), status); }
 
+// A read's failure: damage is shown to the user as well.
+int ReadFailure(int status) { return Failure(Get()->engine.failed_number(), DT_ReportDamage(status)); }
+
 void ClearState(Layer* L) {
   L->files.clear();
   L->set_key = -1;
   L->set_len = 0;
   L->set_value.clear();
   L->set_cursor = isam::KeyCursor();
+  L->damage_reported.clear();
 }
 
 // Looks a field up by exact name, first match; -1 when missing.
@@ -359,7 +365,7 @@ int ReadBy(const KeyTarget& t, int key, isam::SeekMode mode, const uint8_t* sear
   }
   uint32_t pos = 0;
   int st = engine.Seek(key, mode, search, found, &pos, cursor);
-  if (st) return EngineFailure(st);
+  if (st) return ReadFailure(st);
   if (prefix && std::memcmp(found, prefix, static_cast<size_t>(prefix_len)) != 0)
     return Failure(key, DT_NOT_FOUND);
   return TakeRecord(t, pos);
@@ -370,7 +376,7 @@ int TakeRecord(const KeyTarget& t, uint32_t pos) {
   const size_t reclen = static_cast<size_t>(fs->reclen);
   const uint8_t* rec = nullptr;
   int st = t.L->engine.ReadView(t.datno, pos, &rec);
-  if (st) return EngineFailure(st);
+  if (st) return ReadFailure(st);
   if (fs->image.size() != reclen) fs->image.resize(reclen);
   CopyToThree(rec, reclen, fs->buf0 + reclen, fs->buf0, fs->image.data());
   UnpadCopied(*fs, rec, fs->buf0);
@@ -390,7 +396,7 @@ int StepCurrent(int key, isam::SeekMode mode) {
     uint32_t pos = 0;
     int st = t.L->engine.StepFrom(key, mode == isam::SeekMode::kGreater, fs->position, nullptr,
                                   &pos, &fs->cursor, &stale);
-    if (!stale) return st ? EngineFailure(st) : TakeRecord(t, pos);
+    if (!stale) return st ? ReadFailure(st) : TakeRecord(t, pos);
   }
   size_t k = static_cast<size_t>(t.L->engine.KeyIndex(key));
   const size_t klen = static_cast<size_t>(fs->key_lengths[k]);
@@ -411,7 +417,7 @@ int StepSet(int key, bool forward) {
   int st = L->engine.StepFrom(key, forward, L->set_position, L->set_found.data(), &pos,
                               &L->set_cursor, &stale);
   if (!stale) {
-    if (st) return EngineFailure(st);
+    if (st) return ReadFailure(st);
     if (std::memcmp(L->set_found.data(), L->set_value.data(), static_cast<size_t>(L->set_len)))
       return Failure(key, DT_NOT_FOUND);
     st = TakeRecord(t, pos);
@@ -757,4 +763,38 @@ int32_t DTdatein(int year, int month, int day) {
   if (n < INT32_MIN) n = INT32_MIN;
   if (n == 0) n = -1;  // 0 means "refused"
   return static_cast<int32_t>(n);
+}
+
+int DT_IsDamage(int status) {
+  switch (status) {
+    case isam::kBadNode:
+    case isam::kBadPosition:
+    case isam::kTruncated:
+    case isam::kBadHeader:
+    case isam::kReadFailed:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int DT_ReportDamage(int status, bool once) {
+  if (!DT_IsDamage(status)) return status;
+  Layer* L = Get();
+  if (!L) return status;
+  isam::Engine& e = L->engine;
+  const int number = e.failed_number();
+  const bool key = e.KindOf(number) == isam::Engine::Kind::kKey;
+  const int datno = key ? e.DataOf(number) : number;
+  const FileState* fs = BoundData(datno);
+  if (!fs || !fs->def) return status;
+  bool shown = false;
+  for (int done : L->damage_reported) shown = shown || done == datno;
+  if (shown && once) return status;
+  if (!shown) L->damage_reported.push_back(datno);
+  const std::string file = BaseName(fs->def->pfilnam) + (key ? ".idx" : ".dat");
+  ALRT_Alert("\n%s is damaged (error=%d): what follows the damage cannot be read. End the session "
+             "and run \"orvalis-data rebuild\" in this directory !!!",
+             file.c_str(), status);
+  return status;
 }

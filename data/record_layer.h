@@ -83,6 +83,12 @@ int DT_ADREC(int file);  // add buffer 0 (copied to 2, padded in place)
 int DT_RWREC(int file);  // replace the current record by buffer 0
 int DT_DLREC(int file);  // delete the current record
 
+// 1 when `status` says a read met a damaged or unreadable file (a key node
+// that fails its check, a key that leads to no record, a file shorter than
+// its header, a disk error): the read has shown an alert naming the file and
+// "orvalis-data rebuild", and a window shows no end-of-file message after it.
+int DT_IsDamage(int status);
+
 // Number of active records; 0 with isam_err 48 for a key number.
 int32_t DATENT(int file);
 

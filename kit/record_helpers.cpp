@@ -141,6 +141,21 @@ void REC_FillBirthdayEntry(const char* last, const char* birthdate) {
     std::strcpy(r.desc, "No Birthday Info Yet ...");
 }
 
+void REC_FillContactEntry(int n, const char* client, const char* person, const char* birthdate) {
+  const char* placeholder_time = n == 1 ? "0001" : "0002";
+  clear_UC1();
+  UC1& r = uc1[0];
+  REC_COPY(r.date1, birthdate != nullptr ? birthdate : PLACEHOLDER_DATE);
+  REC_COPY(r.ampm, "am");
+  REC_COPY(r.time1, birthdate != nullptr ? "0000" : placeholder_time);
+  REC_COPY(r.mode, "Social");
+  REC_COPY(r.name, client);
+  REC_CopyField(r.detail, 36, person);  // the contact's 35 characters
+  REC_COPY(r.other, "0");
+  std::memcpy(r.done, "2", 2);
+  std::memcpy(r.desc, birthdate != nullptr ? "Birthday !!!        " : "No Birthday Info Yet", 20);
+}
+
 void RecordHelpers_Reset() {
   std::memset(bufbuf, 0, sizeof bufbuf);
   std::memset(bufbuf2, 0, sizeof bufbuf2);

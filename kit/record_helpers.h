@@ -94,6 +94,13 @@ void clear_UC1();
 // `birthdate` is a legal date, else the placeholder "01-01-92" with
 // "No Birthday Info Yet ...".
 void REC_FillBirthdayEntry(const char* last, const char* birthdate /* null: none */);
+// Fills uc1[0] with the birthday entry of contact `n` (1 or 2) of `client`,
+// the contact named `person`: after clear_UC1, dated `birthdate` at "0000"
+// with "Birthday !!!" when it is a legal date, else the placeholder
+// "01-01-92" at "0001" (contact 1) or "0002" with "No Birthday Info Yet";
+// `detail` the contact's name, `other` "0" (a client's name), done.
+void REC_FillContactEntry(int n, const char* client, const char* person,
+                          const char* birthdate /* null: none */);
 
 // Back to the state at start (tests).
 void RecordHelpers_Reset();

@@ -251,7 +251,7 @@ void browse_step(WindowPtr w, bool previous) {
     if (error == 100) error = DT_FSREC(key);
     if (error == 0)
       show_entry(w);
-    else
+    else if (!DT_IsDamage(error))  // damage has had its own alert from the record layer
       ALRT_Alert("%s", end_message);
   }
 }

@@ -7,7 +7,7 @@ set -eu
 required=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libcups2-dev
           libhowardhinnant-date-dev tzdata libical-dev
           libcurl4-openssl-dev libxml2-dev radicale xandikos python3-icalendar python3-vobject)
-optional=(tmux clang libclang-rt-14-dev liblmdb-dev cups cups-client)
+optional=(tmux clang libclang-rt-14-dev liblmdb-dev cups cups-client mandoc)
 
 missing() {
   local p

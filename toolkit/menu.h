@@ -7,8 +7,13 @@
 // and selects a "DLOG". States: "+" enabled, "-" disabled, "!" inactive,
 // "*" checked; only enabled items can be chosen. The bar works with the
 // mouse and the keyboard: F10 opens it, arrows move, Enter chooses, Escape
-// closes, a letter jumps to the next item beginning with it. While a window
-// with a menu of its own (attribute 28) is in front, that menu is on the bar.
+// closes. Each title and item has a hotkey, shown highlighted (the first
+// initial of a word that no entry above it took, else its first free
+// letter): while a menu is open the letter chooses its item; Alt and a
+// title's letter opens that title from anywhere. An item whose text ends
+// in a tab and "Alt-<letter>" shows that key, which chooses it from
+// anywhere. While a window with a menu of its own (attribute 28) is in
+// front, that menu is on the bar.
 #pragma once
 
 #include "toolkit/types.h"

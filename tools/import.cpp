@@ -364,14 +364,14 @@ class Cwd {
 }  // namespace
 
 int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, std::ostream& err) {
-  // A vCard file is read one card at a time, during the import; the other
-  // formats whole, first.
+  // vCard and CSV files are read one record at a time, during the import;
+  // an iCalendar file whole, first.
   std::ifstream in(req.file, std::ios::binary);
   if (!in) {
     err << "orvalis-data: " << req.file << ": " << std::strerror(errno) << '\n';
     return 1;
   }
-  const bool streamed = req.format == "vcard";
+  const bool streamed = req.format != "ical";
   std::string text;
   if (!streamed) text.assign(std::istreambuf_iterator<char>(in), {});
   std::vector<Pair> pairs = SchemaPairs(dir);
@@ -386,7 +386,6 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
 
   interop::ParseResult parsed;
   if (req.format == "ical") parsed = interop::ParseCalendar(text, req.kind, req.tzid, local.tm_year + 1900);
-  else if (req.format == "csv") parsed = interop::ParseCsv(text, names);
   std::string().swap(text);
   int seen = 0;  // records and refusals of the file
 
@@ -503,7 +502,8 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         ++sum.refused;
         sum.Say(r.where, "refused: " + r.why);
       };
-      parsed.notes = interop::StreamVCards(in, req.kind, sink);
+      parsed.notes = req.format == "vcard" ? interop::StreamVCards(in, req.kind, sink)
+                                           : interop::StreamCsv(in, names, sink);
     } else {
       for (const interop::ParsedRecord& rec : parsed.records) take(rec);
     }

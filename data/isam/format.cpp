@@ -61,34 +61,41 @@ void EncodeHeader(Header& h, uint8_t* out) {
 }
 
 namespace {
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> t{};
+// CRC-32 eight bytes at a time ("slicing by 8"): table k gives the CRC of a
+// byte followed by k zero bytes. The start checks every key node with it.
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
+  std::array<std::array<uint32_t, 256>, 8> t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
+    t[0][i] = c;
   }
+  for (int k = 1; k < 8; ++k)
+    for (uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
   return t;
 }
-constexpr auto kCrcTable = MakeCrcTable();
+constexpr auto kCrc = MakeCrcTables();
+
+uint32_t CrcUpdate(uint32_t c, const uint8_t* p, size_t n) {
+  for (; n >= 8; p += 8, n -= 8) {
+    uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24] ^
+        kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+  }
+  for (; n > 0; ++p, --n) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+  return c;
+}
 }  // namespace
 
 uint32_t NodeChecksum(const uint8_t* node) {
   static const uint8_t kZeros[4] = {0, 0, 0, 0};
   uint32_t c = 0xFFFFFFFFu;
-  auto run = [&c](const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  };
-  run(node, 8);
-  run(kZeros, 4);  // the checksum field itself counts as zero
-  run(node + 12, kNodeSize - 12);
+  c = CrcUpdate(c, node, 8);
+  c = CrcUpdate(c, kZeros, 4);  // the checksum field itself counts as zero
+  c = CrcUpdate(c, node + 12, kNodeSize - 12);
   return c ^ 0xFFFFFFFFu;
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
+uint32_t Crc32(const uint8_t* p, size_t n) { return CrcUpdate(0xFFFFFFFFu, p, n) ^ 0xFFFFFFFFu; }
 
 }  // namespace isam

@@ -197,7 +197,9 @@ int Engine::Open(const FileDesc& d, int number, bool lock, int* assigned) {
   if (!d.key_lengths.empty()) {
     df->keys = std::make_unique<KeyFile>();
     st = df->keys->Open(fs, d.key_path, d.key_lengths, false);
+    if (!st) st = df->keys->VerifyNodes();  // damage no header shows
     if (st) {
+      df->keys->Close(false);  // nothing to write: only the file is let go
       df->keys.reset();
       return fail(number + 1, st);
     }

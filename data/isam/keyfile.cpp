@@ -258,6 +258,18 @@ int KeyFile::LoadNode(uint32_t pos, const uint8_t** out) {
   return kOk;
 }
 
+int KeyFile::VerifyNodes() {
+  for (uint64_t pos = kKeyHeaderArea; pos + kNodeSize <= logical_end_ + 1ull; pos += kNodeSize) {
+    const uint8_t* n = nullptr;
+    if (int st = LoadNode(static_cast<uint32_t>(pos), &n)) return st;
+    if (n[0] != kNodeLeaf && n[0] != kNodeBranch && n[0] != kNodeFree) {
+      SetChecked(static_cast<uint32_t>(pos), false);
+      return kBadNode;
+    }
+  }
+  return kOk;
+}
+
 int KeyFile::ViewTreeNode(int k, uint32_t pos, int depth, const uint8_t** out) {
   const uint8_t* n = nullptr;
   int st = LoadNode(pos, &n);

@@ -116,6 +116,10 @@ class KeyFile {
   // one; 0 when the cursor is stale.
   int Upcoming(const KeyCursor& cursor, bool forward, uint32_t* positions, int max);
 
+  // Checks every node of the file (checksum, own position, kind), as the
+  // start does: kBadNode at the first that fails. Cheap next to the reads
+  // it saves: a node found sound is not checked again until it is written.
+  int VerifyNodes();
   // Sets and syncs the update mark before the first change of this run.
   int Mark() { return EnsureMarked(); }
 

@@ -314,6 +314,50 @@ TEST_F(AddressBookForm, BirthdaysOfOtherYearsShareOneEntry) {
   }
 }
 
+// A birthday on 1 January falls on the month and day of the placeholder of
+// the entries of that name without a birthday, so the two share one entry.
+// It stands for a birthday ("Birthday !!!": the calendar and the reminder
+// show it) while any of its owners was born that day, and is the placeholder
+// again once none is, whichever came first.
+TEST_F(AddressBookForm, ANewYearsDayBirthdayIsKeptBesideEntriesWithoutOne) {
+  const std::string none = "01-01-92|No Birthday Info Yet ...";
+  const std::string bo = "01-01-60|Birthday !!!";
+  struct Step {
+    int button;  // SEAR_ADD, SEAR_EDIT, SEAR_DELETE
+    const char* first;
+    const char* birthdate;
+    Strings entries;  // Smith's birthday entries afterwards, "date1|desc"
+  } steps[] = {
+      {SEAR_ADD, "Al", "", {none}},
+      {SEAR_ADD, "Bo", "01-01-60", {bo}},
+      {SEAR_EDIT, "Bo", "", {none}},
+      {SEAR_EDIT, "Bo", "01-01-60", {bo}},
+      {SEAR_DELETE, "Bo", "", {none}},
+      {SEAR_ADD, "Bo", "01-01-60", {bo}},
+      {SEAR_DELETE, "Al", "", {bo}},
+      {SEAR_ADD, "Al", "", {bo}},
+      {SEAR_EDIT, "Bo", "05-05-60", {none, "05-05-60|Birthday !!!"}},
+  };
+  OpenSearch();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.button) + " " + s.first + " " + s.birthdate);
+    if (s.button == SEAR_ADD)
+      Press(dpsear, SEAR_ADD);
+    else
+      SearchWindow("Smith", s.first, s.button);
+    if (s.button != SEAR_DELETE) {
+      Type(dpadd, FORM_LAST, "Smith");
+      Type(dpadd, FORM_FIRST, s.first);
+      Type(dpadd, FORM_BIRTHDATE, s.birthdate);
+    }
+    Press(dpadd, FORM_ACTION);
+    EXPECT_EQ(Shown(), Strings{});
+    Strings entries;
+    for (const UC1& e : BirthdayEntries("Smith")) entries.push_back(std::string(e.date1) + "|" + e.desc);
+    EXPECT_EQ(entries, s.entries);
+  }
+}
+
 TEST_F(AddressBookForm, EditShowsTheEntryAndRewritesItAndItsBirthdayEntry) {
   AddEntry("Smith", "John", "03-04-75");
   AddEntry("Taylor", "Tim", "07-08-80");

@@ -1,6 +1,7 @@
 // The search window: the exact-match shortcut, picks from the list, Previous
 // and Next with their fall-backs, Close and reopen, the already-on and
 // too-many-windows rules, the name-field limits and the Enter key.
+#include <cstdio>
 #include <cstring>
 
 #include "addressbook/addressbook.h"
@@ -235,4 +236,29 @@ TEST_F(AddressBookTest, EditOrDeleteOfAnUnknownNameOpensNoForm) {
   EXPECT_EQ(Shown(), Strings{"Last Name Not Found"});
   EXPECT_EQ(dpadd, nullptr);
   EXPECT_EQ(addrform, 0);
+}
+
+// A damaged record met by Next is reported with the file and the command
+// that mends it, each time, and never as the end of the book.
+TEST_F(AddressBookTest, NextOntoADamagedRecordSaysSoInsteadOfLastRecordRead) {
+  for (const char* last : {"Adams", "Baker", "Carter", "Dunn"}) AddEntry(last, "Al");
+  OpenSearch();
+  // Baker's record start spoiled on disk (the engine reads the file as it is).
+  std::FILE* f = std::fopen("kdb001.dat", "r+b");
+  ASSERT_NE(f, nullptr);
+  std::string bytes(1 << 16, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  size_t at = bytes.find(std::string("Baker") + std::string(30, ' ') + '\0' + "Al");
+  ASSERT_NE(at, std::string::npos);
+  std::fseek(f, static_cast<long>(at), SEEK_SET);
+  std::fputc(0xFF, f);
+  std::fclose(f);
+  const std::string damaged =
+      "\nkdb001.dat is damaged (error=611): what follows the damage cannot be read. End the session and run "
+      "\"orvalis-data rebuild\" in this directory !!!";
+  SearchWindow("Adams", "Al", SEAR_NEXT);
+  EXPECT_EQ(Shown(), Strings{damaged});
+  Press(dpsear, SEAR_NEXT);
+  EXPECT_EQ(Shown(), Strings{damaged});
+  EXPECT_EQ(Trim(Text(dpsear, SEAR_LAST)), "Adams");
 }

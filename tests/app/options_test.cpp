@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ std::string Slurp(std::FILE* f) {
   return text;
 }
 
-Outcome Options(std::vector<std::string> args) {
+Outcome Options(std::vector<std::string> args, std::string* data_dir = nullptr) {
   args.insert(args.begin(), "orvalis");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -40,7 +42,7 @@ Outcome Options(std::vector<std::string> args) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Outcome r;
-  r.status = MAIN_Options(static_cast<int>(args.size()), argv.data(), out, err);
+  r.status = MAIN_Options(static_cast<int>(args.size()), argv.data(), out, err, data_dir);
   r.out = Slurp(out);
   r.err = Slurp(err);
   std::fclose(out);
@@ -58,13 +60,18 @@ TEST(Options, HelpAndVersionAreAnsweredOtherArgumentsRefused) {
     const char* err;  // the same on stderr
   } cases[] = {
       {{}, -1, "", ""},
-      {{"--help"}, 0, "Usage: orvalis [--help | --version]", ""},
+      {{"--help"}, 0, "Usage: orvalis [-d DIR | --data DIR]\n       orvalis [--help | --version]", ""},
       {{"-h"}, 0, "WNDXPATH", ""},
       {{"--version"}, 0, "orvalis (Personal Orvalis) 1.1\n", ""},
       {{"-V"}, 0, "Personal Orvalis", ""},
       {{"--frobnicate", "--help"}, 0, "Usage:", ""},
       {{"--verbose"}, 2, "", "orvalis: unknown option '--verbose'\nTry 'orvalis --help'.\n"},
       {{"mydata"}, 2, "", "unexpected argument 'mydata'"},
+      {{"-d"}, 2, "", "orvalis: option '-d' needs a directory\n"},
+      {{"--data", ""}, 2, "", "option '--data' needs a directory"},
+      {{"-d", "a", "--data", "b"}, 2, "", "one data directory only"},
+      {{"-d", "a", "extra"}, 2, "", "unexpected argument 'extra'"},
+      {{"-d", "a", "--help"}, 0, "-d, --data DIR", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -74,6 +81,12 @@ TEST(Options, HelpAndVersionAreAnsweredOtherArgumentsRefused) {
     else EXPECT_EQ(r.out, "");
     if (*c.err) EXPECT_TRUE(Has(r.err, c.err)) << r.err;
     else EXPECT_EQ(r.err, "");
+  }
+  for (const auto& [args, dir] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"-d", "my data"}, "my data"}, {{"--data", "/x"}, "/x"}, {{"--data=~/o"}, "~/o"}, {{}, ""}}) {
+    std::string got = "unset";
+    EXPECT_EQ(Options(args, &got).status, -1);
+    EXPECT_EQ(got, dir);
   }
   // The usage text keeps to 80 columns.
   std::string usage = Options({"--help"}).out;
@@ -119,6 +132,26 @@ TEST_F(InstalledProgram, HelpAndVersionOpenNoDataFileAndNeedNoTerminal) {
   EXPECT_TRUE(fs::is_empty(dir_ / "data")) << "no data file, no backup directory";
 }
 
+// -d makes the program work in a directory of its own, created owner-only
+// with its parents; a start that cannot use the terminal ends before the
+// backup, so failed starts never push good generations out.
+TEST_F(InstalledProgram, DataDirectoryIsCreatedAndAnUnusableTerminalEndsBeforeTheBackup) {
+  const std::string program = ORVALIS_BINARY_DIR "/app/orvalis";
+  std::string out;
+  for (const char* term : {"dumb", "xterm"}) {
+    SCOPED_TRACE(term);
+    EXPECT_EQ(Shell(dir_, std::string("TERM=") + term + " '" + program + "' -d mine/orvalis </dev/null", &out), 1);
+    EXPECT_EQ(out, "\nChecking Data !!!\nThe window system needs a terminal.\n");
+    EXPECT_TRUE(fs::exists(dir_ / "mine" / "orvalis" / "kdb001.dat"));
+    EXPECT_FALSE(fs::exists(dir_ / "mine" / "orvalis" / "temp1")) << "no backup generation";
+    for (const fs::path& d : {dir_ / "mine", dir_ / "mine" / "orvalis"})
+      EXPECT_EQ(fs::status(d).permissions() & fs::perms::all, fs::perms::owner_all) << d;
+  }
+  std::ofstream(dir_ / "afile") << "x";
+  EXPECT_EQ(Shell(dir_, "'" + program + "' -d afile </dev/null", &out), 1);
+  EXPECT_EQ(out, "orvalis: the data directory afile cannot be used: Not a directory\n");
+}
+
 TEST_F(InstalledProgram, ManualPagesAreInstalledAndRenderCleanly) {
   std::string out;
   if (Shell(dir_, "command -v man", &out) != 0) GTEST_SKIP() << "man is not installed";
@@ -130,11 +163,18 @@ TEST_F(InstalledProgram, ManualPagesAreInstalledAndRenderCleanly) {
     SCOPED_TRACE(page);
     fs::path installed = dir_ / "usr" / "share" / "man" / "man1" / (std::string(page) + ".1");
     ASSERT_TRUE(fs::exists(installed));
-    // man finds the page under the prefix and formats it without a warning.
-    EXPECT_EQ(Shell(dir_, "MANPATH='" + (dir_ / "usr" / "share" / "man").string() + "' man -w " + page, &out), 0);
+    // man finds the page under the prefix through PATH alone (no MANPATH,
+    // which would hide the system's pages) and formats it without a
+    // warning; mandoc's lint finds nothing either.
+    fs::create_directories(dir_ / "usr" / "bin");
+    EXPECT_EQ(Shell(dir_, "unset MANPATH; PATH='" + (dir_ / "usr" / "bin").string() + "':\"$PATH\" man -w " + page, &out), 0);
     EXPECT_EQ(out, installed.string() + "\n");
     EXPECT_EQ(Shell(dir_, "MANWIDTH=80 man --warnings -l '" + installed.string() + "' >/dev/null", &out), 0);
     EXPECT_EQ(out, "") << "warnings";
+    if (Shell(dir_, "command -v mandoc", &out) == 0) {
+      EXPECT_EQ(Shell(dir_, "mandoc -Tlint '" + installed.string() + "'", &out), 0);
+      EXPECT_EQ(out, "") << "lint";
+    }
   }
   EXPECT_TRUE(fs::exists(dir_ / "usr" / "share" / "orvalis" / "calendar.doc"));
 }

@@ -430,6 +430,25 @@ TEST_F(ClientsForm, AContactEntryThatAnAddressBookEntrySharesStays) {
   EXPECT_EQ(EntriesOf("Acme"), Strings{"03-15-55 0000 Ann" + kBirthday});
 }
 
+// A contact born on 1 January shares the placeholder entry of an
+// address-book entry of the client's name without a birthday: the shared
+// entry is the contact's birthday while the contact needs it, and the
+// placeholder again when the client is gone.
+TEST_F(ClientsForm, ANewYearsDayContactTakesOverAnAddressBookPlaceholder) {
+  AddEntry("Acme", "Al");
+  const Strings placeholder = EntriesOf("Acme");
+  ASSERT_EQ(placeholder.size(), 1u);
+  AddThroughForm({"Acme", "", "Ann", "01-01-70"});
+  EXPECT_EQ(Shown(), Strings{kNotLegal2});
+  EXPECT_EQ(EntriesOf("Acme"),
+            (Strings{"01-01-70 0000 Ann" + kBirthday, "01-01-92 0002 Acme" + kNoInfo}));
+
+  OpenOn("Acme", CS_DELETE);
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_EQ(EntriesOf("Acme"), placeholder);
+}
+
 // A client record that the record layer refuses (a first byte of 0xFF is
 // the mark of a deleted record) takes the entries written for it back.
 TEST_F(ClientsForm, EntriesAreTakenBackWhenTheClientCannotBeWritten) {

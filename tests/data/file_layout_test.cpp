@@ -230,7 +230,7 @@ TEST_F(DataLayout, DeletedRecordPointingAtItselfGives31OnTheNextAdd) {
   ASSERT_FALSE(problems.empty());  // the check names the cycle
 }
 
-TEST_F(DataLayout, NodeDamageFoundByReadsAndByTheCheck) {
+TEST_F(DataLayout, NodeDamageFoundByTheStartAndByTheCheck) {
   startme();
   for (int i = 0; i < 40; ++i) {
     std::memset(&uc0[0], 0, sizeof(UC0));
@@ -255,11 +255,10 @@ TEST_F(DataLayout, NodeDamageFoundByReadsAndByTheCheck) {
     WriteFile("kdb001.idx", good);
     // Damage every node at that offset: whichever one a walk meets.
     for (size_t n = 512; n + 512 <= good.size(); n += 512) PatchFile("kdb001.idx", n - 512 + c.offset, c.bytes);
-    startme();
-    int st = 0;
-    for (st = DT_FSREC(DB_LAST_IDX); st == 0; st = DT_NXREC(DB_LAST_IDX)) {
-    }
-    EXPECT_EQ(st, isam::kBadNode);
+    // The start checks every node: the damage stops it there, before any
+    // walk could end early at it as if at the end of the key.
+    ASSERT_EQ(DT_SETTY(1), 0);
+    EXPECT_EQ(DT_IFILS(10, 0, 4), isam::kBadNode);
     EXPECT_EQ(isam_fil, DB_LAST_IDX);
     DataStore_ResetForTests();
     DataStore_SetSyncing(false);

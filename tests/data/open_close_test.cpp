@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 IfilsMessage(606) + "kdb001.dat is damaged: \"orvalis-data check\" shows where; run "
                                     "\"orvalis-data rebuild\" in this directory, then start again.\n"},
+        Refusal{"one key node damaged: the start checks every node, no walk ends early at it",
+                [] { PatchFile("kdb001.idx", 512 + 40, {0x5A}); }, 1,
+                IfilsMessage(607) + "kdb001.idx is damaged: \"orvalis-data check\" shows where; run \"orvalis-data rebuild\" in this directory, then start again.\n"},
         Refusal{"key root points outside the key file",
                 [] { PatchFile("kdb001.idx", 72, {0, 0x20, 0, 0}); }, 1,
                 IfilsMessage(606) + "kdb001.idx is damaged: \"orvalis-data check\" shows where; run \"orvalis-data rebuild\" in this directory, then start again.\n"},

@@ -225,6 +225,12 @@ TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
        {}},
       {"a file with no card", "vcard", "address", "hello\n", 1,
        "  no vCard (BEGIN:VCARD) in the file\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
+      {"a spreadsheet's CSV in Windows-1252", "csv", "address",
+       "last,first,telephone,comment\r\nM\xFCller,J\xFCrgen,(044) 123-45.67 89,caf\xE9\r\n", 0,
+       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
+       "  line 2: telephone '(044) 123-45.67 89' stored as 044123456789\n"
+       "1 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n",
+       {"M\xC3\xBCller,J\xC3\xBCrgen,,,,,,,044123456789,mm-dd-yy,caf\xC3\xA9\r\n"}},
       {"a header and no row", "csv", "comments", "comname,comdate1\r\n", 1,
        "  no row below the header\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
   };

@@ -548,115 +548,162 @@ ParseResult ParseVCards(std::string_view text, const std::string& kind) {
 
 // ---- CSV ------------------------------------------------------------------
 
-ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& names) {
-  ParseResult res;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::string converted;
-  if (!ValidUtf8(text)) {
-    converted = Windows1252ToUtf8(text);
-    text = converted;
-    res.notes.push_back("the file is not UTF-8: read as ISO 8859-1 (Windows-1252)");
+namespace {
+
+// The bytes of a text or a stream, one at a time, the stream read in
+// blocks.
+class CharSource {
+ public:
+  explicit CharSource(std::string_view text) : view_(text) {}
+  explicit CharSource(std::istream& in) : in_(&in) {}
+  int Peek() { return Fill() ? static_cast<unsigned char>(view_[at_]) : -1; }
+  int Get() {
+    int c = Peek();
+    if (c >= 0) ++at_;
+    return c;
   }
-  // Records of fields, each with the line it starts on.
-  struct Row {
-    int line;
-    std::vector<std::string> cells;
-  };
-  std::vector<Row> rows;
-  int line = 1;
-  size_t i = 0;
-  bool broken = false;  // an unclosed quote: the rest of the file is refused
-  while (i < text.size() && !broken) {
-    Row row{line, {}};
-    std::string cell;
-    bool ended = false;
-    while (!ended) {
-      cell.clear();
-      if (i < text.size() && text[i] == '"') {
-        int opened_at = line;
-        ++i;
-        bool closed = false;
-        while (i < text.size()) {
-          char c = text[i++];
-          if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              cell += '"';
-              ++i;
-              continue;
-            }
-            closed = true;
-            break;
+  // At the start: passes over a UTF-8 byte-order mark.
+  void SkipByteOrderMark() {
+    if (Fill() && view_.substr(at_, 3) == "\xEF\xBB\xBF") at_ += 3;
+  }
+
+ private:
+  bool Fill() {
+    if (at_ < view_.size()) return true;
+    if (in_ == nullptr) return false;
+    in_->read(block_, sizeof block_);
+    std::streamsize n = in_->gcount();
+    if (n <= 0) return false;
+    view_ = std::string_view(block_, static_cast<size_t>(n));
+    at_ = 0;
+    return true;
+  }
+  std::string_view view_;
+  size_t at_ = 0;
+  std::istream* in_ = nullptr;
+  char block_[1 << 16];
+};
+
+struct CsvRow {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+
+// The next record of RFC 4180 text (quoted fields may hold commas, quotes
+// and line breaks; CRLF inside one becomes LF). False at the end, or with
+// `*unclosed` set when a quoted field runs to the end of the file.
+bool NextCsvRow(CharSource& src, int* line, CsvRow* row, bool* unclosed) {
+  row->cells.clear();
+  row->line = *line;
+  if (src.Peek() < 0) return false;
+  std::string cell;
+  for (;;) {
+    cell.clear();
+    if (src.Peek() == '"') {
+      src.Get();
+      bool closed = false;
+      for (int c; (c = src.Get()) >= 0;) {
+        if (c == '"') {
+          if (src.Peek() == '"') {
+            src.Get();
+            cell += '"';
+            continue;
           }
-          if (c == '\n') ++line;
-          if (c == '\r' && i < text.size() && text[i] == '\n') continue;  // CRLF inside: LF
-          cell += c;
-        }
-        if (!closed) {
-          res.refused.push_back({"line " + std::to_string(opened_at),
-                                 "a quoted field is not closed before the end of the file"});
-          broken = true;
+          closed = true;
           break;
         }
-        // Anything between the closing quote and the separator is kept.
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') cell += text[i++];
+        if (c == '\n') ++*line;
+        if (c == '\r' && src.Peek() == '\n') continue;  // CRLF inside: LF
+        cell += static_cast<char>(c);
       }
-      row.cells.push_back(cell);
-      if (i < text.size() && text[i] == ',') {
-        ++i;
-        continue;
+      if (!closed) {
+        *unclosed = true;
+        return false;
       }
-      if (i < text.size() && text[i] == '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++i;
-      ++line;
-      ended = true;
     }
-    if (broken) break;
+    // Anything between a closing quote and the separator is kept.
+    for (int c; (c = src.Peek()) >= 0 && c != ',' && c != '\n' && c != '\r';) cell += static_cast<char>(src.Get());
+    row->cells.push_back(cell);
+    if (src.Peek() == ',') {
+      src.Get();
+      continue;
+    }
+    if (src.Peek() == '\r') src.Get();
+    if (src.Peek() == '\n') src.Get();
+    ++*line;
+    return true;
+  }
+}
+
+std::vector<std::string> Csv(CharSource& src, const std::vector<std::string>& names, RecordSink& sink) {
+  std::vector<std::string> notes;
+  src.SkipByteOrderMark();
+  bool not_utf8 = false, unclosed = false, have_header = false, any_row = false;
+  int line = 1;
+  std::vector<int> column;  // each column's field, or -1
+  CsvRow row;
+  while (NextCsvRow(src, &line, &row, &unclosed)) {
     if (row.cells.size() == 1 && row.cells[0].empty()) continue;  // a blank line
-    rows.push_back(std::move(row));
-  }
-  if (rows.empty()) {
-    res.notes.push_back("the file is empty: no header row");
-    return res;
-  }
-  // The header: each column's field, or -1.
-  std::vector<int> column;
-  std::vector<bool> taken(names.size(), false);
-  int known = 0, unknown = 0;
-  constexpr int kNamedColumns = 20;  // unknown columns named one by one
-  for (const std::string& h : rows[0].cells) {
-    std::string name = Lower(Trim(h));
-    int at = -1;
-    for (size_t f = 0; f < names.size(); ++f)
-      if (names[f] == name) at = static_cast<int>(f);
-    if (at < 0 && !name.empty() && ++unknown <= kNamedColumns)
-      res.notes.push_back("column '" + Trim(h) + "' is no field of this kind: ignored");
-    if (at >= 0 && taken[static_cast<size_t>(at)]) at = -1;  // a second column of one field is ignored
-    if (at >= 0) taken[static_cast<size_t>(at)] = true;
-    known += at >= 0;
-    column.push_back(at);
-  }
-  if (unknown > kNamedColumns)
-    res.notes.push_back(std::to_string(unknown - kNamedColumns) + " more columns that are no field of this kind: ignored");
-  if (known == 0) {
-    res.refused.push_back({"line 1", "the header row names none of the fields (" + [&] {
-                             std::string s;
-                             for (const std::string& n : names) s += (s.empty() ? "" : ",") + n;
-                             return s;
-                           }() + ")"});
-    return res;
-  }
-  if (rows.size() == 1) res.notes.push_back("no row below the header");
-  for (size_t r = 1; r < rows.size(); ++r) {
+    for (std::string& c : row.cells)
+      if (!ValidUtf8(c)) {
+        c = Windows1252ToUtf8(c);
+        not_utf8 = true;
+      }
+    if (!have_header) {
+      have_header = true;
+      std::vector<bool> taken(names.size(), false);
+      int known = 0, unknown = 0;
+      constexpr int kNamedColumns = 20;  // unknown columns named one by one
+      for (const std::string& h : row.cells) {
+        std::string name = Lower(Trim(h));
+        int at = -1;
+        for (size_t f = 0; f < names.size(); ++f)
+          if (names[f] == name) at = static_cast<int>(f);
+        if (at < 0 && !name.empty() && ++unknown <= kNamedColumns)
+          notes.push_back("column '" + Trim(h) + "' is no field of this kind: ignored");
+        if (at >= 0 && taken[static_cast<size_t>(at)]) at = -1;  // a second column of one field is ignored
+        if (at >= 0) taken[static_cast<size_t>(at)] = true;
+        known += at >= 0;
+        column.push_back(at);
+      }
+      if (unknown > kNamedColumns)
+        notes.push_back(std::to_string(unknown - kNamedColumns) + " more columns that are no field of this kind: ignored");
+      if (known == 0) {
+        std::string all;
+        for (const std::string& n : names) all += (all.empty() ? "" : ",") + n;
+        sink.Refused({"line " + std::to_string(row.line), "the header row names none of the fields (" + all + ")"});
+        return notes;
+      }
+      continue;
+    }
+    any_row = true;
     ParsedRecord rec;
-    rec.where = "line " + std::to_string(rows[r].line);
-    if (rows[r].cells.size() > column.size())
-      rec.notes.push_back("more fields than the header names: the rest ignored");
-    for (size_t c = 0; c < column.size() && c < rows[r].cells.size(); ++c)
-      if (column[c] >= 0) rec.fields.emplace_back(names[static_cast<size_t>(column[c])], rows[r].cells[c]);
-    res.records.push_back(std::move(rec));
+    rec.where = "line " + std::to_string(row.line);
+    if (row.cells.size() > column.size()) rec.notes.push_back("more fields than the header names: the rest ignored");
+    for (size_t c = 0; c < column.size() && c < row.cells.size(); ++c)
+      if (column[c] >= 0) rec.fields.emplace_back(names[static_cast<size_t>(column[c])], std::move(row.cells[c]));
+    sink.Record(rec);
   }
+  if (unclosed)
+    sink.Refused({"line " + std::to_string(row.line), "a quoted field is not closed before the end of the file"});
+  if (!have_header && !unclosed) notes.push_back("the file is empty: no header row");
+  else if (have_header && !any_row && !unclosed) notes.push_back("no row below the header");
+  if (not_utf8) notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+  return notes;
+}
+
+}  // namespace
+
+std::vector<std::string> StreamCsv(std::istream& in, const std::vector<std::string>& fields, RecordSink& sink) {
+  CharSource src(in);
+  return Csv(src, fields, sink);
+}
+
+ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& names) {
+  ParseResult res;
+  Collect sink(&res);
+  CharSource src(text);
+  res.notes = Csv(src, names, sink);
   return res;
 }
 
@@ -926,7 +973,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
     copy.assign(text);
   } else {
     copy = Windows1252ToUtf8(text);
-    res.notes.push_back("the file is not UTF-8: read as ISO 8859-1 (Windows-1252)");
+    res.notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
   }
   icalcomponent* root = icalparser_parse_string(copy.c_str());
   if (root == nullptr) {
@@ -961,6 +1008,10 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       ++other_kind;
       continue;
     }
+    // A cancelled occurrence of a recurrence: it only takes its date out.
+    if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr &&
+        icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
+      continue;
     std::string summary = Trim(PropText(c, ICAL_SUMMARY_PROPERTY));
     std::string where = "entry " + std::to_string(number) + (summary.empty() ? "" : " ('" + summary + "')");
     icaltimetype first = icaltime_null_time();

@@ -90,5 +90,8 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
                           int this_year = 2026);
 // `fields`: the kind's field names in record order.
 ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& fields);
+// As ParseCsv, reading `in` one row at a time, each record to `sink` as
+// its row ends. Returns the file's notes.
+std::vector<std::string> StreamCsv(std::istream& in, const std::vector<std::string>& fields, RecordSink& sink);
 
 }  // namespace interop
