@@ -62,9 +62,9 @@ constexpr KitField FIELDS[] = {
 
 // The action the form was opened for (`choiceme` is shared by every record
 // window, so another family's form may have changed it since) and, for Edit
-// and Delete, the name key of the entry it shows.
+// and Delete, the entry it shows as stored.
 KitOpened opened;
-char opened_birthday_key[SCHEDULE_KEY_LEN + 1];
+UC0 opened_entry;
 
 const char* mode_caption() {
   switch (opened.action) {
@@ -87,52 +87,13 @@ void fill_from_entry(WindowPtr w) {
   const UC0& r = uc0[0];
   KIT_FillFields(w, FIELDS, &r);
   if (std::strstr(r.birthdate, NO_BIRTHDATE) == nullptr) FLD_Set(w, ITEM_BIRTHDATE, r.birthdate);
-  char key[KEYBUF_SIZE];
-  REC_NameKey(key, r.last, r.first);
-  KIT_Remember(&opened, opened.action, DB_LAST_IDX, key, NAME_KEY_LEN);
-  REC_BirthdayKey(opened_birthday_key, r.birthdate, r.last);
+  opened_entry = r;
 }
 
 void set_up_new_form(WindowPtr w) {
   KIT_SetUpFields(w, FIELDS);
   WIN_InstallRecordProcs(w, MyProcAdd, MY_CloseProc);
   WND_SetI(w, WA_CURRENT_ITEM, ITEM_LAST);  // typing starts in the last name
-}
-
-// Stores the action from the filled uc0[0] and uc1[0], the entry and its
-// birthday entry together or not at all. Edit and Delete act on the entry
-// the form was opened for, found again by its name key. A birthday entry
-// belongs to every owner of the same name and birthday month and day
-// (kit.h): it is added only when no owner has it yet, and deleted (when the
-// entry goes or its birthday moves) only when no other owner needs it. An
-// entry that keeps its birthday and is the entry's alone takes the entry's
-// own date again.
-void store(const UC0& entry, const UC1& birthday) {
-  char name_key[KEYBUF_SIZE];
-  REC_NameKey(name_key, entry.last, entry.first);
-  char birthday_key[KEYBUF_SIZE];
-  REC_ScheduleKey(birthday_key, birthday.date1, "am", "0000", "Social", birthday.name);
-
-  KitStep steps[3];
-  int n = 0;
-  const int action = opened.action;
-  steps[n++] = {DB_ADDRESS, action, DB_LAST_IDX, opened.image, name_key, &entry};
-  char old_key[KEYBUF_SIZE];
-  const bool old_exists = action != 1 && KIT_FindBirthdayEntry(opened_birthday_key, old_key);
-  const bool old_needed = old_exists && KIT_BirthdayKeyNeeded(old_key, opened.image, nullptr);
-  const bool same = old_exists && KIT_SameBirthday(birthday_key, old_key);
-  const bool new_exists = same || KIT_FindBirthdayEntry(birthday_key, nullptr);
-  if (action != 3 && !new_exists)
-    steps[n++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, &birthday};
-  if (action == 2 && same && !old_needed && std::memcmp(old_key, birthday_key, SCHEDULE_KEY_LEN) != 0)
-    steps[n++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, birthday_key, &birthday};
-  if (old_exists && !old_needed && (action == 3 || !same))
-    steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
-  if (!KIT_ChangeAll(steps, n)) return;
-  // A shared 1 January entry says "Birthday !!!" while an owner was born
-  // that day, else it is the placeholder.
-  const bool settled = action == 3 || KIT_SettleBirthdayEntry(birthday_key);
-  if (settled && old_exists) KIT_SettleBirthdayEntry(old_key);
 }
 
 void save(WindowPtr w) {
@@ -170,13 +131,16 @@ void save(WindowPtr w) {
       if (!legal) ALRT_Alert("Date Not Legal");
     }
   }
-  REC_FillBirthdayEntry(last, legal ? birthday : nullptr);
   if (!legal) REC_COPY(entry.birthdate, NO_BIRTHDATE);
 
+  // The entry with its birthday entry (KIT_StoreEntry), acting on the
+  // entry the form was opened for.
   if (choiceme >= 1 && choiceme <= 3) {
-    const UC0 filled_entry = uc0[0];
-    const UC1 filled_birthday = uc1[0];
-    store(filled_entry, filled_birthday);
+    const UC0 filled = entry;
+    KitFailure failure;
+    KIT_StoreEntry(choiceme, choiceme == 1 ? nullptr : &opened_entry, choiceme == 3 ? nullptr : &filled,
+                   &failure);
+    if (failure.action != 0) KIT_AlertChange(failure.action, failure.status, failure.file);
   }
   KIT_HideForm(ADDRESS_FAMILY);
 }
@@ -219,6 +183,7 @@ int MyProcAdd(WindowPtr window, int item, EVNT_Record* event) {
 void AddressBook_Reset() {
   addraddvisible11 = 0;
   opened = KitOpened{};
+  opened_entry = UC0{};
   AddressFamily_Reset();
   RecordHelpers_Reset();
 }

@@ -65,9 +65,11 @@
 //
 //   7. Changes of several records (an entry and its birthday entry, a
 //      client and its two contact entries): a table of KitStep rows and
-//      KIT_ChangeAll(steps, n), all or nothing with one alert. Whether a
-//      birthday entry is to be added, kept or deleted: KIT_FindBirthdayEntry,
-//      KIT_SameBirthday and KIT_BirthdayKeyNeeded (kit_change.cpp).
+//      KIT_ChangeAll(steps, n), all or nothing with one alert
+//      (KIT_TryChangeAll: none). Whether a birthday entry is to be added,
+//      kept or deleted: KIT_FindBirthdayEntry, KIT_SameBirthday and
+//      KIT_BirthdayKeyNeeded (kit_change.cpp); an address-book entry with
+//      its birthday entry, without a window: KIT_StoreEntry.
 //
 // Every step here selects only windows that exist and are shown; a handle
 // whose window was destroyed through its frame is forgotten first.
@@ -289,6 +291,20 @@ struct KitStep {
 // status. Buffer 0 of the kinds involved is used as the record layer needs.
 bool KIT_ChangeAll(const KitStep* steps, int count);
 
+// Where a change stopped: the action of the failing step (1 add, 2 edit,
+// 3 delete), its status and the number of the file or key it failed on, as
+// KIT_AlertChange names them.
+struct KitFailure {
+  int action = 0;
+  int status = 0;
+  int file = 0;
+};
+
+// KIT_ChangeAll without its alert, for callers that have no window: on
+// failure `failure` (null: not wanted) gets what the alert would name, and
+// `error` and `isam_fil` keep the status and the file.
+bool KIT_TryChangeAll(const KitStep* steps, int count, KitFailure* failure);
+
 // Birthday entries are keyed by date, "am", time, "Social" and the owner's
 // name; the schedule keeps one entry for each month and day of those
 // (dana1_idx holds no year), so every owner of that name whose birthday
@@ -323,6 +339,22 @@ bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char
 // of the first owner born that day ("Birthday !!!", which the calendar and
 // the reminder look for) while there is one, else the placeholder. An entry
 // no owner needs any more, and a contact's placeholder (times 0001 and
-// 0002), are left alone. False, with the alert of the failed rewrite shown,
-// when the entry could not be rewritten.
-bool KIT_SettleBirthdayEntry(const char* key);
+// 0002), are left alone. False when the entry could not be rewritten:
+// `failure` (null: not wanted) names that rewrite, nothing is shown.
+bool KIT_SettleBirthdayEntry(const char* key, KitFailure* failure);
+
+struct UC0;
+// Stores an address-book entry with its birthday entry as the entry form
+// does, all or nothing, with no window and no alert: action 1 adds `filled`
+// (`stored` null), 2 puts `filled` in place of the stored entry `stored`,
+// 3 deletes `stored` (`filled` null). Both in buffer-0 form, `filled` as
+// the form fills it (names given, a birthdate that is no legal date stored
+// as "mm-dd-yy"). The entry's birthday entry follows the sharing rule
+// above; one that keeps its day and has no other owner takes the new date;
+// a shared 1 January entry is then settled (KIT_SettleBirthdayEntry).
+// False when the change failed (`failure` as KIT_TryChangeAll gives it, the
+// files as they were) or when the action and records do not fit (nothing
+// done, `failure` action 0). True when the change was made; `failure` then
+// names the settling rewrite that failed, if one did (action 0: none).
+// Buffer 0 of both kinds is used.
+bool KIT_StoreEntry(int action, const UC0* stored, const UC0* filled, KitFailure* failure = nullptr);

@@ -1,4 +1,5 @@
-// The kit's all-or-nothing changes and the birthday entries' sharing rule.
+// The kit's all-or-nothing changes, the birthday entries' sharing rule and
+// the store of an address-book entry with its birthday entry.
 #include <cstring>
 
 #include "data/changes.h"
@@ -58,7 +59,7 @@ void schedule_key(char* key, const char* date, const char* time, const char* nam
 
 }  // namespace
 
-bool KIT_ChangeAll(const KitStep* steps, int count) {
+bool KIT_TryChangeAll(const KitStep* steps, int count, KitFailure* failure) {
   static_assert(sizeof(UC2) <= RECORD_MAX);
   Done done[8];
   int n = 0;
@@ -81,13 +82,21 @@ bool KIT_ChangeAll(const KitStep* steps, int count) {
     if (status != 0) {
       while (n > 0) undo(done[--n]);
       error = status;
-      KIT_AlertChange(s.action, status, file);
+      isam_fil = file;  // the undo may have moved it
+      if (failure != nullptr) *failure = {s.action, status, file};
       return false;
     }
     done[n++].step = &s;
   }
   error = 0;
   return true;
+}
+
+bool KIT_ChangeAll(const KitStep* steps, int count) {
+  KitFailure failure;
+  if (KIT_TryChangeAll(steps, count, &failure)) return true;
+  KIT_AlertChange(failure.action, failure.status, failure.file);
+  return false;
 }
 
 bool KIT_SameBirthday(const char* a, const char* b) {
@@ -156,7 +165,7 @@ bool KIT_BirthdayKeyNeeded(const char* key, const char* except_entry, const char
   return false;
 }
 
-bool KIT_SettleBirthdayEntry(const char* key) {
+bool KIT_SettleBirthdayEntry(const char* key, KitFailure* failure) {
   char stored[KEYBUF_SIZE];
   if (!KIT_FindBirthdayEntry(key, stored)) return true;
   if (std::memcmp(stored + 10, "0000", 4) != 0) return true;  // a contact's placeholder
@@ -208,5 +217,52 @@ bool KIT_SettleBirthdayEntry(const char* key) {
   char wanted_key[KEYBUF_SIZE];
   REC_ScheduleKey(wanted_key, wanted.date1, "am", "0000", "Social", name);
   const KitStep rewrite = {DB_SCHEDULE, 2, DB_DATE1_IDX, stored, wanted_key, &wanted};
-  return KIT_ChangeAll(&rewrite, 1);
+  return KIT_TryChangeAll(&rewrite, 1, failure);
+}
+
+bool KIT_StoreEntry(int action, const UC0* stored, const UC0* filled, KitFailure* failure) {
+  if (failure != nullptr) *failure = {};
+  if (action < 1 || action > 3 || (action == 1) != (stored == nullptr) ||
+      (action == 3) != (filled == nullptr))
+    return false;
+  // Copies: the records may live in the buffers the change uses.
+  UC0 entry{};
+  UC1 birthday{};
+  char name_key[KEYBUF_SIZE] = {};
+  char birthday_key[KEYBUF_SIZE] = {};
+  if (filled != nullptr) {
+    entry = *filled;
+    REC_NameKey(name_key, entry.last, entry.first);
+    REC_FillBirthdayEntry(entry.last, KIT_DateLegal(entry.birthdate) ? entry.birthdate : nullptr);
+    birthday = uc1[0];
+    REC_ScheduleKey(birthday_key, birthday.date1, "am", "0000", "Social", birthday.name);
+  }
+  char stored_key[KEYBUF_SIZE] = {};
+  char stored_birthday_key[KEYBUF_SIZE] = {};
+  if (stored != nullptr) {
+    REC_NameKey(stored_key, stored->last, stored->first);
+    REC_BirthdayKey(stored_birthday_key, stored->birthdate, stored->last);
+  }
+
+  KitStep steps[3];
+  int n = 0;
+  steps[n++] = {DB_ADDRESS, action, DB_LAST_IDX, stored != nullptr ? stored_key : nullptr,
+                filled != nullptr ? name_key : nullptr, filled != nullptr ? &entry : nullptr};
+  char old_key[KEYBUF_SIZE];
+  const bool old_exists = action != 1 && KIT_FindBirthdayEntry(stored_birthday_key, old_key);
+  const bool old_needed = old_exists && KIT_BirthdayKeyNeeded(old_key, stored_key, nullptr);
+  const bool same = action != 3 && old_exists && KIT_SameBirthday(birthday_key, old_key);
+  const bool new_exists = action != 3 && (same || KIT_FindBirthdayEntry(birthday_key, nullptr));
+  if (action != 3 && !new_exists)
+    steps[n++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, &birthday};
+  if (action == 2 && same && !old_needed && std::memcmp(old_key, birthday_key, SCHEDULE_KEY_LEN) != 0)
+    steps[n++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, birthday_key, &birthday};
+  if (old_exists && !old_needed && (action == 3 || !same))
+    steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
+  if (!KIT_TryChangeAll(steps, n, failure)) return false;
+  // A shared 1 January entry says "Birthday !!!" while an owner was born
+  // that day, else it is the placeholder.
+  const bool settled = action == 3 || KIT_SettleBirthdayEntry(birthday_key, failure);
+  if (settled && old_exists) KIT_SettleBirthdayEntry(old_key, failure);
+  return true;
 }

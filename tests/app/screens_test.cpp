@@ -233,6 +233,12 @@ const ScreenCase kScreens[] = {
      [](Screens* t) {
        return t->ModalAfter([t] { t->Command("PrintOneOn"); }, "Escape");
      }},
+    {"printer_setup",
+     [](Screens* t) {
+       ::unsetenv("ORVALIS_PRINTER");
+       ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);  // the same note everywhere
+       return t->ModalAfter([t] { t->Command("PrinterSetup"); }, "Escape");
+     }},
     {"time_zones",
      [](Screens* t) {
        ::setenv("TZ", "America/New_York", 1);  // the home state follows the machine's zone

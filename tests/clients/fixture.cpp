@@ -21,7 +21,7 @@ void ClientsTest::TearDown() {
   Clients_Reset();
 }
 
-void ClientsTest::StoreClient(const ClientRow& c) {
+UC2 ClientsTest::ClientRecord(const ClientRow& c) {
   clear_UC2();
   UC2& r = uc2[0];
   REC_COPY(r.client, c.name.c_str());
@@ -30,6 +30,11 @@ void ClientsTest::StoreClient(const ClientRow& c) {
   REC_COPY(r.birthdate1, c.birthdate1.c_str());
   REC_COPY(r.person2, (c.person2.empty() ? c.name : c.person2).c_str());
   REC_COPY(r.birthdate2, c.birthdate2.c_str());
+  return r;
+}
+
+void ClientsTest::StoreClient(const ClientRow& c) {
+  ClientRecord(c);
   ASSERT_EQ(DT_ADREC(DB_CLIENTS), 0) << c.name;
 }
 

@@ -23,6 +23,9 @@ class ClientsTest : public AddressBookTest {
   void TearDown() override;
 
   // ---- Records, through the record layer --------------------------------
+  // The client record as the form fills it: a contact left empty holds the
+  // client's name. Built in uc2[0].
+  static UC2 ClientRecord(const ClientRow& c);
   // Stores a client record only (no schedule entries).
   static void StoreClient(const ClientRow& c);
   // Stores a client and its contacts' entries as the form would.

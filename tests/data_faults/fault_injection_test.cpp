@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "data/isam/keyfile.h"
 #include "data/isam/status.h"
 #include "data/record_layer.h"
+#include "data/records.h"
 #include "tests/data_faults/fault_fs.h"
 #include "tests/data_faults/store_model.h"
 
@@ -208,6 +210,35 @@ TEST_F(FaultTest, FullDiskAtEveryFillLevel) {
     if (::testing::Test::HasFailure()) break;
   }
   EXPECT_GT(hits, 0);
+}
+
+// The journal takes its room as it grows: with a few kilobytes free, the
+// first change of a run (an entry whose record, header and growth fill fit
+// in them) is made, and its journal gives the room back at the clean end.
+TEST_F(FaultTest, FirstChangeOfARunNeedsOnlyTheRoomItTakes) {
+  Workload w(kSeed);
+  Model m;
+  auto start = Prepared(&w, &m);
+  int64_t used = 0;
+  for (const auto& [name, bytes] : start) used += static_cast<int64_t>(bytes.size());
+  MemFs fs;
+  fs.Load(start);
+  isam::SetFileSystem(&fs);
+  DataStore_ResetForTests();
+  FaultPlan plan;
+  plan.disk_budget = used + 6 * 1024;  // the data file grows by 4096 bytes at most
+  fs.Arm(plan);
+  ASSERT_EQ(OpenStore(), 0);
+  std::memset(&uc0[0], 0, sizeof(UC0));
+  std::strcpy(uc0[0].last, "Roomy");
+  std::strcpy(uc0[0].first, "Ann");
+  std::strcpy(uc0[0].birthdate, "mm-dd-yy");
+  EXPECT_EQ(DT_ADREC(DB_ADDRESS), 0) << "refused for want of room";
+  EXPECT_FALSE(fs.fault_hit());
+  EXPECT_EQ(CLISAM(), 0);
+  DataStore_ResetForTests();
+  EXPECT_EQ(fs.Current().count("kdb001.jnl"), 0u);
+  isam::SetFileSystem(nullptr);
 }
 
 // Power cuts at every point of the run: before each write, during each

@@ -233,6 +233,7 @@ struct JournalCase {
   int pairs_back;                     // of the ten entries with their birthdays
   std::vector<const char*> says;
   const char* kept;                   // the journal of kdb001 afterwards
+  const char* check_says;             // before the rebuild
 };
 
 // Positions of the entries of a journal (their magic).
@@ -246,12 +247,12 @@ std::vector<size_t> JournalEntries(const Bytes& j) {
 TEST_F(ToolTest, RebuildReplaysOnlyJournalsThatBelongAndSaysWhatADamagedOneCost) {
   const JournalCase cases[] = {
       {"whole", [] {}, 0, 10, {"kdb001: 10 changes replayed from kdb001.jnl (kept as kdb001.jnl.bak)"},
-       "kdb001.jnl.bak"},
+       "kdb001.jnl.bak", "note: kdb001.jnl: 10 changes since the last checkpoint, replayed by orvalis-data rebuild"},
       {"another file's journal",
        [] { WriteFile("kdb001.jnl", ReadFile("kdb003.jnl")); }, 1, 0,
        {"kdb001.jnl does not belong to kdb001.dat: it belongs to kdb003.dat", "kept as kdb001.jnl.refused",
         "nothing of it was written into kdb001.dat"},
-       "kdb001.jnl.refused"},
+       "kdb001.jnl.refused", "kdb001.dat: kdb001.jnl does not belong to this file: it belongs to kdb003.dat"},
       {"damaged in its middle",
        [] {
          Bytes j = ReadFile("kdb001.jnl");
@@ -264,7 +265,7 @@ TEST_F(ToolTest, RebuildReplaysOnlyJournalsThatBelongAndSaysWhatADamagedOneCost)
         "kdb003: 4 changes replayed from kdb003.jnl (kept as kdb003.jnl.bak); 6 later changes were not",
         "run \"orvalis-data restore . 1\" (the backup of ", "kdb001.dat 3 records",
         "or keep what was replayed"},
-       "kdb001.jnl.bak"},
+       "kdb001.jnl.bak", "kdb001.dat: kdb001.jnl is damaged at byte"},
   };
   auto add_pair = [](const std::string& name) {
     std::memset(&uc0[0], 0, sizeof(UC0));
@@ -307,6 +308,8 @@ TEST_F(ToolTest, RebuildReplaysOnlyJournalsThatBelongAndSaysWhatADamagedOneCost)
     c.spoil();
     const Bytes journal = ReadFile("kdb001.jnl");
     std::string out;
+    EXPECT_EQ(Check(&out), 1) << out;
+    EXPECT_NE(out.find(c.check_says), std::string::npos) << out;
     EXPECT_EQ(Rebuild(&out), c.status) << out;
     for (const char* text : c.says) EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
     EXPECT_EQ(ReadFile(c.kept), journal) << c.kept;

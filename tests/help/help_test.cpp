@@ -95,6 +95,8 @@ class HelpTest : public testing::Test {
     HelpAdd000();
     HelpSche000();
     HelpCal000();
+    HelpPrint000();
+    HelpDesk000();
     WX_SetHelpKeyProc(HELP_Key);
     MENU_SetBar(3);
     MENU_DrawBar();
@@ -156,7 +158,8 @@ struct CommandCase {
 const CommandCase kCommands[] = {
     {"HelpAdd000", 102, "address1.doc"}, {"HelpClie000", 104, "clients.doc"},
     {"HelpComm000", 106, "comments.doc"}, {"HelpSche000", 112, "schedule.doc"},
-    {"HelpCal000", 114, "calendar.doc"},
+    {"HelpCal000", 114, "calendar.doc"},  {"HelpPrint000", 116, "printer.doc"},
+    {"HelpDesk000", 118, "desk.doc"},
 };
 
 TEST_F(HelpTest, EachCommandShowsItsDocumentFromTheTopAndScrollsToItsEnd) {
@@ -303,14 +306,17 @@ constexpr char kFamilyDialogs[] =
     "DLOG 2300 \"d\" 1 \"D\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n"
     "DLOG 2410 \"e\" 1 \"E\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n"
     "DLOG 3000 \"f\" 1 \"F\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n"
-    "DLOG 5000 \"g\" 1 \"G\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n";
+    "DLOG 5000 \"g\" 1 \"G\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n"
+    "DLOG 5200 \"h\" 1 \"H\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n"
+    "DLOG 5210 \"i\" 1 \"I\"; 48 2 2 30 6; 903 \"x\" 202 1 1;\n";
 
 TEST_F(HelpTest, F1OpensTheDocumentOfTheFamilyInFront) {
-  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 7);
+  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 9);
   const struct {
     int dialog;
     int help;
-  } cases[] = {{2100, 102}, {2110, 102}, {2220, 112}, {2300, 106}, {2410, 104}, {3000, 114}, {5000, 114}};
+  } cases[] = {{2100, 102}, {2110, 102}, {2220, 112}, {2300, 106}, {2410, 104},
+               {3000, 114}, {5000, 114}, {5200, 116}, {5210, 116}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog);
     WindowPtr w = DLOG_New(c.dialog);
@@ -324,7 +330,7 @@ TEST_F(HelpTest, F1OpensTheDocumentOfTheFamilyInFront) {
 }
 
 TEST_F(HelpTest, F1OverAModalWindowOfNoFamilyServesTheWindowBehind) {
-  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 7);
+  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 9);
   ASSERT_NE(DLOG_New(2300), nullptr);
   WindowPtr box = DLG_New(WA_TITLE, "Question", WA_RECT_CELLS, 10, 10, 30, 13, CTRL_BUTTON, "OK",
                           IA_POS_CELLS, 1, 1, 0);
@@ -360,7 +366,7 @@ TEST_F(HelpTest, F1InFrontOfTheCalendarOrTheClockOpensTheCalendarDocument) {
 // stand in front of a record window (never the one behind); a plain
 // window of no family gets nothing.
 TEST_F(HelpTest, F1InFrontOfTheNotepadOrCalculatorOpensTheirDocumentNeverTheOneBehind) {
-  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 7);
+  ASSERT_EQ(RSRC_ReadScript(kFamilyDialogs, sizeof kFamilyDialogs - 1), 9);
   ASSERT_NE(DLOG_New(2300), nullptr);  // a comments window behind
   for (WindowPtr (*open)() : {TEDIT_New, DESKTOP_Calculator}) {
     WindowPtr w = open();

@@ -275,12 +275,14 @@ TEST(CalendarImport, ExpandsRecurrencesWithTheirExceptions) {
       {"open-ended, up to the end of next year",
        "BEGIN:VEVENT\r\nUID:w\r\nDTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n",
        {}, 104, "weekly, expanded to 104 entries through 12-31-28"},
-      {"until a day, one date excepted, one moved",
+      {"until a day, one date excepted, one moved, one cancelled",
        "BEGIN:VEVENT\r\nUID:m\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=MONTHLY;UNTIL=20270501\r\n"
        "EXDATE;VALUE=DATE:20270201\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n"
        "BEGIN:VEVENT\r\nUID:m\r\nRECURRENCE-ID;VALUE=DATE:20270301\r\nDTSTART;VALUE=DATE:20270303\r\n"
-       "SUMMARY:Rent\r\nEND:VEVENT\r\n",
-       {"01-01-27", "04-01-27", "05-01-27", "03-03-27"}, 4, "monthly, expanded to 3 entries (2 excepted)"},
+       "SUMMARY:Rent\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nUID:m\r\nRECURRENCE-ID;VALUE=DATE:20270401\r\nDTSTART;VALUE=DATE:20270401\r\n"
+       "STATUS:CANCELLED\r\nSUMMARY:Rent\r\nEND:VEVENT\r\n",
+       {"01-01-27", "05-01-27", "03-03-27"}, 3, "monthly, expanded to 2 entries (3 excepted)"},
       {"a birthday entry stays one",
        "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:19620315\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:M\r\n"
        "CATEGORIES:Social\r\nCOMMENT:Birthday !!!\r\nEND:VEVENT\r\n",

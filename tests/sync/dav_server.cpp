@@ -53,6 +53,8 @@ bool OnPath(const char* program) {
 
 }  // namespace
 
+int FreeLocalPort() { return FreePort(); }
+
 std::string MakeTempDir(const char* what) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalis-" + what + "-XXXXXX";

@@ -14,6 +14,8 @@
 
 namespace sync_test {
 
+// A port on 127.0.0.1 that nothing listens on.
+int FreeLocalPort();
 std::string MakeTempDir(const char* what);
 void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text, int mode = 0600);

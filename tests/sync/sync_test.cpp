@@ -237,7 +237,7 @@ TEST_F(SyncedTest, APreconditionFailureFetchesAndRetriesOnce) {
     std::string token = orvsync::ParseMultistatus(r.body).sync_token;
     ASSERT_FALSE(token.empty());
     std::string state = ReadFile(dir_ + "/sync.state");
-    size_t at = state.find("collection\t" + std::string(server_->book()).substr(0, 4));
+    size_t at = state.find("collection\t" + server_->book() + "\t");
     ASSERT_NE(at, std::string::npos);
     size_t tab = state.find('\t', at + 11), end = state.find('\n', at);
     std::string escaped;
@@ -305,7 +305,7 @@ TEST_F(SyncTest, TwoDirectoriesSyncedThroughOneServerConverge) {
   AddEntry(a, "Adams", "Ann", "555-0001", "07-04-76");
   AddEntry(a, "Common", "Cy", "555-0003");
   AddEntry(b, "Brown", "Bo", "555-0002");
-  AddEntry(b, "Common", "Cy", "555-0003");
+  AddEntry(b, "Common", "Cy", "555-0333");  // the same entry, typed differently: a conflict
   AddScheduleEntry(b, "03-01-27", "1100", "am", "Board", "quarterly");
   AddComment(a, "Adams", "01-05-27", "sent the contract");
   auto round = [&] {
@@ -315,6 +315,8 @@ TEST_F(SyncTest, TwoDirectoriesSyncedThroughOneServerConverge) {
   EXPECT_EQ(Dump(a, "address").size(), 3u);
   EXPECT_EQ(Dump(a, "address"), Dump(b, "address"));
   EXPECT_EQ(server.Members(server.book()).size(), 3u) << "the common entry once";
+  EXPECT_TRUE(Has(Dump(b, "address"), "555-0003")) << "the server's version, from a";
+  EXPECT_TRUE(std::filesystem::exists(b + "/sync-conflicts")) << "b's own version kept aside";
 
   ChangePhone(a, "Adams", "Ann", "555-1001");
   DeleteEntry(b, "Brown", "Bo");
@@ -431,6 +433,80 @@ TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {
   ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
   EXPECT_TRUE(Dump(dir, "clients").empty());
   EXPECT_FALSE(Has(Dump(dir, "schedule"), "Acme Tools"));
+}
+
+// A server that misbehaves on purpose: it lists a member on another server,
+// refuses a card (415) and answers every other PUT with 507.
+const char kUnkindServer[] = R"PY(
+import http.server, sys
+port, log = int(sys.argv[1]), open(sys.argv[2], "a", buffering=1)
+CARD = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:a\r\nFN:Ann Ash\r\nN:Ash;Ann;;;\r\nEND:VCARD\r\n"
+class H(http.server.BaseHTTPRequestHandler):
+    def answer(self, code, body=b"", kind="application/xml"):
+        self.send_response(code)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def do_REPORT(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        log.write("REPORT " + self.path + "\n")
+        data = "<C:address-data>%s</C:address-data>" % CARD if "multiget" in body else ""
+        self.answer(207, ('<?xml version="1.0"?><D:multistatus xmlns:D="DAV:" '
+            'xmlns:C="urn:ietf:params:xml:ns:carddav"><D:sync-token>t1</D:sync-token>'
+            '<D:response><D:href>/book/a.vcf</D:href><D:propstat><D:prop><D:getetag>"1"</D:getetag>%s'
+            '</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>'
+            '<D:response><D:href>http://localhost:%d/steal.vcf</D:href><D:propstat><D:prop>'
+            '<D:getetag>"2"</D:getetag></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>'
+            '</D:response></D:multistatus>' % (data, port + 1)).encode())
+    def do_PUT(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        log.write("PUT " + self.path + "\n")
+        self.answer(415 if "Refuse" in body else 507)
+    def do_GET(self):
+        log.write("GET " + self.path + "\n")
+        self.answer(404)
+    def log_message(self, *a):
+        pass
+http.server.HTTPServer(("127.0.0.1", port), H).serve_forever()
+)PY";
+
+TEST_F(SyncTest, ARefusedCardAFullServerAndAMemberElsewhereAreSaidPlainly) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+  std::string work = MakeTempDir("unkind");
+  dirs_.push_back(work);
+  WriteFile(work + "/server.py", kUnkindServer);
+  const int port = FreeLocalPort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/usr/bin/python3", "python3", (work + "/server.py").c_str(), std::to_string(port).c_str(),
+          (work + "/log").c_str(), nullptr);
+    _exit(127);
+  }
+  for (int i = 0; i < 100; ++i) {  // until it answers
+    orvsync::Http probe("", "");
+    if (probe.Send("GET", "http://127.0.0.1:" + std::to_string(port) + "/ready", "", {}).status != 0) break;
+    usleep(50000);
+  }
+  std::string dir = MakeTempDir("unkind-data");
+  dirs_.push_back(dir);
+  WriteFile(dir + "/sync.conf", "addressbook = http://127.0.0.1:" + std::to_string(port) + "/book/\n");
+  AddEntry(dir, "Refuse", "Me", "555-0808");
+  AddEntry(dir, "Birch", "Bo", "555-0707");
+  EXPECT_EQ(Sync({dir}), 1);
+  EXPECT_NE(out_.find("address 'Refuse, Me': not sent: the server refused it (415)"), std::string::npos) << out_;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_NE(err_.find("the server has no room left (507 Insufficient Storage)"), std::string::npos) << err_;
+  EXPECT_NE(out_.find("names a member on another server (http://localhost:" + std::to_string(port + 1) +
+                      "/steal.vcf): left alone"),
+            std::string::npos)
+      << out_;
+  EXPECT_TRUE(Has(Dump(dir, "address"), "Ash\tAnn")) << "what could be done was done";
+  const std::string log = ReadFile(work + "/log");
+  EXPECT_NE(log.find("PUT /book/"), std::string::npos) << log;
+  EXPECT_EQ(log.find("steal"), std::string::npos) << log;
+  ASSERT_EQ(Sync({dir}), 1) << "the next sync tries again";
 }
 
 }  // namespace

@@ -1008,6 +1008,10 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       ++other_kind;
       continue;
     }
+    // A cancelled occurrence of a recurrence: it only takes its date out.
+    if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr &&
+        icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
+      continue;
     std::string summary = Trim(PropText(c, ICAL_SUMMARY_PROPERTY));
     std::string where = "entry " + std::to_string(number) + (summary.empty() ? "" : " ('" + summary + "')");
     icaltimetype first = icaltime_null_time();

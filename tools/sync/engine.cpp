@@ -65,8 +65,8 @@ class Run {
     return store_.Read(text, c_.cards, c_.schedule, c_.comments, opt_.tzid);
   }
   // PUT of a local unit; 412 -> `*precondition` true.
-  bool Put(const std::string& href, const std::string& text, const std::string& if_match, std::string* etag,
-           bool* precondition);
+  bool Put(const std::string& title, const std::string& href, const std::string& text, const std::string& if_match,
+           std::string* etag, bool* precondition);
   std::string SaveConflict(const LocalUnit& u);
   void Lost(const Incoming& in) {
     for (const std::string& l : in.lost) res_.lines.push_back("  from the server, " + in.title + ": not kept: " + l);
@@ -175,8 +175,8 @@ bool Run::FetchOne(const std::string& href, std::string* etag, std::string* text
   return true;
 }
 
-bool Run::Put(const std::string& href, const std::string& text, const std::string& if_match, std::string* etag,
-              bool* precondition) {
+bool Run::Put(const std::string& title, const std::string& href, const std::string& text,
+              const std::string& if_match, std::string* etag, bool* precondition) {
   std::map<std::string, std::string> headers = {
       {"Content-Type", c_.cards ? "text/vcard; charset=utf-8" : "text/calendar; charset=utf-8"}};
   if (if_match.empty()) headers["If-None-Match"] = "*";
@@ -184,6 +184,14 @@ bool Run::Put(const std::string& href, const std::string& text, const std::strin
   HttpResponse r = http_.Send("PUT", Url(href), text, headers);
   *precondition = r.status == 412;
   if (*precondition) return false;
+  // A record the server will not take (a kind of entry that collection
+  // does not hold, a card it finds malformed): named, and the others go on.
+  if (r.status == 400 || r.status == 403 || r.status == 409 || r.status == 413 || r.status == 415 ||
+      r.status == 422) {
+    res_.lines.push_back("  " + title + ": not sent: the server refused it (" + std::to_string(r.status) +
+                         "); it is tried again at the next sync");
+    return false;
+  }
   if (!Check(r, Url(href))) return false;
   *etag = r.Header("etag");
   return true;
@@ -296,7 +304,7 @@ CollectionResult Run::Go() {
         // A change beats a delete: the record goes to the server again.
         std::string etag;
         bool pre = false;
-        if (opt_.dry_run || Put(r.href, WithUid(local->text, r.uid), "", &etag, &pre)) {
+        if (opt_.dry_run || Put(local->title, r.href, WithUid(local->text, r.uid), "", &etag, &pre)) {
           ++res_.sent.added;
           next.push_back({r.uid, r.href, etag, hash, r.units});
         } else if (res_.failed) {
@@ -363,7 +371,8 @@ CollectionResult Run::Go() {
       if (opt_.dry_run) {
         done = true;
       } else if (l == 1) {
-        done = Put(r.href, WithUid(local->text, r.uid), recreate ? "" : r.etag.empty() ? "*" : r.etag, &etag, &pre);
+        done = Put(local->title, r.href, WithUid(local->text, r.uid), recreate ? "" : r.etag.empty() ? "*" : r.etag,
+                   &etag, &pre);
       } else {
         HttpResponse d = http_.Send("DELETE", Url(r.href), "", {{"If-Match", r.etag.empty() ? "*" : r.etag}});
         pre = d.status == 412;
@@ -468,12 +477,13 @@ CollectionResult Run::Go() {
     const std::string href = HrefKey(c_.url) + MemberName(u.uid, c_.cards);
     std::string etag;
     bool pre = false;
-    if (opt_.dry_run || Put(href, u.text, "", &etag, &pre)) {
+    if (opt_.dry_run || Put(u.title, href, u.text, "", &etag, &pre)) {
       ++res_.sent.added;
       next.push_back({u.uid, href, etag, u.hash, {u.key}});
       continue;
     }
-    if (!pre) break;
+    if (!pre && res_.failed) break;
+    if (!pre) continue;
     // Already there (an interrupted sync sent it): the same, or a conflict.
     std::string text;
     if (!FetchOne(href, &etag, &text)) break;
