@@ -14,42 +14,16 @@
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/schema.h"
-#include "toolkit/alert.h"
 #include "tools/interop/export.h"
 #include "tools/interop/import.h"
 #include "tools/interop/text.h"
-#include "tools/sync/client_store.h"
+#include "clients/store.h"
 
 namespace orvsync {
 namespace {
 
 constexpr char kUS = '\x1f';
 
-// The alert a refused change shows, kept for the summary instead of the
-// text screen while the sync changes records.
-std::string* g_alert_text = nullptr;
-int KeepAlert(const char* text) {
-  if (g_alert_text != nullptr) *g_alert_text = text;
-  return 1;
-}
-
-class AlertCapture {
- public:
-  explicit AlertCapture(std::string* into) : previous_(ALRT_SetHandler(KeepAlert)) { g_alert_text = into; }
-  ~AlertCapture() {
-    ALRT_SetHandler(previous_);
-    g_alert_text = nullptr;
-  }
-
- private:
-  AlertHandler previous_;
-};
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.front() == '\n') s.erase(0, 1);
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
-}
 
 // The fields of a record kind, first to last, from the schema's field table.
 struct FieldSpan {
@@ -318,47 +292,6 @@ bool Rules(UnitKind kind, std::string* rec, std::vector<std::string>* lost, std:
   return true;
 }
 
-// The steps that store `entry` in place of `old_entry` (null: a new entry;
-// `entry` null: a deletion), with its birthday entry, as the entry form
-// does: the entry of a name and month-day is shared by its owners, added
-// by the first, moved or kept while another needs it, deleted with the
-// last. `keys` holds five key images.
-int AddressSteps(const UC0* old_entry, const UC0* entry, KitStep* steps, char (*keys)[KEYBUF_SIZE],
-                 UC1* birthday) {
-  int n = 0;
-  char* old_image = keys[0];
-  char* old_birthday = keys[1];
-  char* name_key = keys[2];
-  char* birthday_key = keys[3];
-  if (old_entry != nullptr) {
-    REC_NameKey(old_image, old_entry->last, old_entry->first);
-    REC_BirthdayKey(old_birthday, old_entry->birthdate, old_entry->last);
-  }
-  const int action = old_entry == nullptr ? 1 : entry == nullptr ? 3 : 2;
-  if (entry != nullptr) {
-    REC_NameKey(name_key, entry->last, entry->first);
-    const bool legal = REC_DateLegal(entry->birthdate);
-    std::string last = INTEROP_FIELD(*entry, last);
-    REC_FillBirthdayEntry(last.c_str(), legal ? entry->birthdate : nullptr);
-    *birthday = uc1[0];
-    REC_ScheduleKey(birthday_key, birthday->date1, "am", "0000", "Social", birthday->name);
-  }
-  steps[n++] = {DB_ADDRESS, action, DB_LAST_IDX, action == 1 ? nullptr : old_image,
-                action == 3 ? nullptr : name_key, entry};
-  char* old_key = keys[4];
-  const bool old_exists = action != 1 && KIT_FindBirthdayEntry(old_birthday, old_key);
-  const bool old_needed = old_exists && KIT_BirthdayKeyNeeded(old_key, old_image, nullptr);
-  const bool same = old_exists && action != 3 && KIT_SameBirthday(birthday_key, old_key);
-  const bool new_exists = action != 3 && (same || KIT_FindBirthdayEntry(birthday_key, nullptr));
-  if (action != 3 && !new_exists)
-    steps[n++] = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, birthday_key, birthday};
-  if (action == 2 && same && !old_needed && std::memcmp(old_key, birthday_key, SCHEDULE_KEY_LEN) != 0)
-    steps[n++] = {DB_SCHEDULE, 2, DB_DATE1_IDX, old_key, birthday_key, birthday};
-  if (old_exists && !old_needed && (action == 3 || !same))
-    steps[n++] = {DB_SCHEDULE, 3, DB_DATE1_IDX, old_key, nullptr, nullptr};
-  return n;
-}
-
 // The stored record of a unit key, found through its key; false when gone.
 bool FindUnit(const std::string& unit_key, UnitKind* kind, std::string* rec) {
   const std::string head = unit_key.substr(0, unit_key.find(kUS));
@@ -387,14 +320,18 @@ bool FindUnit(const std::string& unit_key, UnitKind* kind, std::string* rec) {
   return RO_Equal(k, key, rec->data(), static_cast<int>(rec->size())) == 0;
 }
 
+std::string FailureText(const KitFailure& f) {
+  static const char* const verbs[] = {"change", "add", "edit", "delete"};
+  return "the store refused to " + std::string(verbs[f.action >= 1 && f.action <= 3 ? f.action : 0]) +
+         " it (status " + std::to_string(f.status) + ", file " + std::to_string(f.file) + ")";
+}
+
 bool RunSteps(const std::vector<KitStep>& steps, std::string* why) {
+  // Eight steps at a time, the most one change takes back.
   for (size_t at = 0; at < steps.size(); at += 8) {
-    std::string alert;
-    AlertCapture capture(&alert);
-    int n = static_cast<int>(std::min<size_t>(8, steps.size() - at));
-    if (!KIT_ChangeAll(steps.data() + at, n)) {
-      *why = Trimmed(alert);
-      if (why->empty()) *why = "the store answered status " + std::to_string(error);
+    KitFailure failure;
+    if (!KIT_TryChangeAll(steps.data() + at, static_cast<int>(std::min<size_t>(8, steps.size() - at)), &failure)) {
+      *why = FailureText(failure);
       return false;
     }
   }
@@ -600,11 +537,29 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
 
 namespace {
 
+
 bool ClientChange(const std::string* stored, const std::string* filled, std::string* why) {
   UC2 a, b;
   if (stored) std::memcpy(&a, stored->data(), sizeof a);
   if (filled) std::memcpy(&b, filled->data(), sizeof b);
-  return StoreClient(stored ? &a : nullptr, filled ? &b : nullptr, why);
+  ClieStoreReport report;
+  const int action = stored == nullptr ? 1 : filled == nullptr ? 3 : 2;
+  if (CLIE_StoreClient(action, stored ? &a : nullptr, filled ? &b : nullptr, &report)) return true;
+  *why = report.outcome == ClieStoreReport::NAME_TAKEN    ? "another client has that name"
+         : report.outcome == ClieStoreReport::CLIENT_GONE ? "the client is no longer stored"
+                                                          : FailureText(report.failure);
+  return false;
+}
+
+bool EntryChange(const std::string* stored, const std::string* filled, std::string* why) {
+  UC0 a, b;
+  if (stored) std::memcpy(&a, stored->data(), sizeof a);
+  if (filled) std::memcpy(&b, filled->data(), sizeof b);
+  KitFailure failure;
+  const int action = stored == nullptr ? 1 : filled == nullptr ? 3 : 2;
+  if (KIT_StoreEntry(action, stored ? &a : nullptr, filled ? &b : nullptr, &failure)) return true;
+  *why = FailureText(failure);
+  return false;
 }
 
 // A contact card stored in place of `old_key` ("" none): the contact's own
@@ -656,25 +611,20 @@ bool LocalStore::Store(const Incoming& in, const std::vector<std::string>& old_k
       old_kinds.push_back(kind);
     }
   }
-  // Room for every step's key images and records, which live until the end.
-  const size_t most = (olds.size() + in.units.size()) * 3 + 3;
+  // An address-book entry (one card, one entry) with its birthday entry.
+  const bool entry = (!in.units.empty() && in.units[0].kind == UnitKind::kAddress) ||
+                     (!old_kinds.empty() && old_kinds[0] == UnitKind::kAddress);
+  if (entry) {
+    const std::string* filled = in.units.empty() ? nullptr : &in.units[0].record;
+    if (olds.empty() && filled == nullptr) return true;
+    return EntryChange(olds.empty() ? nullptr : &olds[0], filled, why);
+  }
+  // Schedule entries and comments: one resource may stand for several (a
+  // repeating event), all changed together.
+  std::vector<std::array<char, KEYBUF_SIZE>> keys((olds.size() + in.units.size()) * 2);
   std::vector<KitStep> steps;
-  std::vector<std::array<char, KEYBUF_SIZE>> keys(most * 5);
-  std::vector<UC1> birthdays(most);
-  std::vector<UC0> entries(most);
-  size_t k = 0, b = 0;
-  auto address = [&](const std::string* old_rec, const std::string* new_rec) {
-    KitStep s[3];
-    UC0 *o = nullptr, *e = nullptr;
-    if (old_rec) std::memcpy(o = &entries[b * 2], old_rec->data(), sizeof(UC0));
-    if (new_rec) std::memcpy(e = &entries[b * 2 + 1], new_rec->data(), sizeof(UC0));
-    char(*kk)[KEYBUF_SIZE] = reinterpret_cast<char(*)[KEYBUF_SIZE]>(keys[k].data());
-    int n = AddressSteps(o, e, s, kk, &birthdays[b]);
-    k += 5;
-    ++b;
-    steps.insert(steps.end(), s, s + n);
-  };
-  auto single = [&](UnitKind kind, int action, const std::string* old_rec, const std::string* new_rec) {
+  size_t k = 0;
+  auto step = [&](UnitKind kind, int action, const std::string* old_rec, const std::string* new_rec) {
     char* old_image = keys[k++].data();
     char* new_image = keys[k++].data();
     int key = 0;
@@ -683,19 +633,11 @@ bool LocalStore::Store(const Incoming& in, const std::vector<std::string>& old_k
     steps.push_back({FileOf(kind), action, key, old_rec ? old_image : nullptr, new_rec ? new_image : nullptr,
                      new_rec ? new_rec->data() : nullptr});
   };
-  const bool one_to_one = olds.size() == 1 && in.units.size() == 1 && old_kinds[0] == in.units[0].kind;
-  if (one_to_one) {
-    if (in.units[0].kind == UnitKind::kAddress) address(&olds[0], &in.units[0].record);
-    else single(in.units[0].kind, 2, &olds[0], &in.units[0].record);
+  if (olds.size() == 1 && in.units.size() == 1 && old_kinds[0] == in.units[0].kind) {
+    step(in.units[0].kind, 2, &olds[0], &in.units[0].record);
   } else {
-    for (size_t i = 0; i < olds.size(); ++i) {
-      if (old_kinds[i] == UnitKind::kAddress) address(&olds[i], nullptr);
-      else single(old_kinds[i], 3, &olds[i], nullptr);
-    }
-    for (const LocalUnit& u : in.units) {
-      if (u.kind == UnitKind::kAddress) address(nullptr, &u.record);
-      else single(u.kind, 1, nullptr, &u.record);
-    }
+    for (size_t i = 0; i < olds.size(); ++i) step(old_kinds[i], 3, &olds[i], nullptr);
+    for (const LocalUnit& u : in.units) step(u.kind, 1, nullptr, &u.record);
   }
   return RunSteps(steps, why);
 }
