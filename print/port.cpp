@@ -200,8 +200,18 @@ class DevicePort : public PrinterPort {
         problem_ = path_ + " cannot be opened: permission denied (the lp group may be needed).";
       else
         problem_ = path_ + " cannot be opened: " + std::strerror(e) + ".";
+      return false;
     }
-    return fd_ >= 0;
+    // A printer is a device (or a pipe to one): a plain file under the name
+    // would be overwritten from its start.
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      problem_ = path_ + " is not a printer device (for a file, use file:" + path_ + ").";
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    return true;
   }
   void close_device() {
     if (fd_ >= 0) ::close(fd_);

@@ -364,16 +364,13 @@ class Cwd {
 }  // namespace
 
 int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, std::ostream& err) {
-  // vCard and CSV files are read one record at a time, during the import;
-  // an iCalendar file whole, first.
+  // The file is read one record (card, row, calendar component) at a time,
+  // during the import.
   std::ifstream in(req.file, std::ios::binary);
   if (!in) {
     err << "orvalis-data: " << req.file << ": " << std::strerror(errno) << '\n';
     return 1;
   }
-  const bool streamed = req.format != "ical";
-  std::string text;
-  if (!streamed) text.assign(std::istreambuf_iterator<char>(in), {});
   std::vector<Pair> pairs = SchemaPairs(dir);
   const Pair* pair = nullptr;
   for (const Pair& p : pairs)
@@ -384,9 +381,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
   std::tm local{};
   localtime_r(&now, &local);
 
-  interop::ParseResult parsed;
-  if (req.format == "ical") parsed = interop::ParseCalendar(text, req.kind, req.tzid, local.tm_year + 1900);
-  std::string().swap(text);
+  std::vector<std::string> file_notes;  // about the file as a whole
   int seen = 0;  // records and refusals of the file
 
   // The lock, and for a dry run the copies.
@@ -489,7 +484,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         in_batch = 0;
       }
     };
-    if (streamed) {
+    {
       struct Sink : interop::RecordSink {
         std::function<void(const interop::ParsedRecord&)> take;
         std::function<void(const interop::Refusal&)> refuse;
@@ -502,10 +497,9 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         ++sum.refused;
         sum.Say(r.where, "refused: " + r.why);
       };
-      parsed.notes = req.format == "vcard" ? interop::StreamVCards(in, req.kind, sink)
-                                           : interop::StreamCsv(in, names, sink);
-    } else {
-      for (const interop::ParsedRecord& rec : parsed.records) take(rec);
+      file_notes = req.format == "vcard"  ? interop::StreamVCards(in, req.kind, sink)
+                     : req.format == "csv" ? interop::StreamCsv(in, names, sink)
+                                           : interop::StreamCalendar(in, req.kind, req.tzid, local.tm_year + 1900, sink);
     }
     if (batched) {
       SyncBatch(changed);
@@ -521,14 +515,9 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
     RemoveTree(tmp);
     DataStore_SetSyncing(was_syncing);
   }
-  for (const interop::Refusal& r : parsed.refused) {
-    ++seen;
-    ++sum.refused;
-    sum.Say(r.where, "refused: " + r.why);
-  }
   out << interop::AsUtf8("orvalis-data import: " + req.file + " (" + req.format + ", " + req.kind + ") into " + dir)
       << (req.dry_run ? ", a dry run: nothing was changed" : "") << '\n';
-  for (const std::string& n : parsed.notes) out << "  " << interop::AsUtf8(n) << '\n';
+  for (const std::string& n : file_notes) out << "  " << interop::AsUtf8(n) << '\n';
   for (const std::string& l : sum.lines) out << l << '\n';
   if (!sum.not_kept.empty()) out << "  not kept in all: " << interop::NotKeptText(sum.not_kept) << '\n';
   out << sum.added << (req.dry_run ? " would be added, " : " added, ") << sum.already << " already there, "

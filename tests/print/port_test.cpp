@@ -161,6 +161,13 @@ TEST_F(PortTest, TheDevicePortReportsAnAbsentPrinterAtOnceAndWritesToAPresentOne
   auto missing = PRN_OpenPort(("device:" + dir_ + "/lp9").c_str());
   EXPECT_TRUE(PRN_Failed(missing->init()));
   EXPECT_EQ(missing->problem(), "There is no device " + dir_ + "/lp9.");
+  // Not a printer: a plain file is not written over.
+  std::ofstream(dir_ + "/notes") << "keep";
+  auto plain = PRN_OpenPort(("device:" + dir_ + "/notes").c_str());
+  EXPECT_TRUE(PRN_Failed(plain->init()));
+  EXPECT_TRUE(PRN_Failed(plain->put('x')));
+  EXPECT_EQ(plain->problem(), dir_ + "/notes is not a printer device (for a file, use file:" + dir_ + "/notes).");
+  EXPECT_EQ(Slurp(dir_ + "/notes"), "keep");
 
   std::string got;
   std::thread reader([&] {

@@ -155,8 +155,8 @@ orvsync::HttpResponse DavServer::Send(const std::string& method, const std::stri
   return http.Send(method, url, body, h);
 }
 
-std::vector<std::pair<std::string, std::string>> DavServer::Members(const std::string& collection) {
-  const bool card = collection != calendar();
+std::vector<std::pair<std::string, std::string>> DavServer::Members(const std::string& collection, int as_card) {
+  const bool card = as_card < 0 ? collection != calendar() : as_card == 1;
   orvsync::HttpResponse listing = Send("PROPFIND", collection, orvsync::PropfindBody({{orvsync::kDav, "getetag"}}),
                                        {{"Depth", "1"}, {"Content-Type", "application/xml"}});
   std::vector<std::string> hrefs;

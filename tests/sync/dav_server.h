@@ -43,7 +43,8 @@ class DavServer {
   orvsync::HttpResponse Send(const std::string& method, const std::string& url, const std::string& body = "",
                              const std::vector<std::pair<std::string, std::string>>& headers = {});
   // The members' hrefs and bodies of a collection.
-  std::vector<std::pair<std::string, std::string>> Members(const std::string& collection);
+  // `card`: an address book (every collection but calendar() by default).
+  std::vector<std::pair<std::string, std::string>> Members(const std::string& collection, int card = -1);
   bool Put(const std::string& collection, const std::string& name, const std::string& text);
 
  private:

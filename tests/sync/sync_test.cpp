@@ -435,6 +435,36 @@ TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {
   EXPECT_FALSE(Has(Dump(dir, "schedule"), "Acme Tools"));
 }
 
+// A python server of this directory (a misbehaving or a minimal one) on a
+// free port; stopped with the object.
+class ScriptServer {
+ public:
+  ScriptServer(const std::string& script, const std::string& work) : port_(FreeLocalPort()), log_(work + "/log") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/usr/bin/python3", "python3", script.c_str(), std::to_string(port_).c_str(), log_.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {  // until it answers
+      orvsync::Http probe("", "");
+      if (probe.Send("GET", url("/ready"), "", {}).status != 0) break;
+      usleep(50000);
+    }
+  }
+  ~ScriptServer() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int port() const { return port_; }
+  std::string log() const { return ReadFile(log_); }
+
+ private:
+  int port_;
+  std::string log_;
+  pid_t pid_ = -1;
+};
+
 // A server that misbehaves on purpose: it lists a member on another server,
 // refuses a card (415) and answers every other PUT with 507.
 const char kUnkindServer[] = R"PY(
@@ -476,18 +506,8 @@ TEST_F(SyncTest, ARefusedCardAFullServerAndAMemberElsewhereAreSaidPlainly) {
   std::string work = MakeTempDir("unkind");
   dirs_.push_back(work);
   WriteFile(work + "/server.py", kUnkindServer);
-  const int port = FreeLocalPort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/usr/bin/python3", "python3", (work + "/server.py").c_str(), std::to_string(port).c_str(),
-          (work + "/log").c_str(), nullptr);
-    _exit(127);
-  }
-  for (int i = 0; i < 100; ++i) {  // until it answers
-    orvsync::Http probe("", "");
-    if (probe.Send("GET", "http://127.0.0.1:" + std::to_string(port) + "/ready", "", {}).status != 0) break;
-    usleep(50000);
-  }
+  ScriptServer unkind(work + "/server.py", work);
+  const int port = unkind.port();
   std::string dir = MakeTempDir("unkind-data");
   dirs_.push_back(dir);
   WriteFile(dir + "/sync.conf", "addressbook = http://127.0.0.1:" + std::to_string(port) + "/book/\n");
@@ -495,18 +515,70 @@ TEST_F(SyncTest, ARefusedCardAFullServerAndAMemberElsewhereAreSaidPlainly) {
   AddEntry(dir, "Birch", "Bo", "555-0707");
   EXPECT_EQ(Sync({dir}), 1);
   EXPECT_NE(out_.find("address 'Refuse, Me': not sent: the server refused it (415)"), std::string::npos) << out_;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
   EXPECT_NE(err_.find("the server has no room left (507 Insufficient Storage)"), std::string::npos) << err_;
   EXPECT_NE(out_.find("names a member on another server (http://localhost:" + std::to_string(port + 1) +
                       "/steal.vcf): left alone"),
             std::string::npos)
       << out_;
   EXPECT_TRUE(Has(Dump(dir, "address"), "Ash\tAnn")) << "what could be done was done";
-  const std::string log = ReadFile(work + "/log");
+  const std::string log = unkind.log();
   EXPECT_NE(log.find("PUT /book/"), std::string::npos) << log;
   EXPECT_EQ(log.find("steal"), std::string::npos) << log;
   ASSERT_EQ(Sync({dir}), 1) << "the next sync tries again";
+}
+
+TEST_F(SyncTest, CommentsGoToTheirOwnJournalWhenOneIsNamed) {
+  NEED_SERVER(DavServer::kRadicale);
+  DavServer server(DavServer::kRadicale);
+  ASSERT_TRUE(server.running());
+  const std::string journal = server.base() + "/alice/journal/";
+  ASSERT_EQ(server.Send("MKCALENDAR", journal).status, 201);
+  std::string dir = NewDir(server);
+  WriteFile(dir + "/sync.conf", ReadFile(dir + "/sync.conf") + "journal = " + journal + "\n");
+  AddScheduleEntry(dir, "02-10-27", "0930", "am", "Dentist", "bring the card");
+  AddComment(dir, "Moreau", "01-20-27", "called about the offer");
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  auto cal = server.Members(server.calendar());
+  ASSERT_EQ(cal.size(), 1u);
+  EXPECT_NE(cal[0].second.find("BEGIN:VEVENT"), std::string::npos);
+  auto notes = server.Members(journal, 0);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].second.find("BEGIN:VJOURNAL"), std::string::npos);
+  EXPECT_NE(out_.find("journal " + journal), std::string::npos) << out_;
+  ASSERT_EQ(Sync({dir}), 0);
+  EXPECT_EQ(orvsync::LastRequestCount(), 3) << "one listing for each of the three collections\n" << out_;
+}
+
+TEST_F(SyncTest, WithoutSyncTokensTheETagsOfOnePropfindTellTheChanges) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+  std::string work = MakeTempDir("etags");
+  dirs_.push_back(work);
+  ScriptServer server(ORVALIS_SOURCE_DIR "/tests/sync/etag_only_server.py", work);
+  orvsync::Http phone("", "");
+  auto put = [&](const std::string& name, const std::string& card) {
+    return phone.Send("PUT", server.url("/book/" + name), card, {{"Content-Type", "text/vcard"}}).status;
+  };
+  ASSERT_EQ(put("okafor.vcf", Card("okafor", "Okafor", "Chidi", "555-0199")), 201);
+  std::string dir = MakeTempDir("etags-data");
+  dirs_.push_back(dir);
+  WriteFile(dir + "/sync.conf", "addressbook = " + server.url("/book/") + "\n");
+  AddEntry(dir, "Lindqvist", "Asa", "555-0101");
+
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  EXPECT_TRUE(Has(Dump(dir, "address"), "Okafor\tChidi")) << out_;
+  EXPECT_NE(server.log().find("PUT /book/"), std::string::npos);
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  EXPECT_EQ(orvsync::LastRequestCount(), 2) << "the refused REPORT and one PROPFIND\n" << out_;
+
+  ASSERT_EQ(put("okafor.vcf", Card("okafor", "Okafor", "Chidi", "555-9999")), 201);
+  ChangePhone(dir, "Lindqvist", "Asa", "555-7777");
+  ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  EXPECT_TRUE(Has(Dump(dir, "address"), "555-9999")) << out_;
+  EXPECT_NE(out_.find("to the server 0 added, 1 changed, 0 deleted; from the server 0 added, 1 changed"),
+            std::string::npos)
+      << out_;
+  const std::string log = server.log();
+  EXPECT_EQ(log.find("DELETE"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <memory>
 
 #include "tools/interop/text.h"
 
@@ -964,54 +965,133 @@ Expansion Expand(icalcomponent* c, icaltimetype dtstart, const std::vector<icalt
 
 }  // namespace
 
-ParseResult ParseCalendar(std::string_view text, const std::string& kind, const std::string& tzid_in,
-                          int this_year) {
-  ParseResult res;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::string copy;
-  if (ValidUtf8(text)) {
-    copy.assign(text);
-  } else {
-    copy = Windows1252ToUtf8(text);
-    res.notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+namespace {
+
+// The top-level components of iCalendar text, one at a time: each
+// VEVENT, VTODO, VJOURNAL or VTIMEZONE with what it holds, whatever
+// VCALENDAR it stands in (a component outside any counts too).
+class CalendarChunks {
+ public:
+  explicit CalendarChunks(LineSource& src) : src_(src) {}
+  // The next component's text and its kind ("VEVENT", ...); false at the end.
+  bool Next(std::string* text, std::string* kind) {
+    text->clear();
+    int depth = 0;
+    for (std::string_view l; src_.Next(&l);) {
+      bool continued = !l.empty() && (l[0] == ' ' || l[0] == '\t');
+      std::string head = continued ? "" : Upper(std::string(l.substr(0, l.find(':') == std::string_view::npos ? 0 : l.find(':'))));
+      std::string value = continued ? "" : Upper(Trim(std::string(l.substr(l.find(':') == std::string_view::npos ? l.size() : l.find(':') + 1))));
+      if (depth == 0) {
+        calendar_seen_ |= head == "BEGIN" && value == "VCALENDAR";
+        if (head == "BEGIN" && value != "VCALENDAR") {
+          *kind = value;
+          depth = 1;
+          text->append(l).append("\r\n");
+        }
+        continue;
+      }
+      text->append(l).append("\r\n");
+      if (head == "BEGIN") ++depth;
+      if (head == "END" && --depth == 0) return true;
+    }
+    return !text->empty();  // cut off by the end of the file: libical takes what there is
   }
-  icalcomponent* root = icalparser_parse_string(copy.c_str());
-  if (root == nullptr) {
-    res.notes.push_back("no iCalendar data (BEGIN:VCALENDAR) in the file");
-    return res;
+  bool calendar_seen() const { return calendar_seen_; }
+
+ private:
+  static std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
   }
+  LineSource& src_;
+  bool calendar_seen_ = false;
+};
+
+// Reads calendar components from a source that can be read twice: first
+// for the time zones and the occurrences that RECURRENCE-ID components
+// replace, then one component at a time. Memory: the time zones, those
+// occurrences and one component.
+std::vector<std::string> Calendars(const std::function<std::unique_ptr<LineSource>()>& open, const std::string& kind,
+                                   const std::string& tzid_in, int this_year, RecordSink& sink) {
+  std::vector<std::string> notes;
+  bool not_utf8 = false, any = false;
+  auto utf8 = [&](std::string* chunk) {
+    if (ValidUtf8(*chunk)) return;
+    *chunk = Windows1252ToUtf8(*chunk);
+    not_utf8 = true;
+  };
+  // The time zones of the file, as the parent of every component read.
+  icalcomponent* root = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+  std::vector<std::string> overrides;
+  {
+    std::unique_ptr<LineSource> src = open();
+    CalendarChunks chunks(*src);
+    for (std::string text, k; chunks.Next(&text, &k);) {
+      if (k == "VTIMEZONE") {
+        utf8(&text);
+        if (icalcomponent* tz = icalparser_parse_string(text.c_str())) icalcomponent_add_component(root, tz);
+      } else if (text.find("RECURRENCE-ID") != std::string::npos) {
+        overrides.push_back(std::move(text));
+      }
+      any = true;
+    }
+    any |= chunks.calendar_seen();
+  }
+  if (!any) {
+    icalcomponent_free(root);
+    notes.push_back("no iCalendar data (BEGIN:VCALENDAR) in the file");
+    return notes;
+  }
+  // Parses one component's text with the file's time zones at hand; the
+  // caller takes it out again (Release).
+  auto parse = [&](std::string* text) -> icalcomponent* {
+    utf8(text);
+    icalcomponent* c = icalparser_parse_string(text->c_str());
+    if (c != nullptr) icalcomponent_add_component(root, c);
+    return c;
+  };
+  auto release = [&](icalcomponent* c) {
+    icalcomponent_remove_component(root, c);
+    icalcomponent_free(c);
+  };
+  std::multimap<std::string, icaltimetype> replaced;
+  for (std::string& text : overrides) {
+    icalcomponent* c = parse(&text);
+    if (c == nullptr) continue;
+    std::vector<icalcomponent*> comps;
+    CollectComponents(c, &comps);
+    for (icalcomponent* one : comps)
+      if (icalproperty* rid = icalcomponent_get_first_property(one, ICAL_RECURRENCEID_PROPERTY)) {
+        const char* uid = icalcomponent_get_uid(one);
+        replaced.emplace(uid != nullptr ? uid : "", icalproperty_get_recurrenceid(rid));
+      }
+    release(c);
+  }
+  std::vector<std::string>().swap(overrides);
+
   const std::string tzid = CanonicalZone(tzid_in);
   icaltimezone* zone = tzid.empty()   ? nullptr
                        : tzid == "UTC" ? icaltimezone_get_utc_timezone()
                                        : icaltimezone_get_builtin_timezone(tzid.c_str());
-  std::vector<icalcomponent*> comps;
-  CollectComponents(root, &comps);
   icaltimetype horizon = icaltime_null_time();
   horizon.year = this_year + 1;
   horizon.month = 12;
   horizon.day = 31;
   horizon.hour = 23;
   horizon.minute = 59;
-  // The occurrences that a RECURRENCE-ID component replaces, by UID.
-  std::multimap<std::string, icaltimetype> replaced;
-  for (icalcomponent* c : comps)
-    if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
-      const char* uid = icalcomponent_get_uid(c);
-      replaced.emplace(uid != nullptr ? uid : "", icalproperty_get_recurrenceid(rid));
-    }
-  int number = 0, other_kind = 0, budget = kMaxFileOccurrences;
-  for (icalcomponent* c : comps) {
+  int number = 0, other_kind = 0, taken = 0, budget = kMaxFileOccurrences;
+  auto handle = [&](icalcomponent* c) {
     ++number;
     icalcomponent_kind k = icalcomponent_isa(c);
     bool journal = k == ICAL_VJOURNAL_COMPONENT, todo = k == ICAL_VTODO_COMPONENT;
     if (journal != (kind == "comments")) {
       ++other_kind;
-      continue;
+      return;
     }
     // A cancelled occurrence of a recurrence: it only takes its date out.
     if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr &&
         icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
-      continue;
+      return;
     std::string summary = Trim(PropText(c, ICAL_SUMMARY_PROPERTY));
     std::string where = "entry " + std::to_string(number) + (summary.empty() ? "" : " ('" + summary + "')");
     icaltimetype first = icaltime_null_time();
@@ -1019,8 +1099,8 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
     if (icaltime_is_null_time(first)) first = icalcomponent_get_dtstart(c);
     Start probe;
     if (!StartOf(first, zone, &probe)) {
-      res.refused.push_back({where, "no start date (DTSTART) between 1900 and 2099"});
-      continue;
+      sink.Refused({where, "no start date (DTSTART) between 1900 and 2099"});
+      return;
     }
     std::string detail = PropText(c, ICAL_DESCRIPTION_PROPERTY);
     std::string desc = PropText(c, ICAL_COMMENT_PROPERTY);
@@ -1100,7 +1180,7 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
           if (const char* v = icalproperty_get_categories(p)) jmode = v;
         r.fields = {{"comname", summary}, {"comdate1", s.date}, {"comampm", s.ampm}, {"comtime1", s.time},
                     {"commode", jmode.empty() ? "Other" : jmode}, {"comdesc", desc}, {"comdetail", detail}};
-        res.records.push_back(std::move(r));
+        sink.Record(r);
         continue;
       }
       std::string done = XText(c, "X-ORVALIS-DONE");
@@ -1119,18 +1199,56 @@ ParseResult ParseCalendar(std::string_view text, const std::string& kind, const 
       r.fields = {{"date1", s.date},  {"ampm", s.ampm},     {"time1", s.time}, {"mode", mode},
                   {"name", summary},  {"detail", detail},   {"other", other},  {"done", done},
                   {"when", when},     {"desc", desc}};
-      res.records.push_back(std::move(r));
+      sink.Record(r);
     }
+  };
+  std::unique_ptr<LineSource> src = open();
+  CalendarChunks chunks(*src);
+  for (std::string text, k; chunks.Next(&text, &k);) {
+    if (k == "VTIMEZONE") continue;
+    if (k != "VEVENT" && k != "VTODO" && k != "VJOURNAL") continue;
+    icalcomponent* c = parse(&text);
+    if (c == nullptr) continue;
+    std::vector<icalcomponent*> comps;
+    CollectComponents(c, &comps);
+    for (icalcomponent* one : comps) {
+      int before = other_kind;
+      handle(one);
+      taken += other_kind == before;
+    }
+    release(c);
   }
   icalcomponent_free(root);
-  if (res.records.empty() && res.refused.empty()) {
+  if (taken == 0) {
     if (other_kind > 0)
-      res.notes.push_back(kind == "comments"
-                              ? "the file holds no journal entry (VJOURNAL), only events or to-dos: import it as schedule"
-                              : "the file holds only journal entries (VJOURNAL): import it as comments");
+      notes.push_back(kind == "comments"
+                          ? "the file holds no journal entry (VJOURNAL), only events or to-dos: import it as schedule"
+                          : "the file holds only journal entries (VJOURNAL): import it as comments");
     else
-      res.notes.push_back("no event, to-do or journal entry in the file");
+      notes.push_back("no event, to-do or journal entry in the file");
   }
+  if (not_utf8) notes.push_back("text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)");
+  return notes;
+}
+
+}  // namespace
+
+std::vector<std::string> StreamCalendar(std::istream& in, const std::string& kind, const std::string& tzid,
+                                        int this_year, RecordSink& sink) {
+  auto open = [&] {
+    in.clear();
+    in.seekg(0);
+    return std::make_unique<LineSource>(in);
+  };
+  return Calendars(open, kind, tzid, this_year, sink);
+}
+
+ParseResult ParseCalendar(std::string_view text, const std::string& kind, const std::string& tzid,
+                          int this_year) {
+  ParseResult res;
+  Collect sink(&res);
+  auto open = [&] { return std::make_unique<LineSource>(text); };
+  res.notes = Calendars(open, kind, tzid, this_year, sink);
   return res;
 }
 

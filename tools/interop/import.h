@@ -1,6 +1,7 @@
 // The import parsers: a vCard, iCalendar or CSV file read into records of
-// one kind, each as the record's field names with UTF-8 values, before any
-// rule of the store is applied. They never fail as a whole: what cannot be
+// one kind (whole, or from a stream one record at a time), each as the
+// record's field names with UTF-8 values, before any rule of the store is
+// applied. They never fail as a whole: what cannot be
 // read becomes a refusal with its place (line, card or entry number) and
 // the reason, and the rest is still read.
 //
@@ -88,6 +89,12 @@ class RecordSink {
 std::vector<std::string> StreamVCards(std::istream& in, const std::string& kind, RecordSink& sink);
 ParseResult ParseCalendar(std::string_view text, const std::string& kind, const std::string& tzid,
                           int this_year = 2026);
+// As ParseCalendar, reading `in` (which must be seekable) twice: once for
+// the time zones and the occurrences that RECURRENCE-ID components
+// replace, then one component at a time, its records to `sink`. Returns
+// the file's notes.
+std::vector<std::string> StreamCalendar(std::istream& in, const std::string& kind, const std::string& tzid,
+                                        int this_year, RecordSink& sink);
 // `fields`: the kind's field names in record order.
 ParseResult ParseCsv(std::string_view text, const std::vector<std::string>& fields);
 // As ParseCsv, reading `in` one row at a time, each record to `sink` as
