@@ -79,6 +79,7 @@ int FirstFrom(int key, const char* target, int len, bool in_set, void* rec, int 
     cur->key = key;
     cur->len = set_len;
     std::memcpy(cur->value, found, static_cast<size_t>(klen));
+    cur->position = pos;
     cur->at = at;
   }
   return DT_OK;
@@ -103,12 +104,17 @@ int RO_Next(RO_Cursor* cur, void* rec, int size) {
   int klen = e.KeyLength(cur->key);
   uint8_t found[sizeof(RO_Cursor::value)];
   uint32_t pos = 0;
-  int st = e.Seek(cur->key, isam::SeekMode::kGreater, cur->value, found, &pos, &cur->at);
+  // From the last record's entry while the cursor still points at it; by
+  // its key value otherwise.
+  bool stale = true;
+  int st = e.StepFrom(cur->key, true, cur->position, found, &pos, &cur->at, &stale);
+  if (stale) st = e.Seek(cur->key, isam::SeekMode::kGreater, cur->value, found, &pos, &cur->at);
   if (st) return Status(st);
   if (std::memcmp(found, cur->value, static_cast<size_t>(cur->len)) != 0) return DT_NOT_FOUND;
   st = Fetch(datno, pos, rec);
   if (st) return st;
   std::memcpy(cur->value, found, static_cast<size_t>(klen));
+  cur->position = pos;
   return DT_OK;
 }
 

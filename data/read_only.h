@@ -22,6 +22,7 @@ struct RO_Cursor {
   int key = -1;        // key number; -1 before RO_First succeeds
   int len = 0;         // significant length of the prefix
   uint8_t value[168];  // the key value last returned (and the prefix)
+  uint32_t position = 0;  // the record last returned
   isam::KeyCursor at;  // lets the next step continue from the key's leaf
 };
 

@@ -104,8 +104,21 @@ bool KIT_SameBirthday(const char* a, const char* b) {
          std::memcmp(a + 8, b + 8, SCHEDULE_KEY_LEN - 8) == 0;  // mm-dd-, then past the year
 }
 
+namespace {
+
+// A birthday entry says so: "Birthday !!!" (wherever the schedule window
+// left it) or the placeholder's "No Birthday Info Yet". An entry of the
+// user's own that merely has such keys is none.
+bool is_birthday_entry(const UC1& e) {
+  return std::strstr(e.desc, "Birthday !!!") != nullptr ||
+         std::strncmp(e.desc, "No Birthday Info Yet", 20) == 0;
+}
+
+}  // namespace
+
 bool KIT_FindBirthdayEntry(const char* key, char* stored) {
-  if (RO_Exists(DB_DATE1_IDX, key, DB_DATE1_IDX_LEN) == 1) {
+  UC1 found;
+  if (RO_Equal(DB_DATE1_IDX, key, &found, sizeof found) == 0 && is_birthday_entry(found)) {
     if (stored != nullptr && stored != key) std::memcpy(stored, key, SCHEDULE_KEY_LEN + 1);
     return true;
   }
@@ -114,8 +127,8 @@ bool KIT_FindBirthdayEntry(const char* key, char* stored) {
   image[0] = '2';
   std::memcpy(image + 1, key, 5);
   std::memcpy(image + 6, key + 8, SCHEDULE_KEY_LEN - 8);
-  UC1 found;
-  if (RO_Equal(DB_DANA1_IDX, image, &found, sizeof found) != 0) return false;
+  if (RO_Equal(DB_DANA1_IDX, image, &found, sizeof found) != 0 || !is_birthday_entry(found))
+    return false;
   if (stored != nullptr)
     REC_ScheduleKey(stored, found.date1, found.ampm, found.time1, found.mode, found.name);
   return true;

@@ -110,6 +110,12 @@ void PrintOne() {
   WND_Set(d, WA_EVENT_PROC, 4, &event_proc);
   WND_Set(d, WA_FILTER_PROC, 4, &filter);
   show_choice(d);
+  // The focus on the chosen report (the first when none), where the arrows
+  // move from one report to the next.
+  int focus = kChoices[0].item;
+  for (const Choice& ch : kChoices)
+    if (ch.report == reportme) focus = ch.item;
+  WND_SetI(d, WA_CURRENT_ITEM, focus);
   WX_SetCursor(CURSOR_NORMAL);
 
   bool done = false;

@@ -63,14 +63,15 @@ std::vector<int> Hotkeys(const std::vector<std::string>& texts) {
   return out;
 }
 
-std::vector<int> ItemHotkeys(const MenuInfo& m) {
+std::vector<std::string> ItemTexts(const MenuInfo& m) {
   std::vector<std::string> texts;
   for (const MenuInfo::Item& it : m.items) texts.push_back(Trimmed(it.text));
-  return Hotkeys(texts);
+  return texts;
 }
 
-// The entry of `hotkeys` (over `texts`) whose hotkey is `ch`, -1 none.
-int WithHotkey(const std::vector<std::string>& texts, const std::vector<int>& hotkeys, int ch) {
+// The entry of `texts` whose hotkey is `ch`, -1 none.
+int WithHotkey(const std::vector<std::string>& texts, int ch) {
+  const std::vector<int> hotkeys = Hotkeys(texts);
   for (size_t i = 0; i < hotkeys.size(); ++i)
     if (hotkeys[i] >= 0 &&
         std::tolower(static_cast<unsigned char>(texts[i][size_t(hotkeys[i])])) == std::tolower(ch))
@@ -457,7 +458,7 @@ void DrawMenus(Canvas& cv) {
       Cell* c = cv.at(x, b + 1);
       if (c) { c->fg = kDarkGray; c->bg = kBlack; }
     }
-    const std::vector<int> keys = ItemHotkeys(*m);
+    const std::vector<int> keys = Hotkeys(ItemTexts(*m));
     for (size_t i = 0; i < m->items.size(); ++i) {
       const MenuInfo::Item& it = m->items[i];
       int y = d.y + 1 + static_cast<int>(i);
@@ -504,7 +505,7 @@ bool MenuKey(EVNT_Record* ev) {
         return true;
       }
       auto bar = Bar();
-      const int title = WithHotkey(BarTexts(bar), Hotkeys(BarTexts(bar)), ch);
+      const int title = WithHotkey(BarTexts(bar), ch);
       if (title >= 0) {
         OpenMenuBar(title, true);
         return true;
@@ -581,19 +582,12 @@ bool MenuKey(EVNT_Record* ev) {
   if (ch > 32 && ch < 256) {
     // A hotkey: Alt and a title's opens that title; a letter chooses the
     // item that has it, else opens the title that has it.
-    const std::vector<std::string> titles = BarTexts(bar);
-    const int title = WithHotkey(titles, Hotkeys(titles), ch);
-    if (!(ev->modifiers & MOD_ALT) && level >= 0) {
-      const MenuInfo* m = LoadMenu(s.menu.track.stack[size_t(level)]);
-      if (m) {
-        std::vector<std::string> texts;
-        for (const MenuInfo::Item& it : m->items) texts.push_back(Trimmed(it.text));
-        const int item = WithHotkey(texts, Hotkeys(texts), ch);
-        if (item >= 0) {
-          Choose(level, item);
-          return true;
-        }
-      }
+    const int title = WithHotkey(BarTexts(bar), ch);
+    const MenuInfo* m = level >= 0 ? LoadMenu(s.menu.track.stack[size_t(level)]) : nullptr;
+    const int item = m && !(ev->modifiers & MOD_ALT) ? WithHotkey(ItemTexts(*m), ch) : -1;
+    if (item >= 0) {
+      Choose(level, item);
+      return true;
     }
     if (title >= 0) {
       OpenMenuBar(title, true);

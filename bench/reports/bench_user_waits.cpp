@@ -8,7 +8,8 @@
 //             (2N entries); the time, the bytes printed with their
 //             checksum, and the peak of the program's own memory over the
 //             report (every malloc counted, so the heap's highest point
-//             while the report ran, above what was held before it)
+//             while the report ran, above what was held before it), and
+//             beside it the peak of the same text built whole in memory
 //   calendar  the first month the calendar shows, marks of birthdays
 //             included, on a calendar opened after the data was written (as
 //             at a start): the time, and the days marked
@@ -183,10 +184,23 @@ bool Report(int n, const char* what, int report, const char* from, const char* t
     std::printf("user-waits n=%d report %s FAILED: nothing printed\n", n, what);
     return false;
   }
+  // Beside it, the same text built whole in memory before any of it is
+  // written, as reports were made before they were spooled piece by piece.
+  ReportRange range{PrintStart, PrintEnd};
+  g_peak.store(g_heap.load());
+  long whole_peak = 0;
+  size_t whole_bytes = 0;
+  {
+    std::string text;
+    PRN_BuildReport(report, range, false, "", &text);
+    whole_bytes = text.size();
+    whole_peak = g_peak.load() - before;
+  }
   std::printf("user-waits n=%d report %s: %.2f s, printed %.1f MB (checksum %016llx), "
-              "own memory at its peak %.2f MB above the %.2f MB held before\n",
+              "own memory at its peak %.2f MB above the %.2f MB held before; "
+              "the text built whole (%.1f MB): %.1f MB\n",
               n, what, seconds, double(bytes) / 1e6, (unsigned long long)sum, double(peak) / 1e6,
-              double(before) / 1e6);
+              double(before) / 1e6, double(whole_bytes) / 1e6, double(whole_peak) / 1e6);
   return true;
 }
 

@@ -261,6 +261,45 @@ TEST_F(AddressBookForm, ABirthdayEntryThatCannotBeWrittenUndoesTheWholeChange) {
   EXPECT_EQ(dates, (Strings{"03-04-70", "12-25-60"}));
 }
 
+// A schedule entry of the user's own that has the keys of a birthday entry
+// of another year (Social, at am 0000, done, of that name and month and
+// day) is not a birthday entry: it is never shared, rewritten or deleted
+// as one. The entry whose birthday entry it blocks is refused as a whole.
+TEST_F(AddressBookForm, AnOwnSocialEntryIsNeverTakenForABirthdayEntry) {
+  clear_UC1();
+  REC_COPY(uc1[0].date1, "03-15-27");
+  REC_COPY(uc1[0].ampm, "am");
+  REC_COPY(uc1[0].time1, "0000");
+  REC_COPY(uc1[0].mode, "Social");
+  REC_COPY(uc1[0].name, "Smith");
+  REC_COPY(uc1[0].other, "1");
+  std::memcpy(uc1[0].done, "2", 2);
+  REC_COPY(uc1[0].desc, "Surprise party");
+  ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  auto schedule = [] {
+    Strings s;
+    for (const UC1& e : Schedule()) s.push_back(std::string(e.date1) + "|" + e.desc);
+    return s;
+  };
+  const Strings party = {"03-15-27|Surprise party"};
+
+  AddThroughForm("Smith", "John", "03-15-60");
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6\nA schedule entry "
+                             "with this name, kind and time on the same month and day exists already."});
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(schedule(), party);
+
+  AddEntry("Smith", "Jane", "03-15-61");  // stored beside it, without a birthday entry
+  ASSERT_EQ(schedule(), party);
+  ForgetShown();
+  SearchWindow("Smith", "Jane", SEAR_DELETE);
+  EXPECT_EQ(Shown(), Strings{"Schedule Not Found"});
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(schedule(), party) << "the party is not Jane's to delete";
+}
+
 // Entries of one last name born on the same month and day of other years
 // share one birthday entry (the schedule keeps one a month and day): the
 // second is stored, either one is edited without a complaint, and the entry

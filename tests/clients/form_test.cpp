@@ -449,6 +449,34 @@ TEST_F(ClientsForm, ANewYearsDayContactTakesOverAnAddressBookPlaceholder) {
   EXPECT_EQ(EntriesOf("Acme"), placeholder);
 }
 
+// A Social entry of the user's own at am 0000, done, of the client's name
+// and a contact's month and day is not that contact's birthday entry: the
+// contact's entry is refused beside it, and deleting the client leaves it.
+TEST_F(ClientsForm, AnOwnSocialEntryIsNotAContactsBirthdayEntry) {
+  clear_UC1();
+  REC_COPY(uc1[0].date1, "03-15-27");
+  REC_COPY(uc1[0].ampm, "am");
+  REC_COPY(uc1[0].time1, "0000");
+  REC_COPY(uc1[0].mode, "Social");
+  REC_COPY(uc1[0].name, "Acme");
+  REC_COPY(uc1[0].other, "0");
+  std::memcpy(uc1[0].done, "2", 2);
+  REC_COPY(uc1[0].desc, "Anniversary party");
+  ASSERT_EQ(DT_ADREC(DB_SCHEDULE), 0);
+  const Strings party = {"03-15-27 0000 |Anniversary party"};
+
+  AddThroughForm({"Acme", "", "Ann", "03-15-55", "Bob", "04-16-56"});
+  EXPECT_EQ(Shown(), Strings{"\nUnable to add record error=2 file number=6\nA schedule entry with "
+                             "this name, kind and time on the same month and day exists already."});
+  EXPECT_EQ(ClientNames(), Strings{"Acme"});
+  EXPECT_EQ(EntriesOf("Acme"), (Strings{party[0], "04-16-56 0000 Bob" + kBirthday}));
+
+  OpenOn("Acme", CS_DELETE);
+  Press(dpclieadd, CF_ACTION);
+  EXPECT_EQ(ClientNames(), Strings{});
+  EXPECT_EQ(EntriesOf("Acme"), party);
+}
+
 // A client record that the record layer refuses (a first byte of 0xFF is
 // the mark of a deleted record) takes the entries written for it back.
 TEST_F(ClientsForm, EntriesAreTakenBackWhenTheClientCannotBeWritten) {

@@ -169,9 +169,14 @@ TEST_F(DialogTest, ArrowKeysChooseAmongTheReports) {
   Click(D_ADDRESS);
   Click(D_LABELS);
   std::vector<int> chosen;
+  Click(D_CLOSE);
+  WXT_RunUntilIdle();
+  // Opened again: the focus is on the chosen report, the arrows go on
+  // from there.
+  Open();
   WhenModal([&](WindowPtr d) {
     EXPECT_EQ(mail1, REPORT_LABELS);
-    WND_SetI(d, WA_CURRENT_ITEM, D_ADDRESS);
+    EXPECT_EQ(WND_GetI(d, WA_CURRENT_ITEM), D_ADDRESS);
     WXT_KeyNamed("Down");
   });
   for (const char* key : {"Down", "Up", "Right"})
