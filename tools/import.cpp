@@ -38,13 +38,32 @@
 namespace datatool {
 namespace {
 
+// The summary, written as the import goes (nothing of it is held but the
+// counts): every line UTF-8 whatever the input held.
 struct Summary {
+  explicit Summary(std::ostream& o) : out(o) {}
+  std::ostream& out;
   int added = 0, already = 0, refused = 0, cut = 0;
-  std::vector<std::string> not_kept;  // every property not kept, for the total line
-  std::vector<std::string> lines;
-  // Every line is UTF-8 whatever the input held.
+  long not_kept = 0;
+  std::vector<std::pair<std::string, long>> lost;  // each property not kept, counted, first met first
+  std::map<std::string, size_t> lost_at;
+
   void Say(const std::string& where, const std::string& what) {
-    lines.push_back(interop::AsUtf8("  " + where + ": " + what));
+    out << interop::AsUtf8("  " + where + ": " + what) << '\n';
+  }
+  void Lost(const std::vector<std::string>& properties) {
+    for (const std::string& p : properties) {
+      auto [it, fresh] = lost_at.emplace(p, lost.size());
+      if (fresh) lost.emplace_back(p, 0);
+      ++lost[it->second].second;
+      ++not_kept;
+    }
+  }
+  std::string LostText() const {
+    std::string text;
+    for (const auto& [name, n] : lost)
+      text += (text.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
+    return text;
   }
 };
 
@@ -406,7 +425,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
     DataStore_SetSyncing(false);
   }
   int status = 0;
-  Summary sum;
+  Summary sum(out);
   {
     Cwd back;
     if (chdir(work.c_str()) != 0) {
@@ -427,6 +446,8 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
       }
       return 1;
     }
+    out << interop::AsUtf8("orvalis-data import: " + req.file + " (" + req.format + ", " + req.kind + ") into " + dir)
+        << (req.dry_run ? ", a dry run: nothing was changed" : "") << '\n';
     // The files a record of this kind changes: its own and the schedule's
     // (birthday and contact entries).
     std::vector<const Pair*> changed{pair};
@@ -468,7 +489,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
         sum.cut += static_cast<int>(cut.size());
         for (const interop::NotKept& k : rec.not_kept) {
           sum.Say(k.where, "not kept: " + interop::NotKeptText(k.properties));
-          sum.not_kept.insert(sum.not_kept.end(), k.properties.begin(), k.properties.end());
+          sum.Lost(k.properties);
         }
       }
       if (o == Outcome::kAlready) {
@@ -515,14 +536,11 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
     RemoveTree(tmp);
     DataStore_SetSyncing(was_syncing);
   }
-  out << interop::AsUtf8("orvalis-data import: " + req.file + " (" + req.format + ", " + req.kind + ") into " + dir)
-      << (req.dry_run ? ", a dry run: nothing was changed" : "") << '\n';
   for (const std::string& n : file_notes) out << "  " << interop::AsUtf8(n) << '\n';
-  for (const std::string& l : sum.lines) out << l << '\n';
-  if (!sum.not_kept.empty()) out << "  not kept in all: " << interop::NotKeptText(sum.not_kept) << '\n';
+  if (sum.not_kept > 0) out << "  not kept in all: " << sum.LostText() << '\n';
   out << sum.added << (req.dry_run ? " would be added, " : " added, ") << sum.already << " already there, "
       << sum.refused << " refused, " << sum.cut << (sum.cut == 1 ? " field cut, " : " fields cut, ")
-      << sum.not_kept.size() << " not kept\n";
+      << sum.not_kept << " not kept\n";
   if (sum.refused > 0) status = 1;
   // A file with no record at all in it is no import.
   if (seen == 0) status = 1;

@@ -581,7 +581,8 @@ bool ReplayJournals(const std::vector<Pair>& pairs, const std::vector<std::uniqu
     if (isam::Syncing()) fs->SyncDir(j.jnl);
     std::string keep = kept == 0 ? " (kept as " + Name(bak) + ")" : " (it could not be kept as " + Name(bak) + ": " + Errno(kept) + ")";
     out << pair.base << ": " << entries << (entries == 1 ? " change" : " changes") << " replayed from "
-        << Name(j.jnl) << keep;
+        << Name(j.jnl) << (j.scan.old_format ? " (a journal of the previous version, which names no file)" : "")
+        << keep;
     if (j.scan.after > 0) {
       out << "; it is damaged at byte " << j.scan.stop_offset << ": the " << j.scan.after
           << (j.scan.after == 1 ? " whole change after the damage was" : " whole changes after the damage were")

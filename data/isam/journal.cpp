@@ -20,6 +20,10 @@ constexpr char kEntryMagic[4] = {'J', 'E', 'N', 'T'};
 constexpr size_t kHeadBytes = 64;
 constexpr size_t kNameBytes = 24;
 constexpr size_t kEntryHead = 26;  // magic, round, sequence, length, ranges, change
+// The format of the previous version (a crash under it may leave one for
+// rebuild): "ORVJNL1\0", 4 round, 4 CRC-32 of the 12 bytes before; entries
+// as now without the change number.
+constexpr size_t kOldEntryHead = 18;
 constexpr size_t kRangeHead = 9;
 constexpr uint32_t kMaxEntry = 1u << 24;
 // The file grows by this much when an entry needs room.
@@ -33,11 +37,11 @@ void Put64(uint8_t* p, uint64_t v) {
 
 // The entry at `e` (len bytes read) is whole: magic, round, checksum, and
 // every range inside it.
-bool EntryWhole(const uint8_t* e, size_t len, uint32_t round) {
-  if (len < kEntryHead + 4 || std::memcmp(e, kEntryMagic, 4) != 0 || Get32(e + 4) != round) return false;
+bool EntryWhole(const uint8_t* e, size_t len, uint32_t round, size_t head) {
+  if (len < head + 4 || std::memcmp(e, kEntryMagic, 4) != 0 || Get32(e + 4) != round) return false;
   if (Get32(e + 12) != len || Get32(e + len - 4) != Crc32(e, len - 4)) return false;
   const uint16_t n = Get16(e + 16);
-  size_t p = kEntryHead;
+  size_t p = head;
   for (uint16_t i = 0; i < n; ++i) {
     if (p + kRangeHead > len - 4 || e[p + 8] > 1) return false;
     size_t body = e[p + 8] == 0 ? Get32(e + p + 4) : 1;
@@ -53,6 +57,7 @@ struct Loaded {
   std::vector<uint8_t> bytes;
   bool readable = false;
   bool old_format = false;
+  size_t entry_head = kEntryHead;
   JournalOwner owner;
   uint32_t round = 0;
   uint64_t session = 0;
@@ -86,22 +91,31 @@ int Load(FileSystem* fs, const std::string& path, Loaded* out, bool* present) {
     out->round = Get32(h + 56);
     const char* name = reinterpret_cast<const char*>(h + 32);
     out->owner.name.assign(name, strnlen(name, kNameBytes));
-  } else if (out->bytes.size() >= sizeof kOldMagic && std::memcmp(h, kOldMagic, sizeof kOldMagic) == 0) {
+  } else if (out->bytes.size() >= 16 && std::memcmp(h, kOldMagic, sizeof kOldMagic) == 0 &&
+             Get32(h + 12) == Crc32(h, 12)) {
+    out->readable = true;
     out->old_format = true;
+    out->entry_head = kOldEntryHead;
+    out->round = Get32(h + 8);
   }
   return 0;
 }
 
+// The change number of an entry (0 in the old format, which has none).
+uint64_t ChangeOf(const uint8_t* e, size_t head) { return head == kEntryHead ? Get64(e + 18) : 0; }
+
 // Calls `visit(entry, len)` for each whole entry of the round in sequence
 // from the first; returns the offset where they end.
 template <typename Visit>
-uint64_t WalkEntries(const std::vector<uint8_t>& j, uint32_t round, Visit visit) {
+uint64_t WalkEntries(const Loaded& l, Visit visit) {
+  const std::vector<uint8_t>& j = l.bytes;
   uint64_t at = Journal::kFirstEntry;
   for (uint32_t seq = 0;; ++seq) {
-    if (at + kEntryHead > j.size()) break;
+    if (at + l.entry_head > j.size()) break;
     const uint8_t* e = j.data() + at;
     uint32_t len = Get32(e + 12);
-    if (Get32(e + 8) != seq || len > kMaxEntry || at + len > j.size() || !EntryWhole(e, len, round)) break;
+    if (Get32(e + 8) != seq || len > kMaxEntry || at + len > j.size() || !EntryWhole(e, len, l.round, l.entry_head))
+      break;
     if (!visit(e, len)) break;
     at += len;
   }
@@ -259,18 +273,17 @@ int ScanJournal(FileSystem* fs, const std::string& path, const JournalOwner& dat
   Loaded j;
   int err = Load(fs, path, &j, &scan->present);
   if (err || !scan->present) return err;
-  if (j.old_format) {
-    scan->foreign = "it is in the journal format of an earlier version";
-    return 0;
-  }
   if (!j.readable) return 0;  // torn at its creation: no change was acknowledged in it
   scan->readable = true;
+  scan->old_format = j.old_format;
   scan->owner = j.owner;
   scan->round = j.round;
   scan->session = j.session;
   const JournalOwner& o = j.owner;
   std::string data_name = data.name.substr(data.name.rfind('/') + 1);
-  if (o.name != data_name || o.record_length != data.record_length) {
+  if (j.old_format) {
+    // It names nothing: it is taken as the data file's own.
+  } else if (o.name != data_name || o.record_length != data.record_length) {
     scan->foreign = "it belongs to " + o.name + " (records of " + std::to_string(o.record_length) +
                     " bytes)";
   } else if (o.file_id != data.file_id) {
@@ -280,19 +293,19 @@ int ScanJournal(FileSystem* fs, const std::string& path, const JournalOwner& dat
   }
   if (!scan->foreign.empty()) return 0;
   uint32_t seq = 0;
-  scan->stop_offset = WalkEntries(j.bytes, j.round, [&](const uint8_t* e, uint32_t) {
-    scan->last_change = Get64(e + 18);
-    scan->changes.push_back(scan->last_change);
+  scan->stop_offset = WalkEntries(j, [&](const uint8_t* e, uint32_t) {
+    scan->last_change = ChangeOf(e, j.entry_head);
+    if (scan->last_change) scan->changes.push_back(scan->last_change);
     ++seq;
     return true;
   });
   scan->whole = static_cast<int>(seq);
   // Whole entries of the round beyond the stop: the damage is in the middle.
-  for (uint64_t at = scan->stop_offset + 1; at + kEntryHead + 4 <= j.bytes.size();) {
+  for (uint64_t at = scan->stop_offset + 1; at + j.entry_head + 4 <= j.bytes.size();) {
     const uint8_t* e = j.bytes.data() + at;
     uint32_t len = Get32(e + 12);
     if (std::memcmp(e, kEntryMagic, 4) == 0 && Get32(e + 8) >= seq && len <= kMaxEntry &&
-        at + len <= j.bytes.size() && EntryWhole(e, len, j.round)) {
+        at + len <= j.bytes.size() && EntryWhole(e, len, j.round, j.entry_head)) {
       ++scan->after;
       at += len;
     } else {
@@ -309,10 +322,10 @@ int ReplayJournal(FileSystem* fs, const std::string& path, File* data, uint64_t 
   int err = Load(fs, path, &j, &present);
   if (err || !present || !j.readable) return err;
   std::vector<uint8_t> fill;
-  WalkEntries(j.bytes, j.round, [&](const uint8_t* e, uint32_t) {
-    if (cut != 0 && Get64(e + 18) >= cut) return false;
+  WalkEntries(j, [&](const uint8_t* e, uint32_t) {
+    if (cut != 0 && ChangeOf(e, j.entry_head) >= cut) return false;
     const uint16_t n = Get16(e + 16);
-    size_t p = kEntryHead;
+    size_t p = j.entry_head;
     for (uint16_t i = 0; i < n && !err; ++i) {
       uint32_t pos = Get32(e + p), rlen = Get32(e + p + 4);
       const bool bytes = e[p + 8] == 0;

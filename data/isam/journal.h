@@ -125,6 +125,9 @@ class Journal {
 struct JournalScan {
   bool present = false;   // there is a journal
   bool readable = false;  // its head is whole (else nothing can be replayed)
+  // In the format of the previous version, which names no file: taken as
+  // the data file's own, its entries without change numbers.
+  bool old_format = false;
   // Not empty: the journal belongs to another file or round (what it names).
   std::string foreign;
   JournalOwner owner;     // what the head names

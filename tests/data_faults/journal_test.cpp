@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "data/isam/format.h"
 #include "data/isam/isam.h"
 #include "tests/data_faults/fault_fs.h"
 
@@ -133,6 +134,35 @@ TEST_F(JournalTest, ScanNamesAForeignJournalAndCountsWholeEntriesAfterDamage) {
   int n = 0;
   EXPECT_EQ(Replayed(20, &n), 101u);
   EXPECT_EQ(n, 1);
+}
+
+// A crash under the previous version leaves a journal that names no file:
+// rebuild still replays it.
+TEST_F(JournalTest, JournalOfThePreviousVersionIsReplayed) {
+  std::vector<uint8_t> j(512, 0);
+  std::memcpy(j.data(), "ORVJNL1", 8);
+  isam::Put32(&j[8], 5);
+  isam::Put32(&j[12], isam::Crc32(j.data(), 12));
+  for (uint32_t seq = 0; seq < 2; ++seq) {
+    std::vector<uint8_t> e(18 + 9 + 8 + 4, 0);
+    std::memcpy(e.data(), "JENT", 4);
+    isam::Put32(&e[4], 5);
+    isam::Put32(&e[8], seq);
+    isam::Put32(&e[12], static_cast<uint32_t>(e.size()));
+    isam::Put16(&e[16], 1);
+    isam::Put32(&e[18], 0);  // position 0, 8 bytes
+    isam::Put32(&e[22], 8);
+    uint64_t v = 300 + seq;
+    std::memcpy(&e[27], &v, 8);
+    isam::Put32(&e[35], isam::Crc32(e.data(), 35));
+    j.insert(j.end(), e.begin(), e.end());
+  }
+  fs_.Load({{"kdb001.jnl", j}});
+  isam::JournalScan s = Scan();
+  EXPECT_TRUE(s.old_format);
+  EXPECT_TRUE(s.foreign.empty()) << s.foreign;
+  EXPECT_EQ(s.whole, 2);
+  EXPECT_EQ(Replayed(), 301u);
 }
 
 }  // namespace

@@ -198,10 +198,10 @@ TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
        "BEGIN:VCARD\nFN:Bob Two\nORG:M\xFCller AG\nTEL;TYPE=fax:2\nBDAY:--0704\nEND:VCARD\n"
        "BEGIN:VCARD\nFN:Cy Three\nORG:M\xFCller AG\nEND:VCARD\n",
        1,
-       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
        "  card 3 (line 12): refused: the client 'M\xC3\xBCller AG' has two contact persons already\n"
        "  card 2 (line 6): birthday without a year: stored with the year 00\n"
        "  card 2 (line 6): not kept: TEL;TYPE=fax\n"
+       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
        "  not kept in all: TEL;TYPE=fax\n"
        "1 added, 0 already there, 1 refused, 0 fields cut, 1 not kept\n",
        {"M\xC3\xBCller AG,,,,,,,1,Ann One,,mm-dd-yy,Bob Two,,07-04-00,,\r\n"}},
@@ -227,8 +227,8 @@ TEST_F(ImportTest, PeerShapedFilesStoreAndSay) {
        "  no vCard (BEGIN:VCARD) in the file\n0 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n", {}},
       {"a spreadsheet's CSV in Windows-1252", "csv", "address",
        "last,first,telephone,comment\r\nM\xFCller,J\xFCrgen,(044) 123-45.67 89,caf\xE9\r\n", 0,
-       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
        "  line 2: telephone '(044) 123-45.67 89' stored as 044123456789\n"
+       "  text that is not UTF-8 was read as ISO 8859-1 (Windows-1252)\n"
        "1 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n",
        {"M\xC3\xBCller,J\xC3\xBCrgen,,,,,,,044123456789,mm-dd-yy,caf\xC3\xA9\r\n"}},
       {"a header and no row", "csv", "comments", "comname,comdate1\r\n", 1,
