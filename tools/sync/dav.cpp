@@ -136,9 +136,10 @@ bool DavResponse::HasChild(const char* prop_ns, const char* prop, const char* ns
 Multistatus ParseMultistatus(const std::string& body) {
   Multistatus ms;
   if (body.empty() || body.size() > (256u << 20)) return ms;
-  // No network, no entity expansion: an answer is data, never a reference.
+  // No network, no entity expansion, libxml2's size limits kept: an answer
+  // is data, never a reference.
   Doc doc(xmlReadMemory(body.data(), static_cast<int>(body.size()), "answer.xml", nullptr,
-                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE),
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
           &xmlFreeDoc);
   if (!doc) return ms;
   const xmlNode* root = xmlDocGetRootElement(doc.get());
