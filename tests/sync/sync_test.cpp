@@ -568,7 +568,7 @@ TEST_F(SyncTest, WithoutSyncTokensTheETagsOfOnePropfindTellTheChanges) {
   EXPECT_TRUE(Has(Dump(dir, "address"), "Okafor\tChidi")) << out_;
   EXPECT_NE(server.log().find("PUT /book/"), std::string::npos);
   ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
-  EXPECT_EQ(orvsync::LastRequestCount(), 2) << "the refused REPORT and one PROPFIND\n" << out_;
+  EXPECT_EQ(orvsync::LastRequestCount(), 1) << "one PROPFIND: the REPORT it refused is not asked again\n" << out_;
 
   ASSERT_EQ(put("okafor.vcf", Card("okafor", "Okafor", "Chidi", "555-9999")), 201);
   ChangePhone(dir, "Lindqvist", "Asa", "555-7777");
