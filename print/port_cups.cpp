@@ -2,10 +2,11 @@
 // named queue), sent as UTF-8 text (text/plain;charset=utf-8) so that CUPS
 // renders it for any printer; the records' ISO 8859-1 bytes are converted.
 //
-// The bytes are held until the printing ends and then sent as one document;
-// a printing the user gives up never becomes a job. The destination's
-// state is read when a printing starts, after every error (so OK really
-// looks again) and just before the job is sent.
+// The bytes are held (as UTF-8, converted as they come) until the printing
+// ends and then sent as one document; a printing the user gives up never
+// becomes a job. The destination's state is read when a printing starts,
+// after every error (so OK really looks again) and just before the job is
+// sent.
 #include <cups/cups.h>
 
 #include <cstring>
@@ -21,19 +22,15 @@ constexpr const char* kJobTitle = "Personal Orvalis report";
 constexpr const char* kDocName = "tempfile.000";
 constexpr const char* kFormat = "text/plain;charset=utf-8";
 
-// ISO 8859-1 to UTF-8: every byte is the character of that number.
-std::string latin1_to_utf8(const std::string& in) {
-  std::string out;
-  out.reserve(in.size() + in.size() / 8);
-  for (unsigned char ch : in) {
-    if (ch < 0x80) {
-      out.push_back(static_cast<char>(ch));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-      out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
+// Appends the ISO 8859-1 byte `ch` as UTF-8: every byte is the character
+// of that number.
+void append_utf8(std::string& out, unsigned char ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<char>(ch));
+  } else {
+    out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+    out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
   }
-  return out;
 }
 
 // Whether a scheduler answers at all (a missing destination and a missing
@@ -93,7 +90,7 @@ class CupsPort : public PrinterPort {
       fresh_ = false;
       return st;
     }
-    buf_.push_back(static_cast<char>(ch));
+    append_utf8(buf_, ch);  // held as the job's UTF-8 text
     return st;
   }
   int end() override {
@@ -149,7 +146,7 @@ class CupsPort : public PrinterPort {
       problem_ = "CUPS refused the job on " + name_ + ": " + cupsLastErrorString() + ".";
       return kFailed;
     }
-    const std::string text = latin1_to_utf8(buf_);
+    const std::string& text = buf_;
     bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, kFormat, 1) ==
               HTTP_STATUS_CONTINUE;
     for (size_t at = 0; ok && at < text.size(); at += kChunk) {

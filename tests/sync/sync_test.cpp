@@ -183,6 +183,18 @@ TEST_F(SyncedTest, ARecordTheStoreCannotHoldWholeIsKeptAsFarAsItCanAndNotSentBac
   EXPECT_NE(HrefWith(server_->calendar(), "BEGIN:VALARM"), "") << "the alarm stays on the server";
 }
 
+TEST_F(SyncedTest, ABirthdayEventFromTheServerStaysThere) {
+  // As `export` writes a birthday entry, taken to a phone's calendar.
+  ASSERT_TRUE(server_->Put(server_->calendar(), "bday.ics",
+                           Event("bday", "Okafor", "20270704", "CATEGORIES:Social\r\nCOMMENT:Birthday !!!\r\n"
+                                 "RRULE:FREQ=YEARLY\r\n")));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Sync({dir_}), 0) << out_ << err_;
+    EXPECT_NE(HrefWith(server_->calendar(), "Birthday !!!"), "") << "round " << round << "\n" << out_;
+  }
+  EXPECT_FALSE(Has(Dump(dir_, "schedule"), "07-04-27"));
+}
+
 TEST_F(SyncedTest, AWrongPasswordIsRefusedWithoutEchoingIt) {
   WriteFile(dir_ + "/password", "Sesame-77-open\n");
   const auto before = Dump(dir_, "address");
@@ -568,7 +580,7 @@ TEST_F(SyncTest, WithoutSyncTokensTheETagsOfOnePropfindTellTheChanges) {
   EXPECT_TRUE(Has(Dump(dir, "address"), "Okafor\tChidi")) << out_;
   EXPECT_NE(server.log().find("PUT /book/"), std::string::npos);
   ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
-  EXPECT_EQ(orvsync::LastRequestCount(), 2) << "the refused REPORT and one PROPFIND\n" << out_;
+  EXPECT_EQ(orvsync::LastRequestCount(), 1) << "one PROPFIND: the REPORT it refused is not asked again\n" << out_;
 
   ASSERT_EQ(put("okafor.vcf", Card("okafor", "Okafor", "Chidi", "555-9999")), 201);
   ChangePhone(dir, "Lindqvist", "Asa", "555-7777");

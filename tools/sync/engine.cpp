@@ -19,6 +19,8 @@ namespace orvsync {
 namespace {
 
 constexpr size_t kMultigetBatch = 200;
+// The state's token of a collection whose server has no sync-collection.
+constexpr const char* kNoSyncCollection = "orvalis:no-sync-collection";
 
 struct ServerItem {
   std::string href, etag;
@@ -101,11 +103,16 @@ bool Run::List(const std::string& token, Listing* out) {
     }
     return true;
   };
-  // The sync-collection REPORT: the changes since `token`, or everything.
-  HttpResponse r = http_.Send("REPORT", c_.url, SyncCollectionBody(token, {{kDav, "getetag"}}),
-                              {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
-  if (r.status == 0 || r.status == 401 || r.status == 404 || r.status == 507) return Check(r, c_.url);
-  Multistatus ms = r.status == 207 ? ParseMultistatus(r.body) : Multistatus{};
+  // The sync-collection REPORT: the changes since `token`, or everything;
+  // not asked again of a collection that refused it.
+  HttpResponse r;
+  Multistatus ms;
+  if (token != kNoSyncCollection) {
+    r = http_.Send("REPORT", c_.url, SyncCollectionBody(token, {{kDav, "getetag"}}),
+                   {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
+    if (r.status == 0 || r.status == 401 || r.status == 404 || r.status == 507) return Check(r, c_.url);
+    if (r.status == 207) ms = ParseMultistatus(r.body);
+  }
   if (ms.ok && !ms.sync_token.empty()) {
     out->incremental = !token.empty();
     out->token = ms.sync_token;
@@ -120,7 +127,8 @@ bool Run::List(const std::string& token, Listing* out) {
     }
     return true;
   }
-  if (!token.empty()) return List("", out);  // the token is no longer valid: from the start
+  if (!token.empty() && token != kNoSyncCollection) return List("", out);  // no longer valid: from the start
+  out->token = kNoSyncCollection;
   // No sync-collection: the ETags of every member from one PROPFIND.
   r = http_.Send("PROPFIND", c_.url, PropfindBody({{kDav, "getetag"}, {kDav, "resourcetype"}}),
                  {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}});
