@@ -183,6 +183,18 @@ TEST_F(SyncedTest, ARecordTheStoreCannotHoldWholeIsKeptAsFarAsItCanAndNotSentBac
   EXPECT_NE(HrefWith(server_->calendar(), "BEGIN:VALARM"), "") << "the alarm stays on the server";
 }
 
+TEST_F(SyncedTest, ABirthdayEventFromTheServerStaysThere) {
+  // As `export` writes a birthday entry, taken to a phone's calendar.
+  ASSERT_TRUE(server_->Put(server_->calendar(), "bday.ics",
+                           Event("bday", "Okafor", "20270704", "CATEGORIES:Social\r\nCOMMENT:Birthday !!!\r\n"
+                                 "RRULE:FREQ=YEARLY\r\n")));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Sync({dir_}), 0) << out_ << err_;
+    EXPECT_NE(HrefWith(server_->calendar(), "Birthday !!!"), "") << "round " << round << "\n" << out_;
+  }
+  EXPECT_FALSE(Has(Dump(dir_, "schedule"), "07-04-27"));
+}
+
 TEST_F(SyncedTest, AWrongPasswordIsRefusedWithoutEchoingIt) {
   WriteFile(dir_ + "/password", "Sesame-77-open\n");
   const auto before = Dump(dir_, "address");

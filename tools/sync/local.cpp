@@ -519,7 +519,14 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
         Set(kind, &rec, name, latin1);
       }
       std::string why;
-      if (!Rules(kind, &rec, &lost, &why)) {
+      if (Rules(kind, &rec, &lost, &why) && kind == UnitKind::kSchedule) {
+        UC1 e;
+        std::memcpy(&e, rec.data(), sizeof e);
+        // The schedule's birthday entries follow their owners' cards; one
+        // stored from an event would stand for no one.
+        if (IsBirthdayEntry(e)) why = "a birthday entry: birthdays come with the address book's cards";
+      }
+      if (!why.empty()) {
         if (in.refused.empty()) in.refused = why;
         continue;
       }
