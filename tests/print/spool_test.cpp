@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "print/print.h"
 #include "tests/print/fixture.h"
@@ -188,6 +189,9 @@ TEST_F(SpoolTest, AReportWhoseSpoolFileCannotBeWrittenIsNotPrinted) {
 
 TEST_F(SpoolTest, ASpoolFileCutShortByAFullDiskIsNotPrinted) {
   AddFixedRecords();
+  // Enough entries for several pieces of the spool file: the first one
+  // already fails, the ones after it must not hide that.
+  for (int i = 0; i < 1500; ++i) AddAddress(("Many" + std::to_string(1000 + i)).c_str(), "Al", "Troy");
   signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
   struct rlimit small = {200, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
