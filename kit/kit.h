@@ -318,9 +318,9 @@ bool KIT_TryChangeAll(const KitStep* steps, int count, KitFailure* failure);
 bool KIT_SameBirthday(const char* a, const char* b);
 // Finds the stored entry that stands for the date1_idx image `key`: the
 // entry of that very key, else the done entry of the same month and day,
-// half of day, time, kind and name in another year; either only when it is
-// a birthday entry ("Birthday !!!" or "No Birthday Info Yet" in its
-// description), never an entry of the user's own. True with the stored
+// half of day, time, kind and name in another year when it is a birthday
+// entry ("Birthday !!!" or "No Birthday Info Yet" in its description),
+// never an entry of the user's own on that day. True with the stored
 // entry's image in `stored` (69 bytes and a NUL; null: not wanted). Reads
 // nothing into the buffers and moves no current record.
 bool KIT_FindBirthdayEntry(const char* key, char* stored);

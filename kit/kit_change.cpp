@@ -106,9 +106,10 @@ bool KIT_SameBirthday(const char* a, const char* b) {
 
 namespace {
 
-// A birthday entry says so: "Birthday !!!" (wherever the schedule window
-// left it) or the placeholder's "No Birthday Info Yet". An entry of the
-// user's own that merely has such keys is none.
+// A birthday entry of another year says so: "Birthday !!!" (wherever the
+// schedule window left it) or the placeholder's "No Birthday Info Yet". An
+// entry of the user's own that merely has the same month and day, time,
+// kind and name is none.
 bool is_birthday_entry(const UC1& e) {
   return std::strstr(e.desc, "Birthday !!!") != nullptr ||
          std::strncmp(e.desc, "No Birthday Info Yet", 20) == 0;
@@ -117,11 +118,11 @@ bool is_birthday_entry(const UC1& e) {
 }  // namespace
 
 bool KIT_FindBirthdayEntry(const char* key, char* stored) {
-  UC1 found;
-  if (RO_Equal(DB_DATE1_IDX, key, &found, sizeof found) == 0 && is_birthday_entry(found)) {
+  if (RO_Exists(DB_DATE1_IDX, key, DB_DATE1_IDX_LEN) == 1) {
     if (stored != nullptr && stored != key) std::memcpy(stored, key, SCHEDULE_KEY_LEN + 1);
     return true;
   }
+  UC1 found;
   // dana1_idx: done 1, month-day 5, then am, time, kind and name as in date1_idx.
   char image[KEYBUF_SIZE];
   image[0] = '2';
@@ -170,7 +171,8 @@ bool KIT_SettleBirthdayEntry(const char* key, KitFailure* failure) {
   if (!KIT_FindBirthdayEntry(key, stored)) return true;
   if (std::memcmp(stored + 10, "0000", 4) != 0) return true;  // a contact's placeholder
   UC1 entry;
-  if (RO_Equal(DB_DATE1_IDX, stored, &entry, sizeof entry) != 0) return true;
+  if (RO_Equal(DB_DATE1_IDX, stored, &entry, sizeof entry) != 0 || !is_birthday_entry(entry))
+    return true;  // gone, or the user's own
   const bool marked = std::strstr(entry.desc, "Birthday !!!") != nullptr;
 
   // Its owners: whether any was born that day (the first one's entry is

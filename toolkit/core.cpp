@@ -152,7 +152,7 @@ void IdleBackground(int32_t when) {
 
 // A screen too small for the dialogs shows only why, centred, in as few
 // lines as its width allows.
-void ComposeTooSmall(Canvas& cv) {
+static void ComposeTooSmall(Canvas& cv) {
   Cell blank;
   blank.fg = kWhite;
   blank.bg = kBlack;

@@ -104,7 +104,9 @@ void DLG_Draw(WindowPtr dialog);
 int DLG_SimpleModal(WindowPtr dialog);
 // The standard dialog handling of one event: the window's filter procedure
 // (attribute 114, else DLG_StdFilter) first; when it reports no item, Tab and
-// Shift-Tab move the focus, keys go to the focused item and mouse events to
+// Shift-Tab move the focus in screen order (by row, then column), the arrows
+// on a radio button choose the next one of its group (IA_RADIO_GROUP), other
+// keys go to the focused item and mouse events to
 // the item under the mouse; when an item acted its value 105 is set (buttons
 // 1, check boxes toggled, radio buttons 1) and the item procedure (attribute
 // 104) is called with its number. Returns the number of the item that acted,

@@ -19,11 +19,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "clients/contacts.h"
 #include "data/db.h"
 #include "data/isam/isam.h"
 #include "data/isam/journal.h"
+#include "data/isam/status.h"
 #include "data/read_only.h"
 #include "data/record_layer.h"
 #include "data/records.h"
@@ -371,7 +373,8 @@ class Cwd {
     char buf[4096];
     if (getcwd(buf, sizeof buf) != nullptr) path_ = buf;
   }
-  ~Cwd() {
+  ~Cwd() { Back(); }
+  void Back() const {
     if (!path_.empty() && chdir(path_.c_str()) != 0) {
     }
   }
@@ -379,6 +382,26 @@ class Cwd {
  private:
   std::string path_;
 };
+
+// Files left marked by a run that ended without closing them (an import
+// killed halfway among them) are settled as `orvalis-data rebuild` settles
+// them, under its lock, so that a run again just works. Rebuild's report
+// goes to `out`; when rebuild refuses, or cannot give back everything, its
+// report goes to `err` and its exit status is returned: nothing is imported.
+int RebuildFirst(const std::string& dir, std::ostream& out, std::ostream& err) {
+  std::ostringstream report;
+  int st = Rebuild(dir, report);
+  if (st != 0) {
+    err << report.str() << "orvalis-data import: " << dir
+        << ": the data files were not closed by the last run and rebuild could not settle them "
+           "(see above): nothing was imported.\n";
+    return st;
+  }
+  out << "orvalis-data import: the data files were not closed by the last run: rebuilt them first "
+         "(as orvalis-data rebuild)\n"
+      << report.str();
+  return 0;
+}
 
 }  // namespace
 
@@ -433,6 +456,16 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
       return 1;
     }
     int st = OpenStore();
+    if (st == isam::kNotClosed && !req.dry_run) {
+      DataStore_ResetForTests();
+      back.Back();
+      if (int rebuilt = RebuildFirst(dir, out, err); rebuilt != 0) return rebuilt;
+      if (chdir(work.c_str()) != 0) {
+        err << "orvalis-data: " << work << ": " << std::strerror(errno) << '\n';
+        return 1;
+      }
+      st = OpenStore();
+    }
     if (st != 0) {
       DataStore_ResetForTests();
       err << "orvalis-data import: " << dir << ": the data files cannot be opened (status " << st << "): "

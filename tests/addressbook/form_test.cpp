@@ -298,6 +298,22 @@ TEST_F(AddressBookForm, AnOwnSocialEntryIsNeverTakenForABirthdayEntry) {
   EXPECT_EQ(Shown(), Strings{});
   EXPECT_TRUE(Names().empty());
   EXPECT_EQ(schedule(), party) << "the party is not Jane's to delete";
+
+  // An entry's birthday entry of its very date stays its own whatever its
+  // description was changed to in the schedule window.
+  AddThroughForm("Smith", "Tom", "07-04-60");
+  ASSERT_EQ(DT_EQREC(DB_NAME1_IDX, "Smith                              07-04-60am0000"), 0);
+  std::memset(uc1[0].desc, ' ', sizeof uc1[0].desc - 1);
+  REC_COPY(uc1[0].desc, "Tom's day");
+  ASSERT_EQ(DT_RWREC(DB_SCHEDULE), 0);
+  SearchWindow("Smith", "Tom", SEAR_EDIT);
+  Type(dpadd, FORM_CITY, "Boston");
+  Press(dpadd, FORM_ACTION);
+  EXPECT_EQ(Shown(), Strings{});
+  UC0 tom;
+  ASSERT_TRUE(ReadEntry("Smith", "Tom", &tom));
+  EXPECT_STREQ(tom.city, "Boston");
+  EXPECT_EQ(schedule(), (Strings{"03-15-27|Surprise party", "07-04-60|Tom's day"}));
 }
 
 // Entries of one last name born on the same month and day of other years

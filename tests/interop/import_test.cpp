@@ -3,6 +3,9 @@
 // program's lock.
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -18,7 +22,10 @@
 
 #include "data/record_layer.h"
 #include "data/records.h"
+#include "data/db.h"
+#include "data/isam/isam.h"
 #include "tests/interop/fixture.h"
+#include "tools/checks.h"
 #include "tools/data_tool.h"
 
 namespace interop_test {
@@ -289,6 +296,158 @@ TEST_F(ImportTest, ARunAgainCompletesWhatAKilledRunLeft) {
             std::string::npos);
   EXPECT_EQ(Import("vcard", "address", file), 0);
   EXPECT_EQ(out_.find("missing"), std::string::npos) << out_;
+}
+
+// Each CSV row of an export by the value of its field number `column`.
+std::map<std::string, std::vector<std::string>> RowsBy(const std::string& csv, size_t column) {
+  std::map<std::string, std::vector<std::string>> out;
+  size_t at = csv.find("\r\n") + 2;  // past the header
+  while (at < csv.size()) {
+    size_t end = csv.find("\r\n", at);
+    std::string row = csv.substr(at, end - at), field = row;
+    for (size_t n = 0, from = 0; n <= column; ++n) {
+      size_t comma = row.find(',', from);
+      field = row.substr(from, comma - from);
+      from = comma + 1;
+    }
+    out[field].push_back(row);
+    at = end + 2;
+  }
+  return out;
+}
+
+// A file of many cards, each of its own name and birthday, and an import of
+// it killed once the address book has grown past a fifth of it: the files
+// are left marked, a journal beside them, some batches durable and the
+// last one maybe not.
+class KilledImportTest : public ImportTest {
+ protected:
+  static constexpr int kCards = 6000;
+  void SetUp() override {
+    ImportTest::SetUp();
+    other_ = dir_;
+    Open();
+    Close();
+    file_ = dir_ + "/many.vcf";
+    std::string text;
+    char card[160];
+    for (int i = 0; i < kCards; ++i) {
+      std::snprintf(card, sizeof card, "BEGIN:VCARD\nVERSION:3.0\nN:Kill%04d;Anna\nBDAY:19%02d-%02d-%02d\nEND:VCARD\n",
+                    i, 40 + i % 50, 1 + i % 12, 1 + i % 28);
+      text += card;
+    }
+    WriteText(file_, text);
+  }
+  static std::string Birthdate(int i) {
+    char d[9];
+    std::snprintf(d, sizeof d, "%02d-%02d-%02d", 1 + i % 12, 1 + i % 28, 40 + i % 50);
+    return d;
+  }
+  void KillMidway() {
+    const off_t past = static_cast<off_t>(sizeof(UC0)) * kCards / 5;
+    pid_t child = fork();
+    if (child == 0) {
+      DataStore_SetSyncing(true);  // batched syncs, as a real run
+      Import("vcard", "address", file_);
+      _exit(0);
+    }
+    struct stat st {};
+    const std::string dat = Of("address").dat;
+    while (stat(dat.c_str(), &st) != 0 || st.st_size < past) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the import ended before it was killed";
+      usleep(200);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  datatool::Pair Of(const std::string& family) const {
+    for (const datatool::Pair& p : datatool::SchemaPairs(dir_))
+      if (p.family == family) return p;
+    return {};
+  }
+  std::string file_;
+};
+
+TEST_F(KilledImportTest, ARunAgainRebuildsFirstAndEndsWithEveryCardOnce) {
+  ASSERT_NO_FATAL_FAILURE(KillMidway());
+  ASSERT_EQ(Import("vcard", "address", file_, true), 1);  // a dry run never rebuilds
+  EXPECT_NE(err_.find("they were not closed after a change; run orvalis-data rebuild first"), std::string::npos)
+      << err_;
+
+  ASSERT_EQ(Import("vcard", "address", file_), 0) << err_;
+  EXPECT_EQ(out_.rfind("orvalis-data import: the data files were not closed by the last run: rebuilt them "
+                       "first (as orvalis-data rebuild)\n", 0),
+            0u) << out_;
+  EXPECT_NE(out_.find("orvalis-data rebuild: " + dir_ + ": "), std::string::npos) << out_;
+  int added = -1, already = -1;
+  std::string counts = out_.substr(out_.rfind('\n', out_.size() - 2) + 1);
+  ASSERT_EQ(std::sscanf(counts.c_str(), "%d added, %d already there, 0 refused", &added, &already), 2) << counts;
+  EXPECT_GT(already, 0);
+  EXPECT_EQ(added + already, kCards);
+
+  auto entries = RowsBy(Export(dir_, {"csv", "address"}, "a.csv"), 0);
+  auto birthdays = RowsBy(Export(dir_, {"csv", "schedule"}, "s.csv"), 4);
+  EXPECT_EQ(entries.size(), static_cast<size_t>(kCards));
+  EXPECT_EQ(birthdays.size(), static_cast<size_t>(kCards));
+  char name[16];
+  for (int i = 0; i < kCards; ++i) {
+    std::snprintf(name, sizeof name, "Kill%04d", i);
+    const std::string d = Birthdate(i);
+    ASSERT_EQ(entries[name].size(), 1u) << name;
+    ASSERT_EQ(birthdays[name], std::vector<std::string>{d + ",am,0000,Social," + name + ",,1,2," + d +
+                                                        ",Birthday !!!"})
+        << name;
+  }
+  Run({"check", dir_.c_str()});
+  EXPECT_EQ(status_, 0) << out_;
+}
+
+// Files left marked are not rebuilt under another holder of the lock: a
+// tool at work on them (as rebuild or restore holds it) keeps the import
+// away and nothing is changed; once it is gone the import runs.
+TEST_F(KilledImportTest, ALockHeldElsewhereStillRefusesTheImport) {
+  ASSERT_NO_FATAL_FAILURE(KillMidway());
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    std::vector<std::unique_ptr<isam::File>> locked;
+    std::ostringstream said;
+    char c = datatool::LockDirectory(datatool::SchemaPairs(dir_), "rebuild", &locked, said) ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(2);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  auto before = Files(dir_);
+  EXPECT_EQ(Import("vcard", "address", file_), 1);
+  EXPECT_NE(err_.find("a running Personal Orvalis has them; end it, then run import again. Nothing was changed."),
+            std::string::npos) << err_;
+  EXPECT_EQ(out_.find("rebuil"), std::string::npos) << out_;
+  EXPECT_EQ(Files(dir_), before);
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(Import("vcard", "address", file_), 0) << err_;
+  EXPECT_NE(out_.find("rebuilt them first"), std::string::npos) << out_;
+}
+
+// What rebuild refuses stops the import with rebuild's own words and exit
+// status: a journal of another file is not replayed, nothing is imported.
+TEST_F(KilledImportTest, WhatRebuildRefusesStopsTheImport) {
+  ASSERT_NO_FATAL_FAILURE(KillMidway());
+  const std::string address = Of("address").base, schedule = Of("schedule").base;
+  ASSERT_EQ(std::system(("cp '" + dir_ + "/" + schedule + ".jnl' '" + dir_ + "/" + address + ".jnl'").c_str()), 0);
+  EXPECT_EQ(Import("vcard", "address", file_), 1);
+  EXPECT_NE(err_.find(address + ".jnl does not belong to " + address + ".dat"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("rebuild could not settle them (see above): nothing was imported."), std::string::npos)
+      << err_;
+  EXPECT_EQ(out_.find(" added, "), std::string::npos) << out_;
 }
 
 TEST_F(ImportTest, DryRunReportsTheSameAndChangesNothing) {

@@ -420,7 +420,11 @@ TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {
   ASSERT_TRUE(server.Put(server.book(), "rob.vcf",
                          "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:rob\r\nFN:Rob Poe\r\nN:Poe;Rob;;;\r\nORG:Acme Tools\r\n"
                          "BDAY:1981-09-10\r\nX-ORVALIS-CONTACT:2\r\nEND:VCARD\r\n"));
+  ASSERT_TRUE(server.Put(server.book(), "nobody.vcf",
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nobody\r\nFN:Acme Tools\r\nORG:Acme Tools\r\n"
+                         "X-ORVALIS-CONTACT:1\r\nEND:VCARD\r\n"));
   ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
+  EXPECT_NE(out_.find("a contact card without a person's name"), std::string::npos) << out_;
   std::vector<std::string> clients = Dump(dir, "clients");
   ASSERT_EQ(clients.size(), 1u);
   EXPECT_NE(clients[0].find("Rob Poe"), std::string::npos) << clients[0];
@@ -430,7 +434,7 @@ TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {
   EXPECT_TRUE(Has(schedule, "09-10-81")) << "the new contact's birthday entry";
   EXPECT_TRUE(Has(schedule, "05-06-70"));
   ASSERT_EQ(Sync({dir}), 0) << out_ << err_;
-  EXPECT_EQ(server.Members(server.book()).size(), 2u);
+  EXPECT_EQ(server.Members(server.book()).size(), 3u) << "the nameless card stays";
   EXPECT_LE(orvsync::LastRequestCount(), 3) << out_;
 
   // The first contact's card goes: the client keeps the second; then the

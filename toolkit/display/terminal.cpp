@@ -94,7 +94,6 @@ int ScanFor(int ch) {
   return 0;
 }
 
-
 // The xterm modifier number of a key name's suffix (kEND5: 5) as modifiers.
 int XtermModifiers(int m) {
   int bits = m - 1, mods = 0;

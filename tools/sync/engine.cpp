@@ -495,11 +495,16 @@ CollectionResult Run::Go() {
     // Already there (an interrupted sync sent it): the same, or a conflict.
     std::string text;
     if (!FetchOne(href, &etag, &text)) break;
+    if (text.empty()) continue;  // gone again meanwhile: sent at the next sync
     Incoming in = ReadServer(text);
-    if (in.refused.empty() && in.Hash() != u.hash) Conflict(u, in);
-    StateRecord now{in.uid.empty() ? u.uid : in.uid, href, etag, in.refused.empty() ? in.Hash() : u.hash, {}};
+    if (!in.refused.empty()) {
+      res_.lines.push_back("  " + u.title + ": not sent: the server holds a record at its place (" + href +
+                           ") that the store cannot read: " + in.refused);
+      continue;
+    }
+    if (in.Hash() != u.hash) Conflict(u, in);
+    StateRecord now{in.uid.empty() ? u.uid : in.uid, href, etag, in.Hash(), {}};
     for (const LocalUnit& x : in.units) now.units.push_back(x.key);
-    if (!in.refused.empty()) now.units = {u.key};
     next.push_back(now);
   }
   progress.Done();

@@ -526,6 +526,10 @@ Incoming LocalStore::Read(const std::string& text, bool card, bool schedule, boo
         // stored from an event would stand for no one.
         if (IsBirthdayEntry(e)) why = "a birthday entry: birthdays come with the address book's cards";
       }
+      // A contact card that names no one but the client would be stored as
+      // an empty contact, which has no card: the next sync would delete it.
+      if (why.empty() && kind == UnitKind::kClient && ContactEmpty(rec, contact))
+        why = "a contact card without a person's name (FN)";
       if (!why.empty()) {
         if (in.refused.empty()) in.refused = why;
         continue;

@@ -120,7 +120,9 @@ int RunSync(const std::string& dir, bool dry_run, std::ostream& out, std::ostrea
       status = 1;
       break;
     }
-    if (r.failed && r.failure.find("cannot reach") != std::string::npos) break;
+    // The same server and password for the next collections: no use.
+    if (r.failed && (r.failure.find("cannot reach") != std::string::npos || r.failure.find("(401") != std::string::npos))
+      break;
   }
   store.Close();
   g_last_requests = http.requests();
