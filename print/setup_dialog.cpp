@@ -126,9 +126,22 @@ void fill_list(WindowPtr d, const std::string& current, std::string* note) {
 }
 
 // The setting the dialog's state describes, or "" with the reason.
-std::string chosen(WindowPtr d, Kind kind, std::string* why) {
+std::string typed_path(WindowPtr d) {
   std::string path = text_of(d, ITEM_PATH);
   while (!path.empty() && path.back() == ' ') path.pop_back();
+  return path;
+}
+
+// A path typed while "CUPS destination" is on means that path: a printer
+// device where it names one, else a file.
+Kind kind_of_typed(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return Kind::kDevice;
+  return Kind::kFile;
+}
+
+std::string chosen(WindowPtr d, Kind kind, std::string* why) {
+  const std::string path = typed_path(d);
   switch (kind) {
     case Kind::kCups: {
       std::string queue = queue_of(SLCT_GetSelected(d, ITEM_LIST));
@@ -187,6 +200,7 @@ void PrinterSetup() {
   show_kind(d, kind);
   WND_SetI(d, WA_CURRENT_ITEM, kind == Kind::kCups ? ITEM_LIST : ITEM_PATH);
   WX_SetCursor(CURSOR_NORMAL);
+  const std::string shown_path = typed_path(d);
 
   for (bool done = false; !done;) {
     const int item = DLG_SimpleModal(d);
@@ -201,6 +215,8 @@ void PrinterSetup() {
         if (!DLG_GetIItem(d, ITEM_LIST, IA_DOUBLE_CLICKED)) break;
         [[fallthrough]];  // a double-click picks the line as OK does
       case ITEM_OK: {
+        const std::string path = typed_path(d);
+        if (kind == Kind::kCups && !path.empty() && path != shown_path) kind = kind_of_typed(path);
         std::string why;
         const std::string setting = chosen(d, kind, &why);
         if (!setting.empty() && PRN_SaveSetup(setting, &why)) {

@@ -113,6 +113,29 @@ TEST_F(SetupTest, TheDialogKeepsAFileAndTheNextReportGoesThere) {
   WXT_RunUntilIdle();
 }
 
+// A path typed while "CUPS destination" is on is the path the user means;
+// a path that was only left standing from before is not.
+TEST_F(SetupTest, APathTypedWithCupsOnIsTakenAsThatPath) {
+  const std::string out = dir_ + "/typed.txt";
+  Open();
+  WhenModal([&](WindowPtr d) {
+    EXPECT_EQ(DLG_GetIItem(d, S_CUPS, IA_VALUE), 1);
+    DLG_SetItem(d, S_PATH, IA_TEXT, static_cast<int>(out.size()), out.c_str());
+  });
+  Press(S_OK);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(WXT_ModalWindow(), nullptr);
+  EXPECT_EQ(Kept(), "file:" + out + "\n");
+
+  // Kept as a file, then CUPS chosen with the old path still shown: CUPS.
+  Open();
+  Press(S_CUPS);
+  Press(S_OK);
+  WXT_RunUntilIdle();
+  EXPECT_EQ(Kept(), "cups\n");
+  EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(SetupTest, WhatCannotTakeAReportIsRefusedAndTheDialogStays) {
   std::string why;
   ASSERT_EQ(PRN_SaveSetup("cups", &why), 1);
