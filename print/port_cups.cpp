@@ -4,11 +4,17 @@
 //
 // The bytes are held (as UTF-8, converted as they come) until the printing
 // ends and then sent as one document; a printing the user gives up never
-// becomes a job. The destination's state is read when a printing starts,
+// becomes a job. They are held in an unnamed owner-only file beside the
+// spool file, one piece at a time in memory, so a report of any size costs
+// the program a few kilobytes. The destination's state is read when a printing starts,
 // after every error (so OK really looks again) and just before the job is
 // sent.
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,6 +38,76 @@ void append_utf8(std::string& out, unsigned char ch) {
     out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
   }
 }
+
+// The job's text: pieces of kPiece bytes gathered in memory and written to
+// an unnamed file (O_TMPFILE in the data directory, else the system's
+// temporary directory), read back piece by piece when the job is sent.
+class JobText {
+ public:
+  ~JobText() { reset(); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    piece_.clear();
+    failed_ = false;
+    error_ = 0;
+  }
+  void add(unsigned char ch) {
+    append_utf8(piece_, ch);
+    if (piece_.size() >= kPiece) flush();
+  }
+  // Hands every byte to `send` in order; false when the text could not be
+  // kept or read back, or `send` refused a piece.
+  template <typename Send>
+  bool each(Send send) {
+    if (fd_ >= 0) {
+      std::string chunk(kPiece, '\0');
+      for (off_t at = 0;;) {
+        ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          failed_ = true;
+          error_ = errno;
+          return false;
+        }
+        if (n == 0) break;
+        if (!send(chunk.data(), static_cast<size_t>(n))) return false;
+        at += n;
+      }
+    }
+    return !failed_ && (piece_.empty() || send(piece_.data(), piece_.size()));
+  }
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
+
+ private:
+  void flush() {
+    if (failed_) return;
+    if (fd_ < 0) fd_ = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      const char* tmp = std::getenv("TMPDIR");
+      fd_ = ::open(tmp && *tmp ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    }
+    for (size_t at = 0; fd_ >= 0 && at < piece_.size();) {
+      ssize_t n = ::write(fd_, piece_.data() + at, piece_.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+      if (at == piece_.size()) {
+        piece_.clear();
+        return;
+      }
+    }
+    failed_ = true;  // said when the job is sent
+    error_ = errno ? errno : ENOSPC;
+  }
+
+  static constexpr size_t kPiece = 64 * 1024;
+  int fd_ = -1;
+  std::string piece_;
+  bool failed_ = false;
+  int error_ = 0;
+};
 
 // Whether a scheduler answers at all (a missing destination and a missing
 // scheduler look alike to cupsGetNamedDest).
@@ -73,7 +149,7 @@ class CupsPort : public PrinterPort {
   }
 
   int init() override {
-    buf_.clear();
+    text_.reset();
     delivered_.clear();
     open_ = true;
     fresh_ = false;
@@ -90,7 +166,7 @@ class CupsPort : public PrinterPort {
       fresh_ = false;
       return st;
     }
-    append_utf8(buf_, ch);  // held as the job's UTF-8 text
+    text_.add(ch);  // held as the job's UTF-8 text
     return st;
   }
   int end() override {
@@ -101,12 +177,12 @@ class CupsPort : public PrinterPort {
       fresh_ = false;
       return st;
     }
-    buf_.clear();
+    text_.reset();
     open_ = false;
     return st;
   }
   void abandon() override {
-    buf_.clear();
+    text_.reset();
     open_ = false;
   }
 
@@ -146,28 +222,26 @@ class CupsPort : public PrinterPort {
       problem_ = "CUPS refused the job on " + name_ + ": " + cupsLastErrorString() + ".";
       return kFailed;
     }
-    const std::string& text = buf_;
     bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), job, kDocName, kFormat, 1) ==
               HTTP_STATUS_CONTINUE;
-    for (size_t at = 0; ok && at < text.size(); at += kChunk) {
-      size_t n = text.size() - at < kChunk ? text.size() - at : kChunk;
-      ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data() + at, n) == HTTP_STATUS_CONTINUE;
-    }
+    ok = ok && text_.each([](const char* bytes, size_t n) {
+      return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes, n) == HTTP_STATUS_CONTINUE;
+    });
     // The document is always finished, so the connection is usable again.
     ipp_status_t done = cupsFinishDocument(CUPS_HTTP_DEFAULT, name_.c_str());
     if (ok && done <= IPP_STATUS_OK_EVENTS_COMPLETE) {
       delivered_ = "Sent to " + name_ + ", job " + std::to_string(job);
       return PRN_READY;
     }
-    problem_ = "CUPS did not take the job on " + name_ + ": " + cupsLastErrorString() + ".";
+    problem_ = !text_.failed() ? "CUPS did not take the job on " + name_ + ": " + cupsLastErrorString() + "."
+                    : std::string("The report could not be held for CUPS: ") + std::strerror(text_.error()) + ".";
     cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job, 0);
     return kFailed;
   }
 
-  static constexpr size_t kChunk = 8192;
   std::string queue_;
   std::string name_;
-  std::string buf_;
+  JobText text_;
   int status_ = kFailed;
   bool fresh_ = false;
   bool open_ = false;

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +209,36 @@ TEST_F(CupsTest, AReportGoesToTheDefaultDestinationAsUtf8Text) {
   ASSERT_NE(spool.find("Smith, Sam"), std::string::npos);
   EXPECT_EQ(Received("office"), Utf8(Header(REPORT_ADDRESS) + spool + "\f"))
       << Slurp(root_ + "/log/error_log");
+}
+
+// A job larger than the pieces the port holds in memory arrives whole and
+// in order.
+TEST_F(CupsTest, AReportOfManyPiecesArrivesWhole) {
+  unsetenv("ORVALIS_PRINTER");
+  for (int i = 0; i < 1200; ++i) {
+    char last[16];
+    std::snprintf(last, sizeof last, "M\xFCller%04d", i);
+    AddAddress(last, "J\xFCrgen", "K\xF6ln");
+  }
+  reportme = REPORT_ADDRESS;
+  SetRange("Jackson", "Smith");
+  PrintAddr();
+  const std::string spool = Slurp(PRN_SPOOL_NAME);
+  ASSERT_GT(Utf8(spool).size(), 2u * 64 * 1024);
+  ASSERT_NE(spool.find("M\xFCller1199"), std::string::npos);
+  // As printed: a header on every page, a form feed after every 50 lines.
+  std::string printed = Header(REPORT_ADDRESS);
+  int lines = 0;
+  for (char ch : spool) {
+    if (ch == '\n' && ++lines > 50) {
+      printed += "\f" + Header(REPORT_ADDRESS);
+      lines = 0;
+    }
+    printed += ch;
+  }
+  const std::string received = Received("office");
+  EXPECT_EQ(received.size(), Utf8(printed + "\f").size());
+  EXPECT_TRUE(received == Utf8(printed + "\f")) << Slurp(root_ + "/log/error_log");
 }
 
 // The set-up dialog lists the scheduler's destinations, the default
