@@ -23,6 +23,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 int isam_fil = 0;
 int isam_err = 0;
@@ -176,23 +179,9 @@ inline unsigned BlankBits(__m128i v) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, kBlank), kBlank)));
 }
 
-// One field of `width` bytes at p (source) and q (its copy); `window`: it
-// may be read and written as sixteen bytes from its start.
-[[gnu::always_inline]] inline void UnpadField(const uint8_t* p, uint8_t* q, int width,
-                                               bool window) {
-  int end = width - 1;  // the field's text bytes end here
-  if (end <= 16 && window) {
-    // A short field in one window from its start; the bytes of the fields
-    // after it in the window are stored back as the source has them, which
-    // their own turn then makes final.
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned text = ~BlankBits(v) & ((1u << end) - 1u);
-    int kept = text ? 32 - std::countl_zero(text) : 0;
-    __m128i keep = _mm_or_si128(KeepFirst(kept), KeepFrom(width));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, keep));
-    return;
-  }
-  q[width - 1] = 0;  // never trust the disk to end a field
+// A long field's trailing blanks, back from `end` sixteen bytes at a time,
+// then what is left under sixteen.
+[[gnu::always_inline]] inline void UnpadBack(const uint8_t* p, uint8_t* q, int width, int end) {
   for (; end >= 16; end -= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
     unsigned kept = ~BlankBits(v) & 0xFFFFu;
@@ -216,6 +205,26 @@ inline unsigned BlankBits(__m128i v) {
   }
 }
 
+// One field of `width` bytes at p (source) and q (its copy); `window`: it
+// may be read and written as sixteen bytes from its start.
+[[gnu::always_inline]] inline void UnpadField(const uint8_t* p, uint8_t* q, int width,
+                                               bool window) {
+  int end = width - 1;  // the field's text bytes end here
+  if (end <= 16 && window) {
+    // A short field in one window from its start; the bytes of the fields
+    // after it in the window are stored back as the source has them, which
+    // their own turn then makes final.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned text = ~BlankBits(v) & ((1u << end) - 1u);
+    int kept = text ? 32 - std::countl_zero(text) : 0;
+    __m128i keep = _mm_or_si128(KeepFirst(kept), KeepFrom(width));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_and_si128(v, keep));
+    return;
+  }
+  q[width - 1] = 0;  // never trust the disk to end a field
+  UnpadBack(p, q, width, end);
+}
+
 void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
   if (fs.unpad) return fs.unpad(rec, out);
   for (const Field& f : fs.fields)
@@ -236,20 +245,96 @@ void UnpadLayout(const uint8_t* rec, uint8_t* out) {
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Where the processor has AVX2 (asked once), long fields and the copies of
+// a record go thirty-two bytes at a time.
+#define ORVALIS_WIDE_READS 1
+#define ORVALIS_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Thirty-two 0xFF, then thirty-two 0x00: a load at 32 - n keeps the first
+// n bytes of thirty-two.
+alignas(32) constexpr uint8_t kWideRamp[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+ORVALIS_WIDE __m256i WideKeepFirst(int n) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWideRamp + 32 - n));
+}
+
+ORVALIS_WIDE unsigned WideBlankBits(__m256i v) {
+  const __m256i kBlank = _mm256_set1_epi8(0x20);
+  return static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(v, kBlank), kBlank)));
+}
+
+// As UnpadField, a field of thirty-two bytes or more going back thirty-two
+// at a time first.
+ORVALIS_WIDE void UnpadFieldWide(const uint8_t* p, uint8_t* q, int width, bool window) {
+  int end = width - 1;
+  if (end < 32) return UnpadField(p, q, width, window);
+  q[width - 1] = 0;  // never trust the disk to end a field
+  for (; end >= 32; end -= 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + end - 32));
+    unsigned kept = ~WideBlankBits(v);
+    __m256i* to = reinterpret_cast<__m256i*>(q + end - 32);
+    if (kept) {
+      _mm256_storeu_si256(to, _mm256_and_si256(v, WideKeepFirst(32 - std::countl_zero(kept))));
+      return;
+    }
+    _mm256_storeu_si256(to, _mm256_setzero_si256());
+  }
+  UnpadBack(p, q, width, end);
+}
+
+template <int... W>
+[[gnu::target("avx2")]] void UnpadLayoutWide(const uint8_t* rec, uint8_t* out) {
+  constexpr int kWidths[] = {W...};
+  constexpr int kLength = (W + ...);
+  int offset = 0;
+#pragma GCC unroll 16
+  for (int f = 0; f < int(sizeof...(W)); ++f) {
+    UnpadFieldWide(rec + offset, out + offset, kWidths[f], offset + 16 <= kLength);
+    offset += kWidths[f];
+  }
+}
+
+[[gnu::target("avx2")]] void CopyToThreeWide(const uint8_t* rec, size_t n, uint8_t* a, uint8_t* b,
+                                              uint8_t* c) {
+  // REQUIRES n >= 32; the last thirty-two end at n.
+  for (size_t at = 0;; at += 32) {
+    if (at + 32 > n) at = n - 32;
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + at));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + at), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + at), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + at), v);
+    if (at + 32 >= n) break;
+  }
+}
+
+bool WideReads() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+#define ORVALIS_LAYOUT(...) UnpadLayout<__VA_ARGS__>, UnpadLayoutWide<__VA_ARGS__>
+#else
+#define ORVALIS_LAYOUT(...) UnpadLayout<__VA_ARGS__>, UnpadLayout<__VA_ARGS__>
+#endif
+
 struct KnownLayout {
   std::vector<int> widths;
   void (*unpad)(const uint8_t*, uint8_t*);
+  void (*unpad_wide)(const uint8_t*, uint8_t*);
 };
 
 // The program's own record kinds (data/records.h).
 const KnownLayout kKnownLayouts[] = {
     {{36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161},
-     UnpadLayout<36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161>},
-    {{9, 3, 5, 21, 36, 161, 2, 2, 9, 36}, UnpadLayout<9, 3, 5, 21, 36, 161, 2, 2, 9, 36>},
+     ORVALIS_LAYOUT(36, 36, 36, 36, 36, 3, 11, 36, 15, 9, 161)},
+    {{9, 3, 5, 21, 36, 161, 2, 2, 9, 36}, ORVALIS_LAYOUT(9, 3, 5, 21, 36, 161, 2, 2, 9, 36)},
     {{36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81},
-     UnpadLayout<36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81>},
-    {{36, 9, 3, 5, 21, 36, 161}, UnpadLayout<36, 9, 3, 5, 21, 36, 161>},
-    {{36, 9, 3, 5, 21, 36}, UnpadLayout<36, 9, 3, 5, 21, 36>},
+     ORVALIS_LAYOUT(36, 36, 36, 36, 3, 16, 16, 16, 36, 36, 9, 36, 36, 9, 16, 81)},
+    {{36, 9, 3, 5, 21, 36, 161}, ORVALIS_LAYOUT(36, 9, 3, 5, 21, 36, 161)},
+    {{36, 9, 3, 5, 21, 36}, ORVALIS_LAYOUT(36, 9, 3, 5, 21, 36)},
 };
 
 // The unrolled form for a file's fields, where it has one.
@@ -258,7 +343,11 @@ void (*UnpadFor(const std::vector<Field>& fields))(const uint8_t*, uint8_t*) {
     if (k.widths.size() != fields.size()) continue;
     bool same = true;
     for (size_t f = 0; f < fields.size() && same; ++f) same = fields[f].width == k.widths[f];
-    if (same) return k.unpad;
+    if (!same) continue;
+#if defined(ORVALIS_WIDE_READS)
+    if (WideReads()) return k.unpad_wide;
+#endif
+    return k.unpad;
   }
   return nullptr;
 }
@@ -299,6 +388,9 @@ void UnpadCopied(const FileState& fs, const uint8_t* rec, uint8_t* out) {
 // The record read into three places (buffer 1, buffer 0, the layer's
 // image) with one load of each sixteen bytes.
 void CopyToThree(const uint8_t* rec, size_t n, uint8_t* a, uint8_t* b, uint8_t* c) {
+#if defined(ORVALIS_WIDE_READS)
+  if (n >= 32 && WideReads()) return CopyToThreeWide(rec, n, a, b, c);
+#endif
 #if defined(__SSE2__)
   if (n >= 16) {
     auto put = [&](size_t at) {
