@@ -61,6 +61,7 @@ int plan_contacts(int action, const char* stored_client_key, const char* const o
       const KitStep* earlier = count > 0 ? &steps[count - 1] : nullptr;
       if (const int key = CLIE_EntryCollides(entries[c], rewrite ? old_key : nullptr, earlier)) {
         error = DT_DUPLICATE;
+        report->refused_contact[report->refused_count] = c + 1;
         report->refused[report->refused_count++] = {rewrite ? 2 : 1, DT_DUPLICATE, key};
         continue;
       }

@@ -23,6 +23,7 @@ struct ClieStoreReport {
   // record holds their keys (the schedule's duplicate alert each), in the
   // order found; the client is stored without them.
   KitFailure refused[2];
+  int refused_contact[2] = {0, 0};  // the contact (1, 2) of each
   int refused_count = 0;
   // STORED: a shared 1 January entry that could not be settled afterwards
   // (KIT_SettleBirthdayEntry; action 0: none).

@@ -159,14 +159,6 @@ int WriteFileSynced(const fs::path& path, const std::string& text) {
   return err;
 }
 
-std::string Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm;
-  char buf[32];
-  if (!localtime_r(&t, &tm) || !std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm)) return "";
-  return buf;
-}
-
 // Removes the generations beyond the newest BACKUP_KEEP, except pinned ones
 // (which take no place among those kept) and the copies of earlier versions.
 void Prune(const fs::path& dir) {
@@ -261,7 +253,7 @@ BACKUP_Outcome BACKUP_Make(const fs::path& dir, const BACKUP_Request& request, s
     ::close(in);
     files.push_back(f);
   }
-  int err = WriteFileSynced(part / BACKUP_MANIFEST, BACKUP_Manifest(Now(), files, request.restore_of));
+  int err = WriteFileSynced(part / BACKUP_MANIFEST, BACKUP_Manifest(BACKUP_ManifestDate(std::time(nullptr)), files, request.restore_of));
   // Pinned before it is listed: no start may prune it in between.
   if (err == 0 && !request.pin.empty()) err = WriteFileSynced(part / BACKUP_PINNED, request.pin + "\n");
   if (err == 0) err = SyncPath(part);

@@ -40,13 +40,50 @@ int NumberOf(const std::string& name) {
   return n;
 }
 
+// Whether `s` has the shape of `pattern`, where '9' stands for any digit.
+bool Shaped(const std::string& s, const char* pattern) {
+  if (s.size() != std::strlen(pattern)) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool digit = s[i] >= '0' && s[i] <= '9';
+    if (pattern[i] == '9' ? !digit : s[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// A manifest's date: this version's UTC instant, an earlier version's
+// local time without zone (shown as written, marked), else unknown. Never
+// a reason to pass a generation over.
+void ReadDate(const std::string& text, BACKUP_Generation* g) {
+  if (Shaped(text, "9999-99-99T99:99:99Z")) {
+    std::tm tm = {};
+    tm.tm_year = std::atoi(text.c_str()) - 1900;
+    tm.tm_mon = std::atoi(text.c_str() + 5) - 1;
+    tm.tm_mday = std::atoi(text.c_str() + 8);
+    tm.tm_hour = std::atoi(text.c_str() + 11);
+    tm.tm_min = std::atoi(text.c_str() + 14);
+    tm.tm_sec = std::atoi(text.c_str() + 17);
+    std::time_t t = timegm(&tm);
+    // timegm carries an out-of-range field over: such a date is not one.
+    if (BACKUP_ManifestDate(t) == text) {
+      g->dated = true;
+      g->made_at = t;
+      g->date = BACKUP_ShowDate(t);
+      return;
+    }
+  } else if (Shaped(text, "9999-99-99 99:99:99")) {
+    g->date = text + " (zone not recorded)";
+    return;
+  }
+  g->date.clear();
+}
+
 bool ReadManifest(const fs::path& path, BACKUP_Generation* g) {
   std::ifstream in(path);
   std::string line;
   if (!std::getline(in, line) || line != "orvalis backup 1") return false;
   while (std::getline(in, line)) {
     if (line.rfind("date ", 0) == 0) {
-      g->date = line.substr(5);
+      ReadDate(line.substr(5), g);
     } else if (line.rfind("restore-of ", 0) == 0) {
       g->restore_of = std::atoi(line.c_str() + 11);
     } else if (line.rfind("file ", 0) == 0) {
@@ -65,15 +102,6 @@ bool ReadManifest(const fs::path& path, BACKUP_Generation* g) {
   return true;
 }
 
-std::string FileDate(const fs::path& p) {
-  struct ::stat st;
-  if (::stat(p.c_str(), &st) != 0) return "";
-  std::time_t tt = st.st_mtime;
-  char buf[32];
-  std::tm tm;
-  if (!localtime_r(&tt, &tm) || !std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm)) return "";
-  return buf;
-}
 
 int64_t NanoTime(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -100,6 +128,21 @@ const BACKUP_Generation* BACKUP_NewestOfAStart(const std::vector<BACKUP_Generati
     if (it->restore_of == 0) return &*it;
   return gens.empty() ? nullptr : &gens.back();
 }
+
+namespace {
+std::string Format(int64_t t, bool utc, const char* format) {
+  std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm;
+  char buf[48];
+  if (!(utc ? gmtime_r(&tt, &tm) : localtime_r(&tt, &tm)) || !std::strftime(buf, sizeof buf, format, &tm))
+    return "";
+  return buf;
+}
+}  // namespace
+
+std::string BACKUP_ManifestDate(int64_t t) { return Format(t, true, "%Y-%m-%dT%H:%M:%SZ"); }
+
+std::string BACKUP_ShowDate(int64_t t) { return Format(t, false, "%Y-%m-%d %H:%M:%S %z"); }
 
 std::string BACKUP_GenerationName(int number) {
   char buf[32];
@@ -206,8 +249,11 @@ std::vector<BACKUP_Generation> BACKUP_List(const fs::path& dir) {
       f.bytes = it->file_size(kind);
       f.records = EndsWith(name, ".dat") ? BACKUP_RecordCount(it->path()) : -1;
       flat.files.push_back(f);
-      std::string d = FileDate(it->path());
-      if (d > flat.date) flat.date = d;
+      struct ::stat st;
+      if (::stat(it->path().c_str(), &st) == 0 && (!flat.dated || st.st_mtime > flat.made_at)) {
+        flat.dated = true;
+        flat.made_at = st.st_mtime;
+      }
       continue;
     }
     int number = NumberOf(name);
@@ -222,6 +268,7 @@ std::vector<BACKUP_Generation> BACKUP_List(const fs::path& dir) {
     out.push_back(std::move(g));
   }
   if (!flat.files.empty()) {
+    if (flat.dated) flat.date = BACKUP_ShowDate(flat.made_at);
     std::sort(flat.files.begin(), flat.files.end(),
               [](const BACKUP_File& a, const BACKUP_File& b) { return a.name < b.name; });
     out.push_back(std::move(flat));

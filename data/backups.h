@@ -17,7 +17,7 @@
 // start and a MANIFEST, written last:
 //
 //   orvalis backup 1
-//   date 2026-12-22 10:50:21
+//   date 2026-12-22T09:50:21Z      (the start's instant, in UTC)
 //   restore-of 3                   (only in a generation saved by a restore)
 //   file kdb001.dat 12345 120 D I M C H   (name, bytes, active records or
 //   file kdb001.idx 2048 -1 D I M C H      -1, then the live file's identity)
@@ -50,6 +50,13 @@
 // before it put generation N back; its manifest says "restore-of N").
 // Copies left directly in temp1 by earlier versions are listed as
 // generation 0.
+//
+// A date is shown in the reader's local time with its offset from UTC, so
+// generations made under different TZ values read in one zone. Manifests
+// of earlier versions hold the start's local time with no zone
+// ("2026-12-22 10:50:21"): it is shown as written, marked "(zone not
+// recorded)". Nothing orders generations by their dates: the order is
+// their numbers.
 #pragma once
 
 #include <cstdint>
@@ -84,7 +91,11 @@ struct BACKUP_File {
 
 struct BACKUP_Generation {
   int number = 0;
-  std::string date;  // "2026-12-22 10:50:21" (local time), or "" when unknown
+  // As shown: "2026-12-22 10:50:21 +0100" in local time, an earlier
+  // version's "2026-12-22 10:50:21 (zone not recorded)", or "" when unknown.
+  std::string date;
+  bool dated = false;  // made_at is known
+  int64_t made_at = 0;  // the start's instant, seconds since the epoch
   std::filesystem::path path;
   std::vector<BACKUP_File> files;
   bool pinned = false;
@@ -106,8 +117,14 @@ std::vector<BACKUP_Generation> BACKUP_List(const std::filesystem::path& dir);
 // file is missing or has no usable header.
 int64_t BACKUP_RecordCount(const std::filesystem::path& file);
 
-// The manifest text of a generation of `files` taken at `date`, saved by
-// the restore of generation `restore_of` (0: made by a start).
+// "2026-12-22T09:50:21Z": the instant `t` as a manifest holds it.
+std::string BACKUP_ManifestDate(int64_t t);
+// "2026-12-22 10:50:21 +0100": the instant `t` in local time (TZ).
+std::string BACKUP_ShowDate(int64_t t);
+
+// The manifest text of a generation of `files` taken at `date` (as
+// BACKUP_ManifestDate gives it), saved by the restore of generation
+// `restore_of` (0: made by a start).
 std::string BACKUP_Manifest(const std::string& date, const std::vector<BACKUP_File>& files,
                             int restore_of = 0);
 // The newest generation a start made (the one `restore` puts back when no

@@ -21,7 +21,7 @@
 #include <memory>
 #include <sstream>
 
-#include "clients/contacts.h"
+#include "clients/store.h"
 #include "data/db.h"
 #include "data/isam/isam.h"
 #include "data/isam/journal.h"
@@ -159,48 +159,66 @@ std::string Status(int st) { return "the store answered status " + std::to_strin
 // The outcome of one record: added, already there, or refused with a reason.
 enum class Outcome { kAdded, kAlready, kRefused };
 
+// Why a store through the forms' path did not take the record; true when
+// it failed for a record of that key being stored already.
+bool AlreadyOrWhy(const KitFailure& failure, std::string* why) {
+  const bool schedule = failure.file >= DB_SCHEDULE && failure.file <= DB_DANA1_IDX;
+  if (failure.action == 0) {
+    *why = "it could not be stored";
+    return false;
+  }
+  if (schedule) {
+    *why = "its birthday entry could not be " + std::string(failure.action == 1 ? "added" : "changed") + ": " +
+           Status(failure.status);
+    return false;
+  }
+  *why = Status(failure.status);
+  return failure.status == DT_DUPLICATE;
+}
+
+// A stored record whose shared 1 January birthday entry could not be
+// marked (or unmarked) afterwards.
+void SayUnsettled(const KitFailure& unsettled, std::vector<std::string>* notes) {
+  if (unsettled.action != 0)
+    notes->push_back("stored, but the birthday entry it shares could not be brought up to date: " +
+                     Status(unsettled.status));
+}
+
 // The birthday entry of the stored entry with `name_key`, added when it is
-// missing (an import that was killed between the two adds); true when so.
-bool AddMissingBirthday(const char* name_key) {
+// missing (an import that was killed between the two adds): the entry
+// stored again as it is, which adds it. True when so.
+bool AddMissingBirthday(const char* name_key, std::vector<std::string>* notes) {
   if (DT_EQREC(DB_LAST_IDX, name_key) != 0) return false;
   const UC0 stored = uc0[0];
   char bkey[KEYBUF_SIZE];
   REC_BirthdayKey(bkey, stored.birthdate, stored.last);
   if (KIT_FindBirthdayEntry(bkey, nullptr)) return false;
-  bool legal = REC_DateLegal(stored.birthdate);
-  REC_FillBirthdayEntry(stored.last, legal ? stored.birthdate : nullptr);
-  return DT_ADREC(DB_SCHEDULE) == 0;
+  KitFailure failure;
+  if (!KIT_StoreEntry(2, &stored, &stored, &failure)) return false;
+  SayUnsettled(failure, notes);
+  return true;
 }
 
-Outcome AddAddress(Filler& f, const std::vector<char>& bytes, std::vector<std::string>* notes, std::string* why) {
-  UC0& e = uc0[0];
+// An address-book entry with its birthday entry, stored as the entry form
+// stores it.
+Outcome AddAddress(const std::vector<char>& bytes, std::vector<std::string>* notes, std::string* why) {
+  UC0 e;
   std::memcpy(&e, bytes.data(), sizeof e);
   char name_key[KEYBUF_SIZE];
   REC_NameKey(name_key, e.last, e.first);
   if (RO_Exists(DB_LAST_IDX, name_key, NAME_KEY_LEN) == 1) {
-    if (AddMissingBirthday(name_key)) notes->push_back("its birthday entry was missing: added");
+    if (AddMissingBirthday(name_key, notes)) notes->push_back("its birthday entry was missing: added");
     return Outcome::kAlready;
   }
-  std::string last = interop::FieldText(e.last, sizeof e.last), birth = f["birthdate"];
-  bool legal = REC_DateLegal(birth.c_str());
-  const UC0 entry = e;
-  if (int st = DT_ADREC(DB_ADDRESS); st != 0) {
-    *why = Status(st);
-    return st == DT_DUPLICATE ? Outcome::kAlready : Outcome::kRefused;
-  }
-  // Its birthday entry, unless an owner of the same name and day has it.
-  char bkey[KEYBUF_SIZE];
-  REC_BirthdayKey(bkey, entry.birthdate, entry.last);
-  if (KIT_FindBirthdayEntry(bkey, nullptr)) return Outcome::kAdded;
-  REC_FillBirthdayEntry(last.c_str(), legal ? birth.c_str() : nullptr);
-  if (int st = DT_ADREC(DB_SCHEDULE); st != 0) {
-    if (DT_EQREC(DB_LAST_IDX, name_key) == 0) DT_DLREC(DB_ADDRESS);  // the entry goes again
-    *why = "its birthday entry could not be added: " + Status(st);
-    return Outcome::kRefused;
-  }
+  KitFailure failure;
+  if (!KIT_StoreEntry(1, nullptr, &e, &failure))
+    return AlreadyOrWhy(failure, why) ? Outcome::kAlready : Outcome::kRefused;
+  SayUnsettled(failure, notes);
   return Outcome::kAdded;
 }
 
+// A client with its contacts' birthday entries, stored as the client form
+// stores it.
 Outcome AddClient(const std::vector<char>& bytes, std::vector<std::string>* notes, std::string* why) {
   UC2 c;
   std::memcpy(&c, bytes.data(), sizeof c);
@@ -208,46 +226,16 @@ Outcome AddClient(const std::vector<char>& bytes, std::vector<std::string>* note
   REC_KeyBlank(key, DB_CLIENT_IDX_LEN);
   REC_KeyPut(key, 0, c.client, DB_CLIENT_IDX_LEN);
   if (RO_Exists(DB_CLIENT_IDX, key, DB_CLIENT_IDX_LEN) == 1) return Outcome::kAlready;
-  std::string client = interop::FieldText(c.client, sizeof c.client);
-  // The contacts' entries, then the client; undone in reverse when a step fails.
-  UC1 entries[2];
-  char keys[2][KEYBUF_SIZE];
-  KitStep steps[2];
-  int planned = 0;
-  for (int n = 1; n <= 2; ++n) {
-    std::string person = interop::FieldText(n == 1 ? c.person1 : c.person2, 36);
-    std::string birth = interop::FieldText(n == 1 ? c.birthdate1 : c.birthdate2, 9);
-    bool legal = REC_DateLegal(birth.c_str());
-    CLIE_FillContactEntry(n, client.c_str(), person.c_str(), legal ? birth.c_str() : nullptr);
-    entries[n - 1] = uc1[0];
-    CLIE_ContactKey(keys[n - 1], n, client.c_str(), legal ? birth.c_str() : nullptr);
-    KitStep step = {DB_SCHEDULE, 1, DB_DATE1_IDX, nullptr, keys[n - 1], &entries[n - 1]};
-    // A birthday entry of that day stored or planned already is shared.
-    if (KIT_FindBirthdayEntry(keys[n - 1], nullptr) ||
-        (planned == 1 && KIT_SameBirthday(keys[n - 1], keys[0])))
-      continue;
-    if (CLIE_EntryCollides(entries[n - 1], nullptr, planned == 1 ? &steps[0] : nullptr) != 0) {
-      notes->push_back("contact " + std::to_string(n) +
-                       "'s birthday entry is taken in the schedule: the client is added without it");
-      continue;
-    }
-    steps[planned++] = step;
+  ClieStoreReport report;
+  if (!CLIE_StoreClient(1, nullptr, &c, &report)) {
+    if (report.outcome == ClieStoreReport::NAME_TAKEN) return Outcome::kAlready;
+    return AlreadyOrWhy(report.failure, why) ? Outcome::kAlready : Outcome::kRefused;
   }
-  int done = 0;
-  int st = 0;
-  for (; done < planned; ++done) {
-    uc1[0] = entries[steps[done].record == &entries[0] ? 0 : 1];
-    if ((st = DT_ADREC(DB_SCHEDULE)) != 0) break;
-  }
-  if (st == 0) {
-    uc2[0] = c;
-    st = DT_ADREC(DB_CLIENTS);
-  }
-  if (st == 0) return Outcome::kAdded;
-  for (int k = done - 1; k >= 0; --k)
-    if (DT_EQREC(DB_DATE1_IDX, steps[k].new_image) == 0) DT_DLREC(DB_SCHEDULE);
-  *why = Status(st);
-  return st == DT_DUPLICATE ? Outcome::kAlready : Outcome::kRefused;
+  for (int k = 0; k < report.refused_count; ++k)
+    notes->push_back("contact " + std::to_string(report.refused_contact[k]) +
+                     "'s birthday entry is taken in the schedule: the client is added without it");
+  SayUnsettled(report.unsettled, notes);
+  return Outcome::kAdded;
 }
 
 // The field rules of each kind, as the forms apply them; false with the
@@ -502,7 +490,7 @@ int Import(const std::string& dir, const ImportRequest& req, std::ostream& out, 
       if (f.Take(rec, &why) && Rules(req.kind, f, &notes, &why)) {
         std::vector<char> bytes = f.Build(&cut, &notes);
         if (req.kind == "address") {
-          o = AddAddress(f, bytes, &notes, &why);
+          o = AddAddress(bytes, &notes, &why);
         } else if (req.kind == "clients") {
           o = AddClient(bytes, &notes, &why);
         } else {

@@ -215,7 +215,7 @@ int Restore(const std::string& dir, int number, std::ostream& out, bool terminal
   }
   files->SyncDir(path_of("."));
   out << "orvalis-data restore: " << where << ": " << (failed ? "some files of" : "the files of")
-      << " generation " << g->number << (g->date.empty() ? "" : " (" + g->date + ")") << " put back"
+      << " generation " << g->number << (g->date.empty() ? "" : " of " + g->date) << " put back"
       << (failed ? "; see above for what was not" : "") << '\n';
   if (saved > 0)
     out << "The files it replaced are kept as generation " << saved << " in " << BACKUP_DIR

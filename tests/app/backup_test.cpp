@@ -402,4 +402,55 @@ TEST_F(BackupTest, AfterARestoreTheRestoredGenerationIsTheMeasure) {
   EXPECT_EQ(Numbers(), (std::vector<int>{3, 5, 6, 7, 8, 9}));
 }
 
+// A manifest's date as a generation shows it: this version's UTC instant in
+// local time, an earlier version's zoneless local time as written and
+// marked, anything else unknown. None of them keeps the generation from
+// being listed, named in a loss line, or the next start from its backup.
+struct DateCase {
+  const char* name;
+  const char* line;  // the manifest's date line; "" for none
+  bool dated;
+  int64_t made_at;
+  const char* shown;  // nullptr: BACKUP_ShowDate(made_at)
+};
+class BackupDate : public BackupTest, public testing::WithParamInterface<DateCase> {};
+
+TEST_P(BackupDate, IsShownInOneZoneOrMarked) {
+  const DateCase& c = GetParam();
+  WriteDat("kdb001.dat", 7);
+  fs::create_directories(Path(Gen(1)));
+  fs::copy_file(Path("kdb001.dat"), Path(Gen(1) / "kdb001.dat"));
+  Write(Gen(1) / BACKUP_MANIFEST, std::string("orvalis backup 1\n") + c.line + "file kdb001.dat 256 7\n");
+  WriteDat("kdb001.dat", 0);
+
+  std::vector<BACKUP_Generation> gens = BACKUP_List(dir_);
+  ASSERT_EQ(gens.size(), 1u);
+  EXPECT_EQ(gens[0].dated, c.dated);
+  EXPECT_EQ(gens[0].made_at, c.made_at);
+  std::string shown = c.shown ? c.shown : BACKUP_ShowDate(c.made_at);
+  EXPECT_EQ(gens[0].date, shown);
+  std::vector<BACKUP_Loss> losses = BACKUP_FindLosses(dir_);
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_EQ(BACKUP_LossLine(losses[0]),
+            "kdb001.dat holds 0 records; the backup" + (shown.empty() ? "" : " of " + shown) +
+                " in temp1/gen-000001 holds 7 records: to put it back, end here and run "
+                "\"orvalis-data restore . 1\"");
+
+  int failures = -1;
+  EXPECT_EQ(Run(&failures), "");
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(BACKUP_List(dir_).back().dated);
+}
+
+const DateCase kDateCases[] = {
+    {"ThisVersion", "date 2027-01-02T14:11:30Z\n", true, 1798899090, nullptr},
+    {"EarlierVersion", "date 2026-12-22 10:50:21\n", false, 0, "2026-12-22 10:50:21 (zone not recorded)"},
+    {"NoSuchDay", "date 2027-02-31T14:11:30Z\n", false, 0, ""},
+    {"ControlBytes", "date \x1b[2J\n", false, 0, ""},
+    {"NoDateLine", "", false, 0, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Backup, BackupDate, testing::ValuesIn(kDateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

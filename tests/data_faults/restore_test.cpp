@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -239,6 +240,104 @@ TEST_F(RestoreTest, AGenerationOfSharedCopiesPutsBackExactlyItsStart) {
   }
   std::ostringstream check;
   EXPECT_EQ(datatool::Check(".", check), 0) << check.str();
+}
+
+// TZ for one test: set it, and the one before comes back at the end.
+class Zone {
+ public:
+  Zone() {
+    const char* tz = std::getenv("TZ");
+    had_ = tz != nullptr;
+    if (had_) old_ = tz;
+  }
+  ~Zone() {
+    if (had_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  void Set(const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+std::string ManifestDateLine(int generation) {
+  std::ifstream in("temp1/" + BACKUP_GenerationName(generation) + "/" + BACKUP_MANIFEST);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("date ", 0) == 0) return line;
+  return "";
+}
+
+// Starts under different TZ values store their instants in UTC; the tool
+// lists and names every generation in its own zone, with the offset, so
+// the dates follow the numbers.
+TEST_F(RestoreTest, StartsUnderDifferentZonesAreListedInTheToolsZone) {
+  Zone zone;
+  zone.Set("America/Chicago");
+  EXPECT_EQ(BACKUP_ShowDate(1798899090), "2027-01-02 08:11:30 -0600");
+  EXPECT_EQ(BACKUP_ShowDate(1814537490), "2027-07-02 09:11:30 -0500");
+  EXPECT_EQ(BACKUP_ManifestDate(1798899090), "2027-01-02T14:11:30Z");
+
+  Change(10);
+  const int64_t before = std::time(nullptr);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1, under Chicago
+  zone.Set("UTC");
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 2
+  const int64_t after = std::time(nullptr);
+  for (int n : {1, 2}) {
+    std::string line = ManifestDateLine(n);
+    EXPECT_TRUE(!line.empty() && line.back() == 'Z') << n << ": " << line;
+  }
+
+  zone.Set("Asia/Tokyo");
+  std::vector<BACKUP_Generation> gens = BACKUP_List(".");
+  ASSERT_EQ(gens.size(), 2u);
+  EXPECT_LE(gens[0].made_at, gens[1].made_at);
+  std::string list = Backups();
+  for (const BACKUP_Generation& g : gens) {
+    EXPECT_TRUE(g.dated) << g.number;
+    EXPECT_GE(g.made_at, before);
+    EXPECT_LE(g.made_at, after);
+    EXPECT_EQ(g.date, BACKUP_ShowDate(g.made_at));
+    EXPECT_EQ(g.date.substr(g.date.size() - 6), " +0900") << g.date;
+    EXPECT_NE(list.find("  " + std::to_string(g.number) + "  " + g.date + "  own "), std::string::npos)
+        << list;
+  }
+  std::string out = Restore(1);
+  EXPECT_NE(out.find("generation 1 of " + gens[0].date + " put back"), std::string::npos) << out;
+}
+
+// A generation an earlier version made, its date the start's local time
+// without a zone: listed with the date as written and marked, put back,
+// and followed by the next start's backup.
+TEST_F(RestoreTest, AGenerationOfAnEarlierVersionIsListedAndPutBack) {
+  Change(20);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);  // 1
+  auto at_1 = RecordsIn(".");
+  const std::string manifest = std::string("temp1/gen-000001/") + BACKUP_MANIFEST;
+  std::ifstream in(manifest);
+  std::string text, line;
+  while (std::getline(in, line))
+    text += (line.rfind("date ", 0) == 0 ? std::string("date 2026-12-22 10:50:21") : line) + "\n";
+  in.close();
+  std::ofstream(manifest, std::ios::trunc) << text;
+  Change(20);
+
+  std::string list = Backups();
+  EXPECT_NE(list.find("  1  2026-12-22 10:50:21 (zone not recorded)  own "), std::string::npos) << list;
+  std::string out = Restore(1);
+  EXPECT_NE(out.find("generation 1 of 2026-12-22 10:50:21 (zone not recorded) put back"), std::string::npos)
+      << out;
+  EXPECT_EQ(RecordsIn("."), at_1);
+  ASSERT_EQ(BACKUP_Run(".", nullptr), 0);
+  EXPECT_EQ(BACKUP_List(".").back().number, 3);  // 2 is the restore's save
 }
 
 // Restore through the fault file system, of a generation whose copies it

@@ -299,6 +299,125 @@ TEST_F(ImportTest, ARunAgainCompletesWhatAKilledRunLeft) {
 }
 
 // Each CSV row of an export by the value of its field number `column`.
+// A name's 1 January birthday shares its entry with the placeholder of
+// the same name's owners without a birthday (01-01-92, the same month and
+// day): the entry says "Birthday !!!" while an owner was born that day,
+// whichever of them came first, and again after a round trip of the kinds
+// through vCard.
+TEST_F(ImportTest, AJanuaryFirstBirthdayMarksTheEntryItShares) {
+  struct Step {
+    const char *format, *kind, *text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string social;  // the birthday rows of the schedule's CSV after the header
+  } cases[] = {
+      {"born that day after a namesake without a birthday",
+       {{"vcard", "address", "BEGIN:VCARD\nN:Brown;Eva\nEND:VCARD\nBEGIN:VCARD\nN:Brown;Hans\nBDAY:19700101\nEND:VCARD\n"}},
+       "01-01-70,am,0000,Social,Brown,,1,2,01-01-70,Birthday !!!\r\n"},
+      {"in one CSV, the owner without a birthday first",
+       {{"csv", "address", "first,last,birthdate\nAl,Smith,\nBo,Smith,01-01-60\n"}},
+       "01-01-60,am,0000,Social,Smith,,1,2,01-01-60,Birthday !!!\r\n"},
+      {"born that day before the namesake",
+       {{"csv", "address", "first,last,birthdate\nBo,Smith,01-01-60\nAl,Smith,\n"}},
+       "01-01-60,am,0000,Social,Smith,,1,2,01-01-60,Birthday !!!\r\n"},
+      {"a client's contact born that day",
+       {{"vcard", "address", "BEGIN:VCARD\nN:Kern;Eva\nEND:VCARD\n"},
+        {"csv", "clients", "client,person1,birthdate1\nKern,Karl Kern,01-01-80\n"}},
+       "01-01-80,am,0000,Social,Kern,Karl Kern,0,2,,Birthday !!!\r\n"
+       "01-01-92,am,0002,Social,Kern,Kern,0,2,,No Birthday Info Yet\r\n"},
+  };
+  const std::string again = dir_ + "/again";
+  ASSERT_EQ(mkdir(again.c_str(), 0700), 0);
+  auto birthdays = [&](const std::string& dir) {
+    std::string social = Social(Export(dir, {"csv", "schedule"}, "s.csv"));
+    return social.substr(social.find("\r\n") + 2);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::system(("rm -rf '" + other_ + "'/* '" + again + "'/*").c_str());
+    int n = 0;
+    for (const Step& s : c.steps) {
+      std::string file = dir_ + "/in" + std::to_string(++n);
+      WriteText(file, s.text);
+      EXPECT_EQ(Import(s.format, s.kind, file), 0) << out_;
+      EXPECT_NE(out_.find("0 already there, 0 refused"), std::string::npos) << out_;
+    }
+    EXPECT_EQ(birthdays(other_), c.social);
+    // Exported as vCards and imported into an empty directory.
+    const std::string from = other_;
+    for (const Step& s : c.steps) {
+      std::string file = dir_ + "/" + s.kind + ".vcf";
+      Export(from, {"vcard", s.kind}, (std::string(s.kind) + ".vcf").c_str());
+      other_ = again;
+      EXPECT_EQ(Import("vcard", s.kind, file), 0) << out_;
+      other_ = from;
+    }
+    EXPECT_EQ(birthdays(again), c.social);
+  }
+}
+
+// A contact's birthday entry whose place a schedule entry of the user's
+// holds (same name, date and time) is left out, named by its contact; the
+// client is stored with the other contact's entry.
+TEST_F(ImportTest, AContactEntryTakenInTheScheduleIsLeftOut) {
+  std::string entry = dir_ + "/s.csv";
+  WriteText(entry, "date1,ampm,time1,mode,name,other\n05-05-80,am,0000,Call,Kern,1\n");
+  ASSERT_EQ(Import("csv", "schedule", entry), 0) << out_;
+  std::string client = dir_ + "/c.csv";
+  WriteText(client, "client,person1,birthdate1,person2,birthdate2\nKern,Ann Kern,02-02-70,Bob Kern,05-05-80\n");
+  EXPECT_EQ(Import("csv", "clients", client), 0);
+  EXPECT_EQ(out_, "orvalis-data import: " + client + " (csv, clients) into " + other_ + "\n"
+                  "  line 2: contact 2's birthday entry is taken in the schedule: the client is added without it\n"
+                  "1 added, 0 already there, 0 refused, 0 fields cut, 0 not kept\n");
+  std::string sched = Export(other_, {"csv", "schedule"}, "s2.csv");
+  EXPECT_NE(sched.find("02-02-70,am,0000,Social,Kern,Ann Kern,0,2,,Birthday !!!\r\n"), std::string::npos) << sched;
+  EXPECT_NE(sched.find("05-05-80,am,0000,Call,Kern,"), std::string::npos) << sched;
+  EXPECT_EQ(sched.find("Bob Kern"), std::string::npos) << sched;
+}
+
+// A comment of no kind (as the comment window makes it) is exported without
+// CATEGORIES and comes back with no kind; a journal entry of another
+// program without CATEGORIES is taken as kind Other.
+TEST_F(ImportTest, ACommentOfNoKindKeepsItThroughICalendar) {
+  Open();
+  std::memset(&uc3[0], ' ', sizeof uc3[0]);
+  std::memcpy(uc3[0].comname, "Acme Corp", 9);
+  std::memcpy(uc3[0].comdate1, "12-20-26", 8);
+  std::memcpy(uc3[0].comampm, "am", 2);
+  std::memcpy(uc3[0].comtime1, "1015", 4);
+  std::memcpy(uc3[0].comdesc, "Order", 5);
+  for (char* end : {&uc3[0].comname[35], &uc3[0].comdate1[8], &uc3[0].comampm[2], &uc3[0].comtime1[4],
+                    &uc3[0].commode[20], &uc3[0].comdesc[35], &uc3[0].comdetail[160]})
+    *end = '\0';
+  ASSERT_EQ(DT_ADREC(DB_COMMENTS), 0);
+  Close();
+  const std::string stored = Export(dir_, {"csv", "comments"}, "c.csv");
+  ASSERT_NE(stored.find("Acme Corp,12-20-26,am,1015,,Order,"), std::string::npos) << stored;
+  const std::string ical = Export(dir_, {"ical", "comments", "--tz", "Europe/Berlin"}, "c.ics");
+  ASSERT_EQ(ical.find("CATEGORIES"), std::string::npos) << ical;
+  const size_t uid = ical.find("UID:");
+  ASSERT_NE(uid, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string stored;  // the comments' CSV export afterwards
+  } cases[] = {
+      {"its own export", ical, stored},
+      {"another program's entry", ical.substr(0, uid) + "UID:peer-1" + ical.substr(ical.find("\r\n", uid)),
+       "comname,comdate1,comampm,comtime1,commode,comdesc,comdetail\r\nAcme Corp,12-20-26,am,1015,Other,Order,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::system(("rm -rf '" + other_ + "'/*").c_str());
+    std::string file = dir_ + "/in.ics";
+    WriteText(file, c.text);
+    EXPECT_EQ(Import("ical", "comments", file), 0) << out_;
+    EXPECT_EQ(Export(other_, {"csv", "comments"}, "again.csv"), c.stored);
+  }
+}
+
 std::map<std::string, std::vector<std::string>> RowsBy(const std::string& csv, size_t column) {
   std::map<std::string, std::vector<std::string>> out;
   size_t at = csv.find("\r\n") + 2;  // past the header

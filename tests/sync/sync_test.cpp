@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <csignal>
 #include <filesystem>
@@ -390,14 +391,24 @@ TEST_F(SyncTest, RefusedWhileTheProgramHasTheDataFiles) {
 }
 
 TEST_F(SyncTest, DiscoverPrintsTheCollectionsLines) {
-  NEED_SERVER(DavServer::kRadicale);
-  DavServer server(DavServer::kRadicale);
-  std::string dir = NewDir(server);
-  ASSERT_EQ(Sync({dir, "--discover", server.base() + "/"}), 0) << out_ << err_;
-  EXPECT_NE(out_.find("addressbook = " + server.book()), std::string::npos) << out_;
-  EXPECT_NE(out_.find("\ncalendar = " + server.calendar()), std::string::npos) << out_;
-  EXPECT_NE(out_.find("user = alice"), std::string::npos) << out_;
-  EXPECT_EQ(out_.find("wonderland"), std::string::npos);
+  for (DavServer::Kind kind : {DavServer::kRadicale, DavServer::kXandikos}) {
+    std::string missing;
+    if (!DavServer::Available(kind, &missing)) {
+      std::cout << "skipped: " << missing << "\n";
+      continue;
+    }
+    DavServer server(kind);
+    ASSERT_TRUE(server.running());
+    std::string dir = NewDir(server);
+    if (kind == DavServer::kXandikos) WriteFile(dir + "/sync.conf", "# no password\n");
+    ASSERT_EQ(Sync({dir, "--discover", server.base() + "/"}), 0) << out_ << err_;
+    EXPECT_NE(out_.find("\naddressbook = " + server.book()), std::string::npos) << out_;
+    EXPECT_NE(out_.find("\ncalendar = " + server.calendar()), std::string::npos) << out_;
+    if (kind == DavServer::kRadicale) {
+      EXPECT_NE(out_.find("user = alice"), std::string::npos) << out_;
+    }
+    EXPECT_EQ(out_.find("wonderland"), std::string::npos);
+  }
 }
 
 TEST_F(SyncTest, ClientsTravelAsTheirContactsCards) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+#include "data/records.h"
+#include "tools/interop/export.h"
 #include "tools/interop/text.h"
 
 namespace interop {
@@ -1007,6 +1009,23 @@ class CalendarChunks {
   bool calendar_seen_ = false;
 };
 
+// True when the journal entry's UID is the one this program's export gives
+// a comment of that name, date and time (as stored).
+bool ExportedComment(icalcomponent* c, const std::string& summary, const Start& s) {
+  const char* uid = icalcomponent_get_uid(c);
+  std::string name;
+  if (uid == nullptr || !Utf8ToLatin1(summary, &name)) return false;
+  UC3 comment{};
+  auto put = [](char* field, std::size_t width, const std::string& text) {
+    std::snprintf(field, width, "%s", text.c_str());
+  };
+  put(comment.comname, sizeof comment.comname, name);
+  put(comment.comdate1, sizeof comment.comdate1, s.date);
+  put(comment.comampm, sizeof comment.comampm, s.ampm);
+  put(comment.comtime1, sizeof comment.comtime1, s.time);
+  return UidOfComment(comment) == uid;
+}
+
 // Reads calendar components from a source that can be read twice: first
 // for the time zones and the occurrences that RECURRENCE-ID components
 // replace, then one component at a time. Memory: the time zones, those
@@ -1178,8 +1197,11 @@ std::vector<std::string> Calendars(const std::function<std::unique_ptr<LineSourc
         std::string jmode;
         if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY))
           if (const char* v = icalproperty_get_categories(p)) jmode = v;
+        // A comment of no kind is written without CATEGORIES; it comes back
+        // with none when its UID is the one its own export gave it.
+        if (jmode.empty() && !ExportedComment(c, summary, s)) jmode = "Other";
         r.fields = {{"comname", summary}, {"comdate1", s.date}, {"comampm", s.ampm}, {"comtime1", s.time},
-                    {"commode", jmode.empty() ? "Other" : jmode}, {"comdesc", desc}, {"comdetail", detail}};
+                    {"commode", jmode}, {"comdesc", desc}, {"comdetail", detail}};
         sink.Record(r);
         continue;
       }
