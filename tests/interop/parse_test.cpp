@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/interop/import.h"
+#include "tools/interop/text.h"
 
 namespace interop {
 namespace {
@@ -26,6 +27,32 @@ struct Expect {
 
 void ExpectFields(const ParsedRecord& r, std::initializer_list<Expect> want) {
   for (const Expect& e : want) EXPECT_EQ(Get(r, e.field), e.value) << e.field;
+}
+
+// Only well-formed UTF-8 is taken as UTF-8: an overlong form of a letter
+// or a surrogate is refused, not read as the character it spells.
+TEST(Utf8Text, OnlyWellFormedSequencesAreRead) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+    const char* latin1;  // nullptr: not ISO 8859-1 text
+  } cases[] = {
+      {"M\xC3\xBCller", true, "M\xFCller"},
+      {"\xEF\xBB\xBFok", true, "ok"},
+      {"\xE2\x82\xAC", true, nullptr},       // the euro sign: UTF-8, not 8859-1
+      {"\xC1\x81", false, nullptr},           // overlong 'A' in two bytes
+      {"\xE0\x81\x81", false, nullptr},      // overlong 'A' in three bytes
+      {"\xF0\x80\x81\x81", false, nullptr},  // overlong 'A' in four bytes
+      {"\xED\xA0\x80", false, nullptr},      // a surrogate
+      {"\xC3", false, nullptr},               // cut short
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(ValidUtf8(c.bytes), c.valid);
+    std::string out;
+    EXPECT_EQ(Utf8ToLatin1(c.bytes, &out), c.latin1 != nullptr);
+    if (c.latin1) EXPECT_EQ(out, c.latin1);
+  }
 }
 
 TEST(VCardImport, ReadsWhatPhonesAndMailProgramsWrite) {

@@ -20,54 +20,52 @@ std::string Latin1ToUtf8(std::string_view latin1) {
   return out;
 }
 
+namespace {
+
+// Decodes the UTF-8 sequence at s[*i] into *cp and steps past it; false on
+// a malformed, overlong or surrogate sequence or one past U+10FFFF.
+bool NextCodePoint(std::string_view s, size_t* i, uint32_t* cp) {
+  unsigned char c = static_cast<unsigned char>(s[*i]);
+  if (c < 0x80) {
+    *cp = c;
+    ++*i;
+    return true;
+  }
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+  if (extra < 0 || c > 0xF4 || *i + static_cast<size_t>(extra) >= s.size()) return false;
+  uint32_t v = c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char d = static_cast<unsigned char>(s[*i + static_cast<size_t>(k)]);
+    if ((d & 0xC0) != 0x80) return false;
+    v = (v << 6) | (d & 0x3F);
+  }
+  if ((extra == 2 && v < 0x800) || (extra == 3 && (v < 0x10000 || v > 0x10FFFF)) ||
+      (v >= 0xD800 && v <= 0xDFFF))
+    return false;
+  *cp = v;
+  *i += static_cast<size_t>(extra) + 1;
+  return true;
+}
+
+}  // namespace
+
 bool Utf8ToLatin1(std::string_view s, std::string* out) {
   out->clear();
   size_t i = 0;
   if (s.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+  uint32_t cp = 0;
   while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      *out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-    if (extra < 0 || c > 0xF4 || i + static_cast<size_t>(extra) >= s.size()) return false;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp > 0xFF) return false;
+    if (!NextCodePoint(s, &i, &cp) || cp > 0xFF) return false;
     *out += static_cast<char>(cp);
-    i += static_cast<size_t>(extra) + 1;
   }
   return true;
 }
 
 bool ValidUtf8(std::string_view s) {
   size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-    if (extra < 0 || c > 0xF4 || i + static_cast<size_t>(extra) >= s.size()) return false;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += static_cast<size_t>(extra) + 1;
-  }
+  uint32_t cp = 0;
+  while (i < s.size())
+    if (!NextCodePoint(s, &i, &cp)) return false;
   return true;
 }
 
