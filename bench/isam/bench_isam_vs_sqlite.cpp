@@ -14,15 +14,19 @@
 // log n. Every peer runs in a child process of its own, so the peak RSS
 // printed is its own; its anonymous memory (RssAnon, the heap) is printed
 // apart from it, since the peak RSS also counts the pages of mapped files.
+// The read steps (b, c, d) run in several rounds interleaved between the
+// stores, the same for each, so that a burst of other work on the machine
+// slows one round of every store rather than all of one store's.
 //
 // Usage: bench_isam_vs_sqlite [--n N] [--scale N1,N2,...] [--quick]
-//                             [--variant nosync|sync] [--no-scale]
+//                             [--variant nosync|sync] [--no-scale] [--rounds R]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,13 +68,13 @@ void fail(Result* r, const char* what, uint32_t idx) {
   std::snprintf(r->error, sizeof r->error, "%s failed at record %u", what, idx);
 }
 
-// The workload proper, run inside the child.
-void run_workload(Peer& peer, const Workload& w, Result* r) {
+// The workload proper, run inside the child in three parts: the build (a),
+// the reads (b, c, d; repeated as the parent asks, see run_rounds) and the
+// changes (e, f, g).
+void run_build(Peer& peer, const Workload& w, Result* r) {
   const uint32_t n = w.n();
-  Rec rec, got;
-  Key key;
+  Rec rec;
   r->ok = true;
-
   auto t = Clock::now();
   uint64_t s0 = peer.syncs();
   for (uint32_t i = 0; i < n; ++i) {
@@ -82,9 +86,17 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   r->syncs[0] = peer.syncs() - s0;
   r->ops[0] = n;
   note_anon(r);
+}
 
-  t = Clock::now();
-  s0 = peer.syncs();
+// One round of the read steps; each round reads every record anew and
+// folds it into that round's checksums.
+void run_reads(Peer& peer, const Workload& w, Result* r) {
+  const uint32_t n = w.n();
+  Rec got;
+  Key key;
+  r->checksum[1] = 0;
+  auto t = Clock::now();
+  uint64_t s0 = peer.syncs();
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(1, i);
     w.key(idx, false, &key);
@@ -123,9 +135,14 @@ void run_workload(Peer& peer, const Workload& w, Result* r) {
   r->ops[3] = scans;
   note_anon(r);
   if (members == 0) return fail(r, "prefix scan (d)", 0);
+}
 
-  t = Clock::now();
-  s0 = peer.syncs();
+void run_changes(Peer& peer, const Workload& w, Result* r) {
+  const uint32_t n = w.n();
+  Rec rec, got;
+  Key key;
+  auto t = Clock::now();
+  uint64_t s0 = peer.syncs();
   uint64_t count = 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t idx = w.order(2, i);
@@ -193,57 +210,179 @@ void remove_tree(const std::string& dir) {
 
 }  // namespace
 
-Result run_peer(const char* which, uint32_t n, bool sync, const std::string& base) {
-  Result result;
-  std::string dir = base + "/" + which + (sync ? "-sync-" : "-nosync-") + std::to_string(n);
-  if (mkdir(dir.c_str(), 0700) != 0) {
-    std::snprintf(result.error, sizeof result.error, "cannot create %s", dir.c_str());
-    return result;
-  }
-  int fds[2];
-  if (pipe(fds) != 0) return result;
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Result r;
-    std::unique_ptr<Peer> peer = make_peer(which);
-    std::string error;
-    if (peer == nullptr) {
-      std::snprintf(r.error, sizeof r.error, "%s is not built in", which);
-    } else if (!peer->open(dir, sync, &error)) {
-      std::snprintf(r.error, sizeof r.error, "open: %s", error.c_str());
-    } else {
-      Workload w(n);
-      run_workload(*peer, w, &r);
-      if (!peer->close() && r.ok) {
-        r.ok = false;
-        std::snprintf(r.error, sizeof r.error, "close failed");
-      }
-      r.file_bytes = dir_bytes(dir);
-    }
-    ssize_t wrote = write(fds[1], &r, sizeof r);
-    _exit(wrote == ssize_t(sizeof r) ? 0 : 1);
-  }
-  close(fds[1]);
-  Result r;
+namespace {
+
+// A store's child process: it builds the store (a), then waits on `cmd`
+// for the parent's word: 'r' runs one round of the reads and writes their
+// Result back, 'c' runs the changes, closes, and writes the final Result.
+// Only one child works at a time; the others wait on their pipes.
+struct Child {
+  pid_t pid = -1;
+  int cmd = -1;
+  int res = -1;
+  std::string dir;
+};
+
+bool read_whole(int fd, void* to, size_t n) {
   size_t have = 0;
-  while (have < sizeof r) {
-    ssize_t got = read(fds[0], reinterpret_cast<char*>(&r) + have, sizeof r - have);
-    if (got <= 0) break;
+  while (have < n) {
+    ssize_t got = read(fd, static_cast<char*>(to) + have, n - have);
+    if (got <= 0) return false;
     have += size_t(got);
   }
-  close(fds[0]);
+  return true;
+}
+
+bool write_whole(int fd, const void* from, size_t n) {
+  return write(fd, from, n) == ssize_t(n);
+}
+
+void child_main(const char* which, uint32_t n, bool sync, const std::string& dir, int cmd, int res) {
+  Result r;
+  std::unique_ptr<Peer> peer = make_peer(which);
+  std::string error;
+  bool opened = false;
+  if (peer == nullptr) {
+    std::snprintf(r.error, sizeof r.error, "%s is not built in", which);
+  } else if (!peer->open(dir, sync, &error)) {
+    std::snprintf(r.error, sizeof r.error, "open: %s", error.c_str());
+  } else {
+    opened = true;
+  }
+  Workload w(n);
+  if (opened) run_build(*peer, w, &r);
+  char ready = 1;
+  if (!write_whole(res, &ready, 1)) _exit(1);
+  char word = 0;
+  while (read_whole(cmd, &word, 1) && word == 'r') {
+    if (r.ok) run_reads(*peer, w, &r);
+    if (!write_whole(res, &r, sizeof r)) _exit(1);
+  }
+  if (r.ok) run_changes(*peer, w, &r);
+  if (opened && !peer->close() && r.ok) {
+    r.ok = false;
+    std::snprintf(r.error, sizeof r.error, "close failed");
+  }
+  if (opened) r.file_bytes = dir_bytes(dir);
+  _exit(write_whole(res, &r, sizeof r) ? 0 : 1);
+}
+
+// Starts the child and waits until its build is done, so that no two
+// stores ever work at the same time.
+bool start_child(const char* which, uint32_t n, bool sync, const std::string& base, Child* c,
+                 Result* failed) {
+  c->dir = base + "/" + which + (sync ? "-sync-" : "-nosync-") + std::to_string(n);
+  if (mkdir(c->dir.c_str(), 0700) != 0) {
+    std::snprintf(failed->error, sizeof failed->error, "cannot create %s", c->dir.c_str());
+    return false;
+  }
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0) return false;
+  if (pipe(from_child) != 0) {
+    close(to_child[0]);
+    close(to_child[1]);
+    return false;
+  }
+  std::fflush(nullptr);
+  c->pid = fork();
+  if (c->pid == 0) {
+    close(to_child[1]);
+    close(from_child[0]);
+    child_main(which, n, sync, c->dir, to_child[0], from_child[1]);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  c->cmd = to_child[1];
+  c->res = from_child[0];
+  char ready = 0;
+  if (c->pid < 0 || !read_whole(c->res, &ready, 1)) {
+    std::snprintf(failed->error, sizeof failed->error, "%s child died in the build", which);
+    return false;
+  }
+  return true;
+}
+
+// Ends the child: its changes, then its final Result and its peak RSS.
+Result finish_child(const char* which, Child* c) {
+  Result r;
+  char word = 'c';
+  bool got = c->cmd >= 0 && write_whole(c->cmd, &word, 1) && read_whole(c->res, &r, sizeof r);
+  if (c->cmd >= 0) close(c->cmd);
+  if (c->res >= 0) close(c->res);
   int status = 0;
   struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  remove_tree(dir);
-  if (have != sizeof r) {
-    std::snprintf(result.error, sizeof result.error, "%s child died (status %d)", which, status);
-    return result;
+  if (c->pid > 0) wait4(c->pid, &status, 0, &usage);
+  if (!c->dir.empty()) remove_tree(c->dir);
+  if (!got) {
+    Result dead;
+    std::snprintf(dead.error, sizeof dead.error, "%s child died (status %d)", which, status);
+    return dead;
   }
   r.peak_rss_kb = usage.ru_maxrss;
   return r;
+}
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+}  // namespace
+
+std::vector<Result> run_peers(const std::vector<const char*>& which, uint32_t n, bool sync,
+                              const std::string& base, int rounds) {
+  const size_t k = which.size();
+  std::vector<Child> children(k);
+  std::vector<Result> final(k);
+  std::vector<bool> alive(k, false);
+  for (size_t i = 0; i < k; ++i)
+    alive[i] = start_child(which[i], n, sync, base, &children[i], &final[i]);
+  // Round j starts with store j (mod k): A B C D, B C D A, ..., so that no
+  // store always runs first or always follows the same other one.
+  std::vector<std::vector<Result>> got(k);
+  for (int j = 0; j < rounds; ++j)
+    for (size_t i0 = 0; i0 < k; ++i0) {
+      size_t i = (i0 + size_t(j)) % k;
+      if (!alive[i]) continue;
+      Result r;
+      char word = 'r';
+      if (!write_whole(children[i].cmd, &word, 1) || !read_whole(children[i].res, &r, sizeof r)) {
+        alive[i] = false;
+        continue;
+      }
+      got[i].push_back(r);
+    }
+  for (size_t i = 0; i < k; ++i) {
+    if (children[i].pid < 0 && children[i].dir.empty()) continue;
+    Result r = finish_child(which[i], &children[i]);
+    if (!alive[i] && final[i].error[0] != 0) continue;
+    final[i] = r;
+    if (!r.ok || got[i].empty()) continue;
+    // Each read step: the best round's rate, with the median and the
+    // worst kept for the spread; every round must have read the same bytes.
+    Result& f = final[i];
+    f.rounds = int(got[i].size());
+    for (int s : {1, 2, 3}) {
+      std::vector<double> secs;
+      for (const Result& g : got[i]) {
+        secs.push_back(g.seconds[s]);
+        if (g.checksum[s] != got[i][0].checksum[s] || g.ops[s] != got[i][0].ops[s])
+          f.rounds_agree = false;
+      }
+      f.seconds[s] = *std::min_element(secs.begin(), secs.end());
+      f.median_seconds[s] = median_of(secs);
+      f.worst_seconds[s] = *std::max_element(secs.begin(), secs.end());
+      f.ops[s] = got[i][0].ops[s];
+      f.checksum[s] = got[i][0].checksum[s];
+      f.syncs[s] = got[i][0].syncs[s];
+    }
+  }
+  return final;
+}
+
+Result run_peer(const char* which, uint32_t n, bool sync, const std::string& base) {
+  return run_peers({which}, n, sync, base, 1)[0];
 }
 
 }  // namespace bench
@@ -278,18 +417,18 @@ double flush_rate(const std::string& base) {
   return ok && seconds > 0 ? writes / seconds : 0;
 }
 
-bool compare(const char* variant, bool sync, uint32_t n, const std::string& base) {
+bool compare(const char* variant, bool sync, uint32_t n, int rounds, const std::string& base) {
   std::printf("# %s: engine %s against SQLite synchronous=%s (WAL), n = %u\n", variant,
               sync ? "durable default" : "with syncing off", sync ? "FULL" : "OFF", n);
   std::fflush(stdout);
-  Result engine = bench::run_peer("engine", n, sync, base);
-  Result sqlite = bench::run_peer("sqlite", n, sync, base);
   std::unique_ptr<bench::Peer> probe = bench::make_lmdb_peer();
   bool have_lmdb = probe != nullptr;
   probe.reset();
-  Result lmdb;
-  if (have_lmdb) lmdb = bench::run_peer("lmdb", n, sync, base);
-  Result core = bench::run_peer("engine-core", n, sync, base);
+  std::vector<const char*> which = {"engine", "sqlite", "engine-core"};
+  if (have_lmdb) which.push_back("lmdb");
+  std::vector<Result> all = bench::run_peers(which, n, sync, base, rounds);
+  Result engine = all[0], sqlite = all[1], core = all[2], lmdb;
+  if (have_lmdb) lmdb = all[3];
   if (!engine.ok) report_failure("engine", variant, engine);
   if (!sqlite.ok) report_failure("sqlite", variant, sqlite);
   if (!engine.ok || !sqlite.ok) return false;
@@ -297,6 +436,19 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
     double e = engine.ops_per_s(s), q = sqlite.ops_per_s(s);
     std::printf("isam-vs-sqlite %s %s: engine %.0f sqlite %.0f ratio %.2f\n", variant,
                 bench::kStepName[s], e, q, q > 0 ? e / q : 0.0);
+  }
+  // The spread of the read rounds, each store's rates in millions a second.
+  for (int s : {1, 2, 3}) {
+    std::printf("isam-vs-sqlite %s %s rounds %d best/median/worst:", variant, bench::kStepName[s],
+                rounds);
+    for (size_t i = 0; i < which.size(); ++i) {
+      const Result& r = all[i];
+      if (!r.ok) continue;
+      std::printf(" %s %.3f/%.3f/%.3f", which[i], r.ops_per_s(s) / 1e6,
+                  r.rate(r.median_seconds, s) / 1e6, r.rate(r.worst_seconds, s) / 1e6);
+    }
+    double me = engine.rate(engine.median_seconds, s), mq = sqlite.rate(sqlite.median_seconds, s);
+    std::printf(" median ratio %.2f\n", mq > 0 ? me / mq : 0.0);
   }
   // The engine's syncs per change (steps a, e, f, g change records).
   std::printf("isam-vs-sqlite %s syncs-per-change:", variant);
@@ -322,12 +474,13 @@ bool compare(const char* variant, bool sync, uint32_t n, const std::string& base
   for (int s : {1, 2, 3}) {
     std::printf(" %s engine %016llx sqlite %016llx", bench::kStepName[s],
                 (unsigned long long)engine.checksum[s], (unsigned long long)sqlite.checksum[s]);
-    agree = agree && engine.checksum[s] == sqlite.checksum[s];
+    agree = agree && engine.checksum[s] == sqlite.checksum[s] && engine.rounds_agree &&
+            sqlite.rounds_agree;
     for (const Result* other : {&lmdb, &core}) {
       if (!other->ok) continue;
       std::printf(" %s %016llx", other == &lmdb ? "lmdb" : "core",
                   (unsigned long long)other->checksum[s]);
-      agree = agree && other->checksum[s] == sqlite.checksum[s];
+      agree = agree && other->checksum[s] == sqlite.checksum[s] && other->rounds_agree;
     }
   }
   std::printf(" (%s)\n", agree ? "all agree" : "DIFFER");
@@ -416,6 +569,7 @@ std::vector<uint32_t> parse_sizes(const char* text) {
 int main(int argc, char** argv) {
   uint32_t n = 100000;
   std::vector<uint32_t> sizes = {10000, 100000, 1000000};
+  int rounds = 5;
   bool do_nosync = true, do_sync = true, do_scale = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -423,8 +577,11 @@ int main(int argc, char** argv) {
       n = uint32_t(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--scale" && i + 1 < argc) {
       sizes = parse_sizes(argv[++i]);
+    } else if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--quick") {
       n = 10000;
+      rounds = 3;
       sizes = {1000, 10000};
     } else if (arg == "--variant" && i + 1 < argc) {
       std::string v = argv[++i];
@@ -433,18 +590,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--no-scale") {
       do_scale = false;
     } else if (arg == "--help" || arg == "-h") {
-      std::printf("usage: %s [--n N] [--scale N1,N2,...] [--quick] [--variant nosync|sync] [--no-scale]\n"
+      std::printf("usage: %s [--n N] [--scale N1,N2,...] [--quick] [--variant nosync|sync] [--no-scale] [--rounds R]\n"
                   "  --n N        records in the comparison with SQLite (default 100000)\n"
                   "  --scale ...  sizes of the engine-alone run (default 10000,100000,1000000)\n"
-                  "  --quick      n = 10000, sizes 1000,10000\n"
+                  "  --quick      n = 10000, sizes 1000,10000, 3 rounds\n"
                   "  --variant    only one of the two variants\n"
-                  "  --no-scale   leave out the engine-alone run\n",
+                  "  --no-scale   leave out the engine-alone run\n"
+                  "  --rounds R   rounds of the read steps, interleaved between the stores (default 5)\n",
                   argv[0]);
       return 0;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--n N] [--scale N1,N2,...] [--quick] [--variant nosync|sync] "
-                   "[--no-scale]\n",
+                   "[--no-scale] [--rounds R]\n",
                    argv[0]);
       return 2;
     }
@@ -459,8 +617,8 @@ int main(int argc, char** argv) {
   for (int s = 0; s < bench::kSteps; ++s)
     std::printf("# step %s: %s\n", bench::kStepName[s], bench::kStepText[s]);
   bool ok = true;
-  if (do_nosync) ok = compare("nosync", false, n, base) && ok;
-  if (do_sync) ok = compare("sync", true, n, base) && ok;
+  if (do_nosync) ok = compare("nosync", false, n, rounds, base) && ok;
+  if (do_sync) ok = compare("sync", true, n, rounds, base) && ok;
   if (do_scale && !sizes.empty()) ok = scale(sizes, base) && ok;
   rmdir(base.c_str());
   return ok ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/isam/workload.h"
 
@@ -84,5 +85,11 @@ std::unique_ptr<Peer> make_lmdb_peer();  // null where LMDB is not built in
 // Runs the workload of `n` records on the peer in a child process, in a
 // fresh directory below `base`, and returns what it measured.
 Result run_peer(const char* which, uint32_t n, bool sync, const std::string& base);
+
+// The same for several peers at once: each builds its store in turn, then
+// the read steps run `rounds` times, interleaved between the peers, then
+// each makes its changes in turn. Only one peer works at any time.
+std::vector<Result> run_peers(const std::vector<const char*>& which, uint32_t n, bool sync,
+                              const std::string& base, int rounds);
 
 }  // namespace bench

@@ -73,6 +73,16 @@ struct Result {
   // The most anonymous memory (heap, RssAnon) seen at the end of any step,
   // apart from the pages of mapped files that the peak RSS also counts.
   long anon_kb = 0;
+  // The read steps run in rounds: seconds[] holds each one's best round,
+  // these its median and worst; rounds_agree is false where two rounds of
+  // a store read different bytes.
+  int rounds = 0;
+  double median_seconds[kSteps] = {};
+  double worst_seconds[kSteps] = {};
+  bool rounds_agree = true;
+  double rate(const double* secs, int step) const {
+    return secs[step] > 0 ? double(ops[step]) / secs[step] : 0.0;
+  }
   double ops_per_s(int step) const {
     return seconds[step] > 0 ? double(ops[step]) / seconds[step] : 0.0;
   }
