@@ -475,19 +475,17 @@ void Engine::ReadAhead(DataFile* df, KeyCursor* cursor, bool forward) {
   uint32_t next[kReadAhead];
   int n = view ? df->keys->Upcoming(*cursor, forward, next, kReadAhead) : 0;
   const uint32_t reclen = df->hdr.record_length;
-  // One byte of each first, so that all their page-table walks are
-  // under way together; then the rest of their cache lines, as prefetches,
-  // which the step does not wait for as it would for loads.
+  // Prefetches, which the step does not wait for as it would for loads:
+  // the first line of each first, so that their page-table walks are all
+  // under way together, then the rest of their cache lines.
   int m = 0;
   for (int i = 0; i < n; ++i)
     if (next[i] + static_cast<uint64_t>(reclen) <= size) next[m++] = next[i];
-  uint8_t touched = 0;
-  for (int i = 0; i < m; ++i) touched |= view[next[i]];
+  for (int i = 0; i < m; ++i) __builtin_prefetch(view + next[i]);
   for (int i = 0; i < m; ++i) {
     for (uint32_t off = 64; off < reclen; off += 64) __builtin_prefetch(view + next[i] + off);
     __builtin_prefetch(view + next[i] + reclen - 1);
   }
-  touch_sink_ = touched;
   cursor->ahead = n;
 }
 

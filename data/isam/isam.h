@@ -212,7 +212,6 @@ class Engine {
   uint64_t session_ = 0;  // names this run in the journals
   uint64_t changes_ = 0;  // change numbers of the journal entries, all files
   int node_buffers_ = 10;
-  volatile uint8_t touch_sink_ = 0;  // keeps the loads of the read-ahead
   int failed_ = 0;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<DataFile>> files_;  // indexed by data number
