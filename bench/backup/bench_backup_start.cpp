@@ -69,7 +69,10 @@ struct Report {
   uint64_t bytes;
 };
 
-Figure Child(const fs::path& dir, void (*body)(Report*)) {
+// Runs `body(fd)` in a child in `dir`, its standard output thrown away;
+// the child writes its Report to fd. The Report read back, or none.
+template <typename Body>
+Figure InChild(const fs::path& dir, Body body) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::fflush(nullptr);
@@ -79,9 +82,7 @@ Figure Child(const fs::path& dir, void (*body)(Report*)) {
     if (chdir(dir.c_str()) != 0) _exit(3);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);  // the text screen's lines
-    Report r{-1, 0};
-    body(&r);
-    if (write(fds[1], &r, sizeof r) != sizeof r) _exit(4);
+    body(fds[1]);
     _exit(0);
   }
   close(fds[1]);
@@ -92,6 +93,14 @@ Figure Child(const fs::path& dir, void (*body)(Report*)) {
   waitpid(pid, &status, 0);
   if (got != sizeof r) return {};
   return {r.seconds, r.bytes};
+}
+
+Figure Child(const fs::path& dir, void (*body)(Report*)) {
+  return InChild(dir, [body](int fd) {
+    Report r{-1, 0};
+    body(&r);
+    if (write(fd, &r, sizeof r) != sizeof r) _exit(4);
+  });
 }
 
 // The real start, up to the about box: the headless display ends the
@@ -108,16 +117,8 @@ void AtTheAboutBox(const char* message) {
 }
 
 Figure RealStart(const fs::path& dir) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    report_fd = fds[1];
-    if (chdir(dir.c_str()) != 0) _exit(3);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
+  return InChild(dir, [&dir](int fd) {
+    report_fd = fd;
     setenv("WNDXPATH", ORVALIS_SOURCE_DIR "/resources/scripts;" ORVALIS_SOURCE_DIR "/resources/docs", 1);
     RSRC_SetInstalledDir((dir / "not-installed").c_str());
     WXT_SetStallHandler(AtTheAboutBox);
@@ -127,16 +128,7 @@ Figure RealStart(const fs::path& dir) {
     MAIN_Start(0, nullptr);
     Report r{-1, 0};  // it returned: the about box never waited
     if (write(report_fd, &r, sizeof r) != sizeof r) _exit(4);
-    _exit(0);
-  }
-  close(fds[1]);
-  Report r{-1, 0};
-  ssize_t got = read(fds[0], &r, sizeof r);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (got != sizeof r) return {};
-  return {r.seconds, r.bytes};
+  });
 }
 
 template <size_t N>
